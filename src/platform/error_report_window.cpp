@@ -1,0 +1,63 @@
+#include "platform/error_report_window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+ErrorReportWindow::ErrorReportWindow(QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_text(new QLabel(this)),
+      m_ok(new QPushButton(QStringLiteral("ОК"), this))
+{
+    setObjectName(QStringLiteral("ErrorReport"));
+    setWindowTitle(QStringLiteral("Ortavix"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    icon->setAccessibleName(QStringLiteral("Ошибка"));
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setObjectName(QStringLiteral("ErrorText"));
+    m_ok->setObjectName(QStringLiteral("ErrorOk"));
+    m_ok->setAccessibleName(QStringLiteral("Закрыть сообщение об ошибке"));
+    connect(m_ok, &QPushButton::clicked, this, &ErrorReportWindow::dismiss);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(m_text, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+}
+
+void ErrorReportWindow::report(const QString &text)
+{
+    m_tally.add(text);
+    refresh();
+    if (!isVisible())
+        show();
+    emit reported(text);
+}
+
+QString ErrorReportWindow::shownText() const
+{
+    return m_text->text();
+}
+
+void ErrorReportWindow::refresh()
+{
+    QStringList lines;
+    for (const ErrorTally::Entry &e : m_tally.entries())
+        lines << (e.count > 1 ? QStringLiteral("%1 (×%2)").arg(e.text).arg(e.count) : e.text);
+    m_text->setText(lines.join(QLatin1Char('\n')));
+    adjustSize();
+}
+
+// Dismissing forgets the texts: an error that happens again afterwards is shown again.
+void ErrorReportWindow::dismiss()
+{
+    m_tally.clear();
+    m_text->clear();
+    hide();
+}
