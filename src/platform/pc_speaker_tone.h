@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/tone.h"
+
+// The PC speaker through the kernel's input layer: an event device that
+// advertises SND_TONE and lets us write to it.
+class PcSpeakerTone final : public Tone
+{
+public:
+    // Null when no such device can be opened for writing.
+    static std::unique_ptr<PcSpeakerTone> find();
+    ~PcSpeakerTone() override;
+    PcSpeakerTone(const PcSpeakerTone &) = delete;
+    PcSpeakerTone &operator=(const PcSpeakerTone &) = delete;
+
+    void beep(int frequencyHz, int durationMs) override;
+
+private:
+    explicit PcSpeakerTone(int fd) : m_fd(fd) {}
+    bool send(int frequencyHz);
+
+    int m_fd;
+};
