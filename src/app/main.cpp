@@ -1,7 +1,20 @@
+#include "app/program.h"
+#include "app/tform1.h"
+#include "app/translations.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Ortavix"));
+    // Hidden windows must not keep the program alive once the main window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installRussianTranslations(app);
+
+    Program program(PlatformServices::system());
+    program.start();
+    QObject::connect(program.forms.form1, &TForm1::closed, &app, &QCoreApplication::quit);
+    program.forms.form1->show();
+    return app.exec();
 }

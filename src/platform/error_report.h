@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <type_traits>
 
 // Where errors that escaped a handler go.
 class ErrorReport
@@ -36,11 +37,17 @@ private:
 // exception ever crosses the event loop.
 void runGuarded(ErrorReport &report, const std::function<void()> &handler);
 
-// A slot that runs f guarded; for QObject::connect.
+// A slot that runs f guarded; for QObject::connect. f takes either the
+// signal's arguments or none.
 template <class F>
 auto guarded(ErrorReport &report, F f)
 {
     return [&report, f = std::move(f)](auto &&...args) {
-        runGuarded(report, [&] { f(args...); });
+        runGuarded(report, [&] {
+            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
+                f(args...);
+            else
+                f();
+        });
     };
 }

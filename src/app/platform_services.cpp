@@ -1,0 +1,13 @@
+#include "app/platform_services.h"
+
+#include "platform/error_report_window.h"
+
+PlatformServices PlatformServices::system()
+{
+    PlatformServices s;
+    s.desktop = std::make_unique<ScreenDesktop>();
+    s.clock = std::make_unique<SystemClock>();
+    s.tone = makeSystemTone();
+    s.errors = std::make_unique<ErrorReportWindow>();
+    return s;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/error_report.h"
+#include "platform/tone.h"
+
+#include <memory>
+
+// The side effects the program has on the machine, each behind its own small
+// interface so that tests can put a fake in its place.
+struct PlatformServices {
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Tone> tone;
+    std::unique_ptr<ErrorReport> errors;
+
+    // The real ones; needs a QApplication.
+    static PlatformServices system();
+};

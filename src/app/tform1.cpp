@@ -1,0 +1,464 @@
+#include "app/tform1.h"
+
+#include "app/bevel_panel.h"
+#include "app/command_icons.h"
+#include "app/date_words.h"
+#include "app/hints.h"
+#include "app/program.h"
+#include "chart/chart_image.h"
+#include "platform/colors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ToolbarHeight = 57;
+constexpr int ReadoutWidth = 145;
+
+QFont formFont()
+{
+    QFont f;
+    // Metric-compatible stand-ins where the designed faces are missing.
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPointSize(8);
+    return f;
+}
+
+QFont indicatorLabelFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                   QStringLiteral("DejaVu Sans Mono")});
+    f.setPointSize(14);
+    f.setBold(true);
+    return f;
+}
+
+template <class W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QToolButton *pictureButton(QWidget *parent, const char *name, CommandIcon icon,
+                           const QString &hint, QRect place, int channel = 0)
+{
+    auto *b = named(new QToolButton(parent), name);
+    b->setIcon(commandIcon(icon, channel));
+    const int glyph = place.height() >= 41 ? 32 : 16;
+    b->setIconSize(QSize(glyph, glyph));
+    b->setAutoRaise(false);
+    b->setGeometry(place);
+    setHint(b, hint);
+    return b;
+}
+
+// A toolbar button runs the same command as its menu item and is available
+// exactly when the item is.
+void bindButton(QToolButton *button, QAction *action)
+{
+    QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action] { button->setEnabled(action->isEnabled()); });
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption, CommandIcon icon,
+                  int channel = 0)
+{
+    auto *a = menu->addAction(commandIcon(icon, channel), caption);
+    a->setObjectName(QLatin1String(name));
+    // Commands whose windows are not part of the program yet stay unavailable.
+    a->setEnabled(false);
+    return a;
+}
+
+QLineEdit *readoutEdit(QWidget *parent, const char *name, int y, const QString &hint,
+                       const QString &text, bool bold)
+{
+    auto *e = named(new QLineEdit(text, parent), name);
+    e->setGeometry(105, y, 32, 21);
+    QFont f = e->font();
+    f.setBold(bold);
+    e->setFont(f);
+    e->setTextMargins(0, 0, 0, 0);
+    setHint(e, hint);
+    return e;
+}
+
+QLabel *caption(QWidget *parent, const QString &text, int y)
+{
+    auto *l = new QLabel(text, parent);
+    l->move(10, y + 3);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Ortavix универсальный многоканальный АЦП"));
+    setWindowIcon(commandIcon(CommandIcon::Application));
+    setFont(formFont());
+    setMinimumSize(DesignWidth, DesignHeight);
+    resize(DesignWidth, DesignHeight);
+
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    Panel1 = named(new QFrame(central), "Panel1");
+    Panel1->setFixedHeight(ToolbarHeight);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    column->addWidget(Panel1);
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    Panel3 = named(new QFrame(central), "Panel3");
+    Panel3->setFrameShape(QFrame::Panel);
+    Panel3->setFrameShadow(QFrame::Sunken);
+    Panel2 = named(new QFrame(central), "Panel2");
+    Panel2->setFixedWidth(ReadoutWidth);
+    body->addWidget(Panel3, 1);
+    body->addWidget(Panel2);
+    column->addLayout(body, 1);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildToolbar();
+    buildReadoutColumn();
+    buildChartPanel();
+    buildStatusBar();
+    buildTimers();
+
+    Panel1->installEventFilter(this);
+    connect(m_program.events(), &ApplicationEvents::hintChanged, this,
+            [this] { ApplicationEvents1Hint(); });
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildMenus()
+{
+    MenuMeasure = menuBar()->addMenu(QStringLiteral("Измерения"));
+    N2 = menuItem(MenuMeasure, "N2", QStringLiteral("Старт"), CommandIcon::Start);
+    N3 = menuItem(MenuMeasure, "N3", QStringLiteral("Стоп"), CommandIcon::Stop);
+    MenuMeasure->addSeparator();
+    N5 = menuItem(MenuMeasure, "N5", QStringLiteral("Сохранить"), CommandIcon::SaveChart);
+    N8 = menuItem(MenuMeasure, "N8", QStringLiteral("Просмотр"), CommandIcon::ViewFile);
+    N9 = menuItem(MenuMeasure, "N9", QStringLiteral("Печать"), CommandIcon::Print);
+    MenuMeasure->addSeparator();
+    N11 = menuItem(MenuMeasure, "N11", QStringLiteral("Выход"), CommandIcon::Exit);
+
+    MenuSetup = menuBar()->addMenu(QStringLiteral("Настройка"));
+    COM1 = menuItem(MenuSetup, "COM1", QStringLiteral("COM-порт"), CommandIcon::PortSetup);
+    N13 = menuItem(MenuSetup, "N13", QStringLiteral("Входы"), CommandIcon::Inputs);
+    N37 = menuItem(MenuSetup, "N37", QStringLiteral("Выходы"), CommandIcon::Outputs);
+    N23 = menuItem(MenuSetup, "N23", QStringLiteral("Эмуляция"), CommandIcon::Emulation);
+    N6 = menuItem(MenuSetup, "N6", QStringLiteral("Смещения"), CommandIcon::Offsets);
+    N35 = menuItem(MenuSetup, "N35", QStringLiteral("Показания"), CommandIcon::Readings);
+    N36 = menuItem(MenuSetup, "N36", QStringLiteral("Сигнализация"), CommandIcon::Alarm);
+
+    MenuIndicators = menuBar()->addMenu(QStringLiteral("Индикаторы"));
+    N22 = menuItem(MenuIndicators, "N22", QStringLiteral("Главное окно"), CommandIcon::MainWindow);
+    N7 = menuItem(MenuIndicators, "N7", QStringLiteral("Свернуть окно"), CommandIcon::ToTray);
+    const char *channelItems[] = {"N15", "N21", "N31", "N41", "N51"};
+    QAction **channelActions[] = {&N15, &N21, &N31, &N41, &N51};
+    for (int k = 1; k <= 5; ++k) {
+        *channelActions[k - 1] = menuItem(MenuIndicators, channelItems[k - 1],
+                                          QStringLiteral(" канал"), CommandIcon::Indicator, k);
+        (*channelActions[k - 1])->setToolTip(QStringLiteral("%1-й канал").arg(k));
+    }
+
+    MenuHelp = menuBar()->addMenu(QStringLiteral("Помощь"));
+    N17 = menuItem(MenuHelp, "N17", QStringLiteral("Справка"), CommandIcon::Help);
+    N18 = menuItem(MenuHelp, "N18", QStringLiteral("О программе"), CommandIcon::About);
+
+    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
+    PopupExit = menuItem(PopupMenu1, "PopupExit", QStringLiteral("Выход"), CommandIcon::Exit);
+    PopupMenu1->addSeparator();
+    for (int k = 1; k <= 5; ++k) {
+        const QByteArray name = "PopupChannel" + QByteArray::number(k);
+        PopupChannel[std::size_t(k - 1)] = menuItem(PopupMenu1, name.constData(),
+                                                    QStringLiteral("канал"),
+                                                    CommandIcon::Indicator, k);
+    }
+    PopupMenu1->addSeparator();
+    PopupStop = menuItem(PopupMenu1, "PopupStop", QStringLiteral("Стоп"), CommandIcon::Stop);
+    PopupStart = menuItem(PopupMenu1, "PopupStart", QStringLiteral("Старт"), CommandIcon::Start);
+    PopupMenu1->addSeparator();
+    PopupRestore = menuItem(PopupMenu1, "PopupRestore", QStringLiteral("Развернуть"),
+                            CommandIcon::Restore);
+
+    // Exit is the one command this window carries out by itself so far.
+    for (QAction *exit : {N11, PopupExit}) {
+        exit->setEnabled(true);
+        connect(exit, &QAction::triggered, this, [this] { N11Click(); });
+    }
+}
+
+void TForm1::buildToolbar()
+{
+    struct Spec {
+        QToolButton *TForm1::*member;
+        const char *name;
+        int x;
+        CommandIcon icon;
+        const char *hint;
+        QAction *TForm1::*action;
+    };
+    const Spec specs[] = {
+        {&TForm1::BitBtn1, "BitBtn1", 8, CommandIcon::Start, "Старт", &TForm1::N2},
+        {&TForm1::BitBtn2, "BitBtn2", 56, CommandIcon::Stop, "Стоп", &TForm1::N3},
+        {&TForm1::BitBtn3, "BitBtn3", 104, CommandIcon::PortSetup, "Настройка порта",
+         &TForm1::COM1},
+        {&TForm1::BitBtn4, "BitBtn4", 152, CommandIcon::Inputs, "Настройка входов",
+         &TForm1::N13},
+        {&TForm1::BitBtn22, "BitBtn22", 200, CommandIcon::Outputs, "Настройка выходов",
+         &TForm1::N37},
+        {&TForm1::BitBtn8, "BitBtn8", 248, CommandIcon::Colours, "Настройка цвета",
+         &TForm1::N22},
+        {&TForm1::BitBtn9, "BitBtn9", 296, CommandIcon::Emulation, "Эмуляция ( вкл / выкл )",
+         &TForm1::N23},
+        {&TForm1::BitBtn10, "BitBtn10", 344, CommandIcon::ViewFile, "Просмотр из файла",
+         &TForm1::N8},
+        {&TForm1::BitBtn11, "BitBtn11", 392, CommandIcon::SaveChart, "Сохранить график в файл",
+         &TForm1::N5},
+        {&TForm1::BitBtn12, "BitBtn12", 440, CommandIcon::Print, "Печать с экрана", &TForm1::N9},
+        {&TForm1::BitBtn13, "BitBtn13", 488, CommandIcon::Offsets, "Смещения (корректировка)",
+         &TForm1::N6},
+        {&TForm1::BitBtn20, "BitBtn20", 536, CommandIcon::Readings, "Настройка показаний",
+         &TForm1::N35},
+        {&TForm1::BitBtn21, "BitBtn21", 584, CommandIcon::Alarm, "Сигнализация", &TForm1::N36},
+        {&TForm1::BitBtn19, "BitBtn19", 632, CommandIcon::ToTray, "Свернуть в трей",
+         &TForm1::N7},
+        {&TForm1::BitBtn7, "BitBtn7", 679, CommandIcon::Help, "Справка", &TForm1::N17},
+        {&TForm1::BitBtn6, "BitBtn6", 727, CommandIcon::About, "Об авторах", &TForm1::N18},
+        {&TForm1::BitBtn5, "BitBtn5", 775, CommandIcon::Exit, "Выход", &TForm1::N11},
+    };
+    for (const Spec &s : specs) {
+        QToolButton *b = pictureButton(Panel1, s.name, s.icon, QString::fromUtf8(s.hint),
+                                       QRect(s.x, 8, 41, 41));
+        this->*s.member = b;
+        bindButton(b, this->*s.action);
+    }
+    m_rightAnchored = {{{BitBtn7, 679}, {BitBtn6, 727}, {BitBtn5, 775}}};
+}
+
+void TForm1::placeRightAnchoredButtons()
+{
+    // Keep the distance to the right edge the buttons had at the design width.
+    for (const RightAnchor &a : m_rightAnchored)
+        a.button->move(Panel1->width() - (DesignWidth - a.designX), a.button->y());
+}
+
+void TForm1::buildReadoutColumn()
+{
+    const char *labels[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
+    const char *buttons[] = {"BitBtn14", "BitBtn15", "BitBtn16", "BitBtn17", "BitBtn18"};
+    const char *edits[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+    QLabel **labelMembers[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
+    QToolButton **buttonMembers[] = {&BitBtn14, &BitBtn15, &BitBtn16, &BitBtn17, &BitBtn18};
+    QLineEdit **editMembers[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
+    QAction *toggles[] = {N15, N21, N31, N41, N51};
+
+    for (int k = 1; k <= 5; ++k) {
+        const int y = 8 + 24 * (k - 1);
+        auto *label = named(new QLabel(QStringLiteral("     "), Panel2), labels[k - 1]);
+        label->setGeometry(10, y, 55, 22);
+        label->setFont(indicatorLabelFont());
+        label->setAutoFillBackground(true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        p.setColor(QPalette::WindowText, QColor(0, 0, 0xFF));
+        label->setPalette(p);
+        setHint(label, QStringLiteral("Индикатор крайних значений"));
+        *labelMembers[k - 1] = label;
+
+        QToolButton *b = pictureButton(Panel2, buttons[k - 1], CommandIcon::Indicator,
+                                       QStringLiteral("Вкл/Выкл %1-й индикатор").arg(k),
+                                       QRect(75, y, 25, 22), k);
+        *buttonMembers[k - 1] = b;
+        bindButton(b, toggles[k - 1]);
+
+        *editMembers[k - 1] = readoutEdit(Panel2, edits[k - 1], y,
+                                          QStringLiteral("%1-й канал").arg(k),
+                                          QStringLiteral("000"), true);
+    }
+
+    caption(Panel2, QStringLiteral("Шаг по Х, пикс."), 128);
+    Edit6 = readoutEdit(Panel2, "Edit6", 128, QStringLiteral("Шаг отрисовки по горизонтали"),
+                        QStringLiteral("1"), false);
+    caption(Panel2, QStringLiteral("Скорость, мкс."), 152);
+    Edit7 = readoutEdit(Panel2, "Edit7", 152, QStringLiteral("Скорость опроса АЦП"),
+                        QStringLiteral("10"), false);
+    caption(Panel2, QStringLiteral("Кол-во линий"), 176);
+    Edit8 = readoutEdit(Panel2, "Edit8", 176, QStringLiteral("Количество горизонтальных линий"),
+                        QStringLiteral("10"), false);
+    caption(Panel2, QStringLiteral("Напряжение, max"), 200);
+    Edit9 = readoutEdit(Panel2, "Edit9", 200,
+                        QStringLiteral("Максимальное напряжение на входе АЦП"),
+                        QStringLiteral("10"), false);
+
+    caption(Panel2, QStringLiteral("Детализация"), 224);
+    Panel4 = named(new BevelPanel(Panel2), "Panel4");
+    Panel4->setGeometry(105, 224, 33, 17);
+    Panel4->setFrameShape(QFrame::Box);
+    setHint(Panel4, QStringLiteral("Запись файла детализации вкл./откл."));
+
+    caption(Panel2, QStringLiteral("Перерисовка"), 244);
+    Panel5 = named(new BevelPanel(Panel2), "Panel5");
+    Panel5->setGeometry(105, 244, 33, 17);
+    Panel5->setFrameShape(QFrame::Box);
+    setHint(Panel5, QStringLiteral("Очистка экрана"));
+}
+
+void TForm1::buildChartPanel()
+{
+    Image1 = named(new ChartImage(Panel3), "Image1");
+    Image1->move(0, 0);
+    Label6 = named(new QLabel(Panel3), "Label6");
+    Label6->setGeometry(0, 0, Panel3->width(), 24);
+    Label6->setAttribute(Qt::WA_TranslucentBackground);
+    setHint(Label6, QStringLiteral("Линейка времени: 1 деление = 5 пикс"));
+
+    auto hidden = [this](const char *name, const QString &text) {
+        auto *b = named(new QPushButton(text, Panel3), name);
+        b->setVisible(false);
+        return b;
+    };
+    Button1 = hidden("Button1", QStringLiteral("Запуск АЦП"));
+    Button2 = hidden("Button2", QStringLiteral("Запуск граф."));
+    Button4 = hidden("Button4", QStringLiteral("Сигнализац."));
+    Button3 = hidden("Button3", QStringLiteral("Перерисовка"));
+    setHint(Button3, QStringLiteral("Перерисовка экрана"));
+    Panel3->installEventFilter(this);
+}
+
+void TForm1::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    const int widths[] = {200, 200, 50, 50, 50, 50, 50, 50, 0};
+    for (int i = 0; i < 9; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (widths[i] > 0)
+            panel->setFixedWidth(widths[i]);
+        bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
+        StatusPanel[std::size_t(i)] = panel;
+    }
+}
+
+void TForm1::buildTimers()
+{
+    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1->setInterval(50);
+    Timer2 = named(new QTimer(this), "Timer2");
+    Timer2->setInterval(50);
+    Timer3 = named(new QTimer(this), "Timer3");
+    Timer3->setInterval(500);
+}
+
+void TForm1::FormCreate()
+{
+    MeasurementState &s = m_program.state;
+    const Desktop &desktop = *m_program.platform.desktop;
+
+    resize(desktop.width(), DesignHeight); // the minimum size keeps it at least 833 wide
+    move(0, 0);
+    Image1->move(0, 0);
+
+    s.LastCode = 0;
+    s.RawCode.fill(0);
+    s.PollIndex = 0;
+    s.PlotX = 0;
+
+    applyDefaultColors(s);
+
+    applyColours();
+    Image1->reset(desktop.geometry().size(), toQColor(s.BackColor));
+
+    s.DetailLines.clear();
+
+    Timer3->start();
+}
+
+void TForm1::applyColours()
+{
+    const MeasurementState &s = m_program.state;
+    for (int k = 1; k <= 5; ++k) {
+        QLineEdit *e = voltageEdit(k);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Text, toQColor(s.ChannelColor[k]));
+        p.setColor(QPalette::Base, toQColor(s.BackColor));
+        e->setPalette(p);
+    }
+    QPalette p = palette();
+    p.setColor(QPalette::Window, toQColor(s.BackColor));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+QLineEdit *TForm1::voltageEdit(int k) const
+{
+    const std::array<QLineEdit *, 5> e = {Edit1, Edit2, Edit3, Edit4, Edit5};
+    return e.at(std::size_t(k - 1));
+}
+
+QLabel *TForm1::extremeLabel(int k) const
+{
+    const std::array<QLabel *, 5> l = {Label1, Label2, Label3, Label4, Label5};
+    return l.at(std::size_t(k - 1));
+}
+
+void TForm1::ApplicationEvents1Hint()
+{
+    StatusPanel[0]->setText(m_program.events()->hint());
+    StatusPanel[1]->setText(QStringLiteral("Состояние: ") + m_program.linkStatusText());
+    StatusPanel[8]->setText(todayText(m_program.platform.clock->now().date()));
+}
+
+void TForm1::N11Click()
+{
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    emit closed();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == Panel1)
+            placeRightAnchoredButtons();
+        else if (watched == Panel3)
+            Label6->resize(Panel3->width(), Label6->height());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+
+class BevelPanel;
+class ChartImage;
+class Program;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+// The main window: toolbar, menus, readout column, chart panel, status bar
+// and the three timers that drive the program.
+class TForm1 final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(Program &program);
+    ~TForm1() override;
+
+    // Size the window was designed at; also its minimum.
+    static constexpr int DesignWidth = 833;
+    static constexpr int DesignHeight = 387;
+
+    // Toolbar
+    QFrame *Panel1;
+    QToolButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn22, *BitBtn8, *BitBtn9,
+        *BitBtn10, *BitBtn11, *BitBtn12, *BitBtn13, *BitBtn20, *BitBtn21, *BitBtn19, *BitBtn7,
+        *BitBtn6, *BitBtn5;
+
+    // Main menu items, named for their commands
+    QMenu *MenuMeasure, *MenuSetup, *MenuIndicators, *MenuHelp;
+    QAction *N2, *N3, *N5, *N8, *N9, *N11;
+    QAction *COM1, *N13, *N37, *N23, *N6, *N35, *N36;
+    QAction *N22, *N7, *N15, *N21, *N31, *N41, *N51;
+    QAction *N17, *N18;
+
+    // Pop-up menu of the notification-area icon
+    QMenu *PopupMenu1;
+    QAction *PopupExit, *PopupStop, *PopupStart, *PopupRestore;
+    std::array<QAction *, 5> PopupChannel{};
+
+    // Readout column
+    QFrame *Panel2;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
+    QToolButton *BitBtn14, *BitBtn15, *BitBtn16, *BitBtn17, *BitBtn18;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
+    BevelPanel *Panel4, *Panel5;
+
+    // Chart panel
+    QFrame *Panel3;
+    ChartImage *Image1;
+    QLabel *Label6;
+    QPushButton *Button1, *Button2, *Button3, *Button4;
+
+    // Status bar: nine panels
+    std::array<QLabel *, 9> StatusPanel{};
+
+    QTimer *Timer1, *Timer2, *Timer3;
+
+    // Channel k's voltage box, extreme-value label and indicator button (k = 1..5).
+    QLineEdit *voltageEdit(int k) const;
+    QLabel *extremeLabel(int k) const;
+
+    // Handlers
+    void ApplicationEvents1Hint();
+    void N11Click();
+
+signals:
+    // The main window has closed: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildToolbar();
+    void buildMenus();
+    void buildReadoutColumn();
+    void buildChartPanel();
+    void buildStatusBar();
+    void buildTimers();
+    void placeRightAnchoredButtons();
+    void applyColours();
+
+    Program &m_program;
+    struct RightAnchor {
+        QToolButton *button;
+        int designX;
+    };
+    std::array<RightAnchor, 3> m_rightAnchored{};
+};

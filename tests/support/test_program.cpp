@@ -1,0 +1,31 @@
+#include "support/test_program.h"
+
+#include "app/tform1.h"
+
+#include <QDir>
+
+TestProgram::TestProgram(QSize desktopSize, QDateTime now) : m_oldCwd(QDir::currentPath())
+{
+    QDir::setCurrent(m_dir.path());
+    PlatformServices services;
+    auto desk = std::make_unique<FixedDesktop>(desktopSize);
+    desktop = desk.get();
+    services.desktop = std::move(desk);
+    auto clk = std::make_unique<ManualClock>(std::move(now));
+    clock = clk.get();
+    services.clock = std::move(clk);
+    auto recorder = std::make_unique<RecordingTone>();
+    tone = recorder.get();
+    services.tone = std::move(recorder);
+    auto report = std::make_unique<ErrorReportWindow>();
+    errors = report.get();
+    services.errors = std::move(report);
+    m_program = std::make_unique<Program>(std::move(services));
+    m_program->start();
+}
+
+TestProgram::~TestProgram()
+{
+    m_program.reset();
+    QDir::setCurrent(m_oldCwd);
+}
