@@ -1,0 +1,262 @@
+#include "platform/qt_serial_service.h"
+
+#include "platform/app_error.h"
+#include "platform/serial_errors.h"
+#include "platform/serial_port_names.h"
+#include "platform/modem_lines.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QTimer>
+#include <climits>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace {
+struct Scope {
+    explicit Scope(int &depth) : depth(depth) { ++depth; }
+    ~Scope() { --depth; }
+    int &depth;
+};
+
+// Whether the system refuses this user the device itself, as opposed to the
+// device being held by someone.
+bool accessDenied(const QString &device)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+    Q_UNUSED(device);
+    return false;
+#endif
+}
+} // namespace
+
+QtSerialService::QtSerialService(QObject *parent)
+    : SerialService(parent), m_port(new QSerialPort(this)), m_lineTimer(new QTimer(this))
+{
+    m_lineTimer->setInterval(kLinePollMs);
+    connect(m_lineTimer, &QTimer::timeout, this, &QtSerialService::pollLines);
+    connect(m_port, &QSerialPort::errorOccurred, this, &QtSerialService::onError);
+    connect(m_port, &QSerialPort::readyRead, this, &QtSerialService::onReadyRead);
+}
+
+QtSerialService::~QtSerialService()
+{
+    disconnect(m_port, nullptr, this, nullptr);
+    close();
+}
+
+void QtSerialService::open(const QString &name, int baudRate)
+{
+    close();
+    if (name.isEmpty())
+        throw AppError(serialerror::noSuchPort());
+    const QString device = serialDevicePath(name);
+#ifdef Q_OS_UNIX
+    // Qt takes its lock before it looks at the device, so a missing device
+    // could otherwise be reported as one in use.
+    if (!QFileInfo::exists(device))
+        throw AppError(serialerror::noSuchPort());
+#endif
+
+    m_port->setPortName(device);
+    m_port->setBaudRate(baudRate);
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setStopBits(QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+
+    bool opened;
+    {
+        Scope quiet(m_quiet);
+        opened = m_port->open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
+        const QSerialPort::SerialPortError error = m_port->error();
+        const QString systemText = m_port->errorString();
+        m_port->clearError();
+        throw AppError(serialerror::openFailureText(error, device, systemText,
+                                                    error == QSerialPort::PermissionError
+                                                        && accessDenied(device)));
+    }
+    ++m_session;
+
+    Scope quiet(m_quiet);
+    // A pseudo-terminal has no modem lines: these fail there, harmlessly.
+    m_port->setDataTerminalReady(true);
+    m_port->setRequestToSend(true);
+    // Whatever the box sent before we listened is no reply to us.
+    m_port->clear(QSerialPort::Input);
+    m_port->clearError();
+    m_lines = m_port->pinoutSignals();
+    if (m_port->error() == QSerialPort::NoError)
+        m_lineTimer->start();
+    m_port->clearError();
+}
+
+void QtSerialService::close()
+{
+    if (!m_port->isOpen())
+        return;
+    m_lineTimer->stop();
+    ++m_session;
+    m_failurePending = false;
+    m_announcePending = false;
+
+    Scope quiet(m_quiet);
+    m_port->setDataTerminalReady(false);
+    m_port->setRequestToSend(false);
+    // Flushing first keeps close() from waiting for output a dead device never takes.
+    m_port->clear(QSerialPort::AllDirections);
+    m_port->close();
+    m_port->clearError();
+}
+
+bool QtSerialService::isOpen() const
+{
+    return m_port->isOpen();
+}
+
+void QtSerialService::write(const QByteArray &bytes)
+{
+    if (!m_port->isOpen())
+        throw AppError(serialerror::writeFailed());
+    if (bytes.isEmpty())
+        return;
+
+    bool ok;
+    {
+        Scope writing(m_writing);
+        const QDeadlineTimer deadline(100LL * bytes.size() + 1000);
+        ok = m_port->write(bytes) == bytes.size();
+        while (ok && m_port->bytesToWrite() > 0) {
+            const qint64 left = deadline.remainingTime();
+            ok = m_port->waitForBytesWritten(int(qMin<qint64>(left, INT_MAX)));
+        }
+    }
+    if (!ok) {
+        // Give the rest up rather than let it trickle out later.
+        Scope quiet(m_quiet);
+        if (m_port->isOpen())
+            m_port->clear(QSerialPort::Output);
+        m_port->clearError();
+        throw AppError(serialerror::writeFailed());
+    }
+}
+
+qint64 QtSerialService::bytesWaiting() const
+{
+    return m_port->isOpen() ? m_port->bytesAvailable() : 0;
+}
+
+QByteArray QtSerialService::read(qint64 maxBytes)
+{
+    if (!m_port->isOpen())
+        throw AppError(serialerror::readFailed());
+    const qint64 n = qMin(qMax<qint64>(maxBytes, 0), m_port->bytesAvailable());
+    QByteArray bytes(n, Qt::Uninitialized);
+    const qint64 got = m_port->read(bytes.data(), n);
+    if (got < 0)
+        throw AppError(serialerror::readFailed());
+    bytes.truncate(got);
+    return bytes;
+}
+
+void QtSerialService::discardInput()
+{
+    if (!m_port->isOpen())
+        return;
+    Scope quiet(m_quiet);
+    m_port->clear(QSerialPort::Input);
+    m_port->clearError();
+}
+
+QStringList QtSerialService::portNames() const
+{
+    QStringList names;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        names.append(info.portName());
+    return sortPortNames(names);
+}
+
+void QtSerialService::onError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError
+        || error == QSerialPort::NotOpenError)
+        return;
+    if (m_quiet > 0 || !m_port->isOpen())
+        return;
+    // A device that went away keeps the port readable with nothing to read, so
+    // Qt repeats the error for as long as the port stays open.
+    failLater();
+}
+
+void QtSerialService::failLater()
+{
+    if (m_failurePending)
+        return;
+    m_failurePending = true;
+    const quint64 session = m_session;
+    // Closing from inside Qt's own notification is not safe; the next turn of
+    // the event loop is soon enough.
+    QMetaObject::invokeMethod(
+        this,
+        [this, session] {
+            if (session != m_session)
+                return;
+            close();
+            emit failed(serialerror::readFailed());
+        },
+        Qt::QueuedConnection);
+}
+
+void QtSerialService::onReadyRead()
+{
+    if (m_writing > 0)
+        announceBytesLater();
+    else
+        emit bytesReceived(m_port->bytesAvailable());
+}
+
+void QtSerialService::announceBytesLater()
+{
+    if (m_announcePending)
+        return;
+    m_announcePending = true;
+    const quint64 session = m_session;
+    QMetaObject::invokeMethod(
+        this,
+        [this, session] {
+            if (session != m_session)
+                return;
+            m_announcePending = false;
+            if (const qint64 waiting = m_port->bytesAvailable(); waiting > 0)
+                emit bytesReceived(waiting);
+        },
+        Qt::QueuedConnection);
+}
+
+void QtSerialService::pollLines()
+{
+    if (!m_port->isOpen())
+        return;
+    if (m_port->error() != QSerialPort::NoError)
+        m_port->clearError();
+    const QSerialPort::PinoutSignals now = m_port->pinoutSignals();
+    if (m_port->error() != QSerialPort::NoError)
+        return; // the error handler takes the port down
+    const QList<ModemLineChange> changes = modemLineChanges(m_lines, now);
+    m_lines = now;
+    const quint64 session = m_session;
+    for (const ModemLineChange &c : changes) {
+        emit lineChanged(c.line, c.on);
+        if (session != m_session)
+            return; // a handler closed or reopened the port
+    }
+}
