@@ -1,6 +1,7 @@
 #include "app/platform_services.h"
 
 #include "platform/error_report_window.h"
+#include "platform/qt_serial_service.h"
 
 PlatformServices PlatformServices::system()
 {
@@ -9,5 +10,6 @@ PlatformServices PlatformServices::system()
     s.clock = std::make_unique<SystemClock>();
     s.tone = makeSystemTone();
     s.errors = std::make_unique<ErrorReportWindow>();
+    s.serial = std::make_unique<QtSerialService>();
     return s;
 }

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/error_report.h"
+#include "platform/serial_service.h"
 #include "platform/tone.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ struct PlatformServices {
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Tone> tone;
     std::unique_ptr<ErrorReport> errors;
+    std::unique_ptr<SerialService> serial;
 
     // The real ones; needs a QApplication.
     static PlatformServices system();

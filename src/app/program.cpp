@@ -2,6 +2,9 @@
 
 #include "app/hints.h"
 #include "app/tform1.h"
+#include "device/tform2.h"
+
+#include <QLineEdit>
 
 #include <QWidget>
 
@@ -32,9 +35,12 @@ void Program::start()
     // before any other window exists, and each later window reads them.
     state = MeasurementState{};
     forms.form1 = create<TForm1>();
+    forms.form2 = create<TForm2>();
+    // Fill the status panels once; from now on they follow the hint.
+    forms.form1->ApplicationEvents1Hint();
 }
 
 QString Program::linkStatusText() const
 {
-    return QString();
+    return forms.form2->Edit1->text();
 }

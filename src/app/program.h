@@ -29,7 +29,7 @@ public:
     Forms forms;
     ApplicationEvents *events() const { return m_events.get(); }
 
-    // The link status text, shown in the status bar.
+    // The link status text: the port window's status box.
     QString linkStatusText() const;
 
 private:

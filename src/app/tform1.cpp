@@ -6,6 +6,8 @@
 #include "app/hints.h"
 #include "app/program.h"
 #include "chart/chart_image.h"
+#include "device/polling_link.h"
+#include "device/tform2.h"
 #include "platform/colors.h"
 
 #include <QApplication>
@@ -108,6 +110,14 @@ QLabel *caption(QWidget *parent, const QString &text, int y)
     return l;
 }
 
+// A secondary window opens without blocking the others, in front.
+void showWindow(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace
 
 TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
@@ -147,6 +157,17 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     buildChartPanel();
     buildStatusBar();
     buildTimers();
+
+    m_link = new PollingLink(m_program.state, *m_program.platform.serial, *Timer1, *Timer2,
+                             *m_program.platform.errors, this);
+    connect(m_link, &PollingLink::portWindowWanted, this, &TForm1::COM1Click);
+    for (QAction *a : {N2, PopupStart})
+        connectCommand(a, &TForm1::N2Click);
+    for (QAction *a : {N3, PopupStop})
+        connectCommand(a, &TForm1::N3Click);
+    for (QAction *a : {N11, PopupExit})
+        connectCommand(a, &TForm1::N11Click);
+    connectCommand(COM1, &TForm1::COM1Click);
 
     Panel1->installEventFilter(this);
     connect(m_program.events(), &ApplicationEvents::hintChanged, this,
@@ -209,11 +230,14 @@ void TForm1::buildMenus()
     PopupRestore = menuItem(PopupMenu1, "PopupRestore", QStringLiteral("Развернуть"),
                             CommandIcon::Restore);
 
-    // Exit is the one command this window carries out by itself so far.
-    for (QAction *exit : {N11, PopupExit}) {
-        exit->setEnabled(true);
-        connect(exit, &QAction::triggered, this, [this] { N11Click(); });
-    }
+}
+
+// Every command runs guarded: an error ends it and goes to the error report.
+void TForm1::connectCommand(QAction *action, void (TForm1::*handler)())
+{
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this,
+            guarded(*m_program.platform.errors, [this, handler] { (this->*handler)(); }));
 }
 
 void TForm1::buildToolbar()
@@ -441,9 +465,25 @@ void TForm1::ApplicationEvents1Hint()
     StatusPanel[8]->setText(todayText(m_program.platform.clock->now().date()));
 }
 
+void TForm1::N2Click()
+{
+    m_link->Start();
+}
+
+void TForm1::N3Click()
+{
+    m_link->Stop();
+}
+
 void TForm1::N11Click()
 {
+    m_link->SwitchOffAndClose();
     close();
+}
+
+void TForm1::COM1Click()
+{
+    showWindow(m_program.forms.form2);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

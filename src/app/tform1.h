@@ -5,6 +5,7 @@
 
 class BevelPanel;
 class ChartImage;
+class PollingLink;
 class Program;
 class QAction;
 class QFrame;
@@ -68,9 +69,14 @@ public:
     QLineEdit *voltageEdit(int k) const;
     QLabel *extremeLabel(int k) const;
 
+    PollingLink &link() const { return *m_link; }
+
     // Handlers
     void ApplicationEvents1Hint();
+    void N2Click();
+    void N3Click();
     void N11Click();
+    void COM1Click();
 
 signals:
     // The main window has closed: the program ends.
@@ -91,7 +97,10 @@ private:
     void placeRightAnchoredButtons();
     void applyColours();
 
+    void connectCommand(QAction *action, void (TForm1::*handler)());
+
     Program &m_program;
+    PollingLink *m_link = nullptr;
     struct RightAnchor {
         QToolButton *button;
         int designX;

@@ -10,10 +10,15 @@ namespace {
 constexpr unsigned kLatencyUs = 50000;
 // Underruns one call may recover from before the device counts as broken.
 constexpr int kMaxRecoveries = 3;
+
+// alsa-lib prints its configuration errors to stderr; a machine without a
+// sound card is normal here and the tone falls back to a silent wait.
+void quietAlsaErrors(const char *, int, const char *, int, const char *, ...) {}
 } // namespace
 
 std::unique_ptr<AlsaTone> AlsaTone::open(const QString &device)
 {
+    snd_lib_error_set_handler(quietAlsaErrors);
     snd_pcm_t *pcm = nullptr;
     if (snd_pcm_open(&pcm, device.toLocal8Bit().constData(), SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return nullptr;

@@ -12,8 +12,12 @@
 #include <QTimer>
 #include <climits>
 
+#include <QThread>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +38,18 @@ bool accessDenied(const QString &device)
     Q_UNUSED(device);
     return false;
 #endif
+}
+// Bytes the driver still holds for sending (the UART's queue, not Qt's).
+int driverOutputQueue(QSerialPort &port)
+{
+#ifdef Q_OS_UNIX
+    int pending = 0;
+    if (::ioctl(int(port.handle()), TIOCOUTQ, &pending) == 0)
+        return pending;
+#else
+    Q_UNUSED(port);
+#endif
+    return 0;
 }
 } // namespace
 
@@ -112,8 +128,13 @@ void QtSerialService::close()
     Scope quiet(m_quiet);
     m_port->setDataTerminalReady(false);
     m_port->setRequestToSend(false);
-    // Flushing first keeps close() from waiting for output a dead device never takes.
-    m_port->clear(QSerialPort::AllDirections);
+    // Output still stuck in the driver belongs to a device that stopped taking
+    // it: drop it so close() does not wait for it. Output already gone (the
+    // switch-off letters) must not be flushed: on a pseudo-terminal that would
+    // discard what the far end has not read yet.
+    m_port->clear(QSerialPort::Input);
+    if (driverOutputQueue(*m_port) > 0)
+        m_port->clear(QSerialPort::Output);
     m_port->close();
     m_port->clearError();
 }
@@ -138,6 +159,13 @@ void QtSerialService::write(const QByteArray &bytes)
         while (ok && m_port->bytesToWrite() > 0) {
             const qint64 left = deadline.remainingTime();
             ok = m_port->waitForBytesWritten(int(qMin<qint64>(left, INT_MAX)));
+        }
+        // Written means sent: wait until the driver has put the bytes on the wire.
+        while (ok && driverOutputQueue(*m_port) > 0) {
+            if (deadline.hasExpired())
+                ok = false;
+            else
+                QThread::usleep(200);
         }
     }
     if (!ok) {

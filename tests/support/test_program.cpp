@@ -1,17 +1,19 @@
 #include "support/test_program.h"
 
 #include "app/tform1.h"
+#include "platform/qt_serial_service.h"
+#include "support/fake_serial_service.h"
 
 #include <QDir>
 
-TestProgram::TestProgram(QSize desktopSize, QDateTime now) : m_oldCwd(QDir::currentPath())
+TestProgram::TestProgram(Options options) : m_oldCwd(QDir::currentPath())
 {
     QDir::setCurrent(m_dir.path());
     PlatformServices services;
-    auto desk = std::make_unique<FixedDesktop>(desktopSize);
+    auto desk = std::make_unique<FixedDesktop>(options.desktop);
     desktop = desk.get();
     services.desktop = std::move(desk);
-    auto clk = std::make_unique<ManualClock>(std::move(now));
+    auto clk = std::make_unique<ManualClock>(options.now);
     clock = clk.get();
     services.clock = std::move(clk);
     auto recorder = std::make_unique<RecordingTone>();
@@ -20,6 +22,13 @@ TestProgram::TestProgram(QSize desktopSize, QDateTime now) : m_oldCwd(QDir::curr
     auto report = std::make_unique<ErrorReportWindow>();
     errors = report.get();
     services.errors = std::move(report);
+    if (options.realSerialPort) {
+        services.serial = std::make_unique<QtSerialService>();
+    } else {
+        auto fake = std::make_unique<FakeSerialService>();
+        fakePort = fake.get();
+        services.serial = std::move(fake);
+    }
     m_program = std::make_unique<Program>(std::move(services));
     m_program->start();
 }

@@ -11,26 +11,38 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class FakeSerialService;
 class TForm1;
+class TForm2;
 
 // The whole program as it starts, inside a temporary working directory, with
-// a desktop of a chosen size, a hand-set clock and recorded tones.
+// a desktop of a chosen size, a hand-set clock, recorded tones and, unless a
+// test asks for the real port, a fake one.
 class TestProgram
 {
 public:
-    explicit TestProgram(QSize desktopSize = QSize(1280, 1024),
-                         QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(12, 34, 56)));
+    struct Options {
+        QSize desktop{1280, 1024};
+        QDateTime now{QDate(2026, 12, 15), QTime(12, 34, 56)};
+        bool realSerialPort = false;
+    };
+    TestProgram() : TestProgram(Options{}) {}
+    explicit TestProgram(QSize desktop) : TestProgram(Options{desktop}) {}
+    explicit TestProgram(Options options);
     ~TestProgram();
 
     Program &program() { return *m_program; }
     MeasurementState &state() { return m_program->state; }
     TForm1 &form1() { return *m_program->forms.form1; }
+    TForm2 &form2() { return *m_program->forms.form2; }
+    SerialService &serial() { return *m_program->platform.serial; }
     QString dir() const { return m_dir.path(); }
 
     FixedDesktop *desktop = nullptr;
     ManualClock *clock = nullptr;
     RecordingTone *tone = nullptr;
     ErrorReportWindow *errors = nullptr;
+    FakeSerialService *fakePort = nullptr; // null with the real port
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,125 @@
+#include "device/tform2.h"
+
+#include "app/hints.h"
+#include "app/program.h"
+#include "app/tform1.h"
+#include "device/polling_link.h"
+#include "platform/app_error.h"
+#include "platform/colors.h"
+#include "platform/serial_service.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int SpeedOnStart = 6; // 9600 bit/s
+}
+
+const QStringList &TForm2::speeds()
+{
+    static const QStringList list = {"110",   "300",   "600",   "1200",   "2400",
+                                     "4800",  "9600",  "14400", "19200",  "38400",
+                                     "56000", "57600", "115200", "128000", "256000"};
+    return list;
+}
+
+TForm2::TForm2(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Настройка COM-порта"));
+    setFixedSize(214, 132);
+    setFont(program.forms.form1->font());
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setGeometry(8, 8, 89, 21);
+    ComboBox1->setEditText(QStringLiteral("Порт"));
+    setSpokenName(ComboBox1, QStringLiteral("Порт"));
+
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox2->setGeometry(8, 40, 89, 21);
+    ComboBox2->addItems(speeds());
+    ComboBox2->setCurrentIndex(-1);
+    ComboBox2->setEditText(QStringLiteral("Скорость"));
+    setSpokenName(ComboBox2, QStringLiteral("Скорость"));
+
+    auto button = [this](const char *name, const QString &caption, int y, bool enabled) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(112, y, 89, 25);
+        b->setEnabled(enabled);
+        return b;
+    };
+    Button1 = button("Button1", QStringLiteral("Опрос портов"), 8, true);
+    Button2 = button("Button2", QStringLiteral("Включить порт"), 40, false);
+    Button3 = button("Button3", QStringLiteral("Тест АЦП"), 72, false);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(8, 72, 89, 21);
+    setSpokenName(Edit1, QStringLiteral("Состояние связи"));
+
+    ErrorReport &errors = *program.platform.errors;
+    connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded(errors, [this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, guarded(errors, [this] { Button3Click(); }));
+
+    connect(&program.forms.form1->link(), &PollingLink::statusChanged, Edit1,
+            &QLineEdit::setText);
+
+    FormCreate();
+}
+
+void TForm2::FormCreate()
+{
+    move(dialogPlace(*m_program.platform.desktop, size()));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, toQColor(m_program.state.BackColor));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void TForm2::Button1Click()
+{
+    m_program.forms.form1->link().SwitchOffAndClose();
+    QStringList names;
+    try {
+        names = m_program.platform.serial->portNames();
+    } catch (const AppError &) {
+        throw AppError(QStringLiteral("Ошибка обращения к системному реестру"));
+    }
+    ComboBox1->clear();
+    ComboBox1->addItems(names);
+    ComboBox1->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    if (names.isEmpty())
+        ComboBox1->setEditText(QString());
+    ComboBox2->setCurrentIndex(SpeedOnStart);
+    Button2->setEnabled(true);
+    Button3->setEnabled(false);
+    Button1->setText(QStringLiteral("Опрос портов"));
+}
+
+void TForm2::Button2Click()
+{
+    const QString name = ComboBox1->currentText();
+    // Only a speed from the list: a typed one may be one the box cannot take.
+    const int speed = speeds().indexOf(ComboBox2->currentText());
+    if (speed < 0)
+        throw AppError(QStringLiteral("Выберите скорость из списка"));
+    m_program.platform.serial->open(name, speeds().at(speed).toInt());
+    Button1->setText(QStringLiteral("Выключить порт"));
+    Button2->setEnabled(false);
+    Button3->setEnabled(true);
+}
+
+void TForm2::Button3Click()
+{
+    if (m_program.platform.serial->isOpen())
+        Edit1->setText(QStringLiteral("Порт включен"));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class Program;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// Port setup: list the serial ports, pick a port and a speed, open and close
+// the port, and show the link status.
+class TForm2 final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm2(Program &program);
+
+    QComboBox *ComboBox1; // port name
+    QComboBox *ComboBox2; // speed
+    QPushButton *Button1, *Button2, *Button3;
+    QLineEdit *Edit1; // link status text
+
+    static const QStringList &speeds();
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+
+private:
+    void FormCreate();
+    Program &m_program;
+};

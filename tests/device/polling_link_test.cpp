@@ -1,0 +1,319 @@
+#include "app/measurement_state.h"
+#include "device/polling_link.h"
+#include "platform/app_error.h"
+#include "support/fake_serial_service.h"
+#include "support/recording_error_report.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// The link with a fake port that the test plays the box on.
+struct Link {
+    MeasurementState state;
+    FakeSerialService port;
+    QTimer acquisition, emulation;
+    RecordingErrorReport errors;
+    PollingLink link{state, port, acquisition, emulation, errors};
+    QString status;
+
+    Link()
+    {
+        // The ticks only say whether replies are accepted; keep them from firing.
+        acquisition.setInterval(3600000);
+        emulation.setInterval(3600000);
+        QObject::connect(&link, &PollingLink::statusChanged, &link,
+                         [this](const QString &s) { status = s; });
+        port.open("COM2", 9600);
+    }
+    QByteArray sent() const { return port.written; }
+};
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+} // namespace
+
+class PollingLinkTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replies_data()
+    {
+        QTest::addColumn<int>("awaited");
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("nextRequest");
+        QTest::addColumn<int>("nextIndex");
+        QTest::newRow("two bytes into input 3") << 3 << bytes({0x02, 0x9A}) << 666 << QByteArray("4") << 4;
+        QTest::newRow("last two of three bytes") << 1 << bytes({0x01, 0x02, 0x03}) << 515 << QByteArray("2") << 2;
+        QTest::newRow("input 5 wraps to 1") << 5 << bytes({0x03, 0xFF}) << 1023 << QByteArray("1") << 1;
+        QTest::newRow("high byte above 10 bits") << 2 << bytes({0xFF, 0xFF}) << 65535 << QByteArray("3") << 3;
+        QTest::newRow("control bytes are data") << 4 << bytes({0x0D, 0x0A}) << 0x0D0A << QByteArray("5") << 5;
+    }
+    void replies()
+    {
+        QFETCH(int, awaited);
+        QFETCH(QByteArray, chunk);
+        QFETCH(int, code);
+        QFETCH(QByteArray, nextRequest);
+        QFETCH(int, nextIndex);
+        Link l;
+        l.acquisition.start();
+        l.state.PollIndex = awaited;
+        l.port.receive(chunk);
+        QCOMPARE(l.state.LastCode, code);
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(l.state.RawCode[k], k == awaited ? code : 0);
+        QCOMPARE(l.sent(), nextRequest);
+        QCOMPARE(l.state.PollIndex, nextIndex);
+        QCOMPARE(l.status, QString("Идёт обмен"));
+        QCOMPARE(l.port.bytesWaiting(), 0);
+    }
+
+    void fullCycleFillsEachInput()
+    {
+        Link l;
+        l.link.Start();
+        for (int round = 0; round < 2; ++round)
+            for (int k = 1; k <= 5; ++k)
+                l.port.receive(bytes({round, 10 * k}));
+        QCOMPARE(l.sent(), QByteArray("12345123451"));
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(l.state.RawCode[k], 256 + 10 * k);
+        QCOMPARE(l.state.PollIndex, 1);
+    }
+
+    void startWithClosedPortAsksForAPort()
+    {
+        Link l;
+        l.port.close();
+        QSignalSpy wanted(&l.link, &PollingLink::portWindowWanted);
+        l.link.Start();
+        QCOMPARE(wanted.count(), 1);
+        QCOMPARE(l.sent(), QByteArray());
+        QVERIFY(!l.acquisition.isActive());
+        QCOMPARE(l.state.PollIndex, 0);
+    }
+
+    void startEndsEmulation()
+    {
+        Link l;
+        l.emulation.start();
+        l.link.Start();
+        QVERIFY(l.acquisition.isActive());
+        QVERIFY(!l.emulation.isActive());
+        QCOMPARE(l.sent(), QByteArray("1"));
+        QCOMPARE(l.state.PollIndex, 1);
+    }
+
+    void stopStoresNothingAndStartDiscardsTheRest()
+    {
+        Link l;
+        QSignalSpy stopped(&l.link, &PollingLink::stopped);
+        l.link.Start();
+        l.port.receive(bytes({0x01, 0x00}));
+        l.link.Stop();
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(l.state.PollIndex, 11);
+        QVERIFY(!l.acquisition.isActive() && !l.emulation.isActive());
+        // Replies after Stop stay unread and are stored nowhere.
+        l.port.receive(bytes({0x00, 0x07, 0x00, 0x08}));
+        QCOMPARE(l.port.bytesWaiting(), 4);
+        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.sent(), QByteArray("12"));
+        // Start throws them away and asks input 1 afresh.
+        l.link.Start();
+        QCOMPARE(l.port.bytesWaiting(), 0);
+        QCOMPARE(l.sent(), QByteArray("121"));
+        l.port.receive(bytes({0x00, 0x2A}));
+        QCOMPARE(l.state.RawCode[1], 42);
+        QCOMPARE(l.state.RawCode[2], 0);
+    }
+
+    void sendNextWhenStoppedOnlyCounts()
+    {
+        Link l;
+        l.state.PollIndex = 11;
+        l.link.Button1Click();
+        QCOMPARE(l.state.PollIndex, 12);
+        QCOMPARE(l.sent(), QByteArray());
+    }
+
+    void switchOffAndCloseWritesTheSixLetters()
+    {
+        Link l;
+        l.link.SwitchOffAndClose();
+        QCOMPARE(l.port.writes, QList<QByteArray>({"a", "b", "c", "d", "e", "f"}));
+        QVERIFY(!l.port.isOpen());
+        l.link.SwitchOffAndClose(); // closed: nothing more
+        QCOMPARE(l.port.writes.size(), 6);
+    }
+
+    void lineChanges_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("CTS on") << int(ModemLine::Cts) << true << "АЦП включен";
+        QTest::newRow("CTS off") << int(ModemLine::Cts) << false << "Нет связи";
+        QTest::newRow("DSR on") << int(ModemLine::Dsr) << true << "АЦП включен";
+        QTest::newRow("DSR off") << int(ModemLine::Dsr) << false << "Нет связи";
+        QTest::newRow("carrier on") << int(ModemLine::Rlsd) << true << "АЦП включен";
+        QTest::newRow("carrier off") << int(ModemLine::Rlsd) << false << "Нет связи";
+    }
+    void lineChanges()
+    {
+        QFETCH(int, line);
+        QFETCH(bool, on);
+        QFETCH(QString, status);
+        Link l;
+        l.link.Start();
+        l.port.changeLine(ModemLine(line), on);
+        QCOMPARE(l.status, status);
+        // Polling goes on.
+        QVERIFY(l.acquisition.isActive());
+        l.port.receive(bytes({0x00, 0x05}));
+        QCOMPARE(l.state.RawCode[1], 5);
+        QCOMPARE(l.sent(), QByteArray("12"));
+    }
+
+    void outputLetters_data()
+    {
+        QTest::addColumn<QList<int>>("states");
+        QTest::addColumn<QByteArray>("letters");
+        QTest::newRow("all off") << QList<int>{0, 0, 0, 0, 0, 0} << QByteArray("abcdef");
+        QTest::newRow("1 and 6 on") << QList<int>{1, 0, 0, 0, 0, 1} << QByteArray("AbcdeF");
+        QTest::newRow("all on") << QList<int>{1, 1, 1, 1, 1, 1} << QByteArray("ABCDEF");
+        QTest::newRow("only 1 means on") << QList<int>{2, -1, 1, 0, 7, 1} << QByteArray("abCdeF");
+    }
+    void outputLetters()
+    {
+        QFETCH(QList<int>, states);
+        QFETCH(QByteArray, letters);
+        Link l;
+        for (int k = 1; k <= 6; ++k)
+            l.state.OutputOn[k] = states[k - 1];
+        l.link.klu4i();
+        QCOMPARE(l.port.writes.size(), 6);
+        QCOMPARE(l.sent(), letters);
+        l.port.close();
+        l.link.klu4i();
+        QCOMPARE(l.port.writes.size(), 6);
+    }
+
+    // A reply split by the driver is taken once its second byte is there.
+    void splitReplyWaitsForItsSecondByte()
+    {
+        Link l;
+        l.link.Start();
+        l.port.receive(bytes({0x00, 0x11}));
+        l.port.receive(bytes({0x01}));
+        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.sent(), QByteArray("12"));
+        l.port.receive(bytes({0x23}));
+        QCOMPARE(l.state.RawCode[2], 0x123);
+        QCOMPARE(l.sent(), QByteArray("123"));
+        for (int k = 3; k <= 5; ++k) {
+            l.port.receive(bytes({0x00}));
+            l.port.receive(bytes({k}));
+        }
+        QCOMPARE(l.state.RawCode[3], 3);
+        QCOMPARE(l.state.RawCode[5], 5);
+        QCOMPARE(l.sent(), QByteArray("123451"));
+    }
+
+    // A box that stops answering is asked again once a timeout, and the status says so.
+    void stalledChainIsShownAndRetried()
+    {
+        Link l;
+        l.link.setReplyTimeout(20);
+        l.link.Start();
+        l.port.receive(bytes({0x00, 0x01}));
+        QCOMPARE(l.sent(), QByteArray("12"));
+        QTRY_COMPARE(l.status, QString("Нет ответа"));
+        QTRY_VERIFY(l.sent().size() >= 4);
+        QVERIFY(l.sent().mid(2).count('2') == l.sent().size() - 2); // only input 2 again
+        QCOMPARE(l.state.PollIndex, 2);
+        l.port.receive(bytes({0x00, 0x02}));
+        QCOMPARE(l.status, QString("Идёт обмен"));
+        QCOMPARE(l.state.RawCode[2], 2);
+        QVERIFY(l.sent().endsWith("3"));
+    }
+
+    void noRetryWhenNotPolling()
+    {
+        Link l;
+        l.link.setReplyTimeout(10);
+        l.link.Start();
+        l.link.Stop();
+        QTest::qWait(60);
+        QCOMPARE(l.sent(), QByteArray("1"));
+        QVERIFY(l.status.isEmpty());
+    }
+
+    // Start while a reply is awaited sends nothing: that reply restarts the chain.
+    void startWhilePollingKeepsOneRequestOut()
+    {
+        Link l;
+        l.link.Start();
+        l.port.receive(bytes({0x00, 0x01}));
+        QCOMPARE(l.sent(), QByteArray("12"));
+        l.link.Start();
+        QCOMPARE(l.sent(), QByteArray("12"));
+        QCOMPARE(l.state.PollIndex, 0);
+        l.port.receive(bytes({0x00, 0x63})); // the reply to "2"
+        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.sent(), QByteArray("121"));
+        QCOMPARE(l.state.PollIndex, 1);
+    }
+
+    void startWhileAwaitingAReplyThatNeverComes()
+    {
+        Link l;
+        l.link.setReplyTimeout(20);
+        l.link.Start();
+        l.link.Start();
+        QCOMPARE(l.sent(), QByteArray("1"));
+        QTRY_VERIFY(l.sent().size() >= 2);
+        QCOMPARE(l.sent().count('1'), l.sent().size());
+        QCOMPARE(l.state.PollIndex, 1);
+        l.port.receive(bytes({0x00, 0x04}));
+        QCOMPARE(l.state.RawCode[1], 4);
+        QVERIFY(l.sent().endsWith("12"));
+    }
+
+    void portErrorsEndTheHandler()
+    {
+        Link l;
+        l.link.Start();
+        l.port.failNextWrite("Ошибка записи в порт");
+        l.port.receive(bytes({0x00, 0x09}));
+        QCOMPARE(l.errors.texts, QStringList({"Ошибка записи в порт"}));
+        QCOMPARE(l.state.RawCode[1], 9);
+        QCOMPARE(l.state.PollIndex, 1); // kept: the request did not go out
+
+        l.port.failNextRead("Ошибка чтения из порта");
+        l.port.receive(bytes({0x00, 0x0A}));
+        QCOMPARE(l.errors.texts.last(), QString("Ошибка чтения из порта"));
+    }
+
+    void vanishedDeviceIsReportedOnce()
+    {
+        Link l;
+        l.link.Start();
+        l.port.loseDevice();
+        QCOMPARE(l.errors.texts, QStringList({"Ошибка чтения из порта"}));
+        QVERIFY(!l.port.isOpen());
+    }
+};
+
+ORTAVIX_TEST(PollingLinkTest)
+#include "polling_link_test.moc"

@@ -1,0 +1,125 @@
+#include "app/tform1.h"
+#include "device/tform2.h"
+#include "support/boxsim_process.h"
+#include "support/test_program.h"
+#include "support/test_registry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+const QStringList fixedCodes = {"--input", "1=fixed:100", "--input", "2=fixed:1023",
+                                "--input", "3=fixed:0",   "--input", "4=fixed:666",
+                                "--input", "5=fixed:515"};
+const int expected[] = {100, 1023, 0, 666, 515};
+
+TestProgram::Options realPort()
+{
+    TestProgram::Options o;
+    o.realSerialPort = true;
+    return o;
+}
+
+// What a user does in the port window: list, type the path, 9600, open.
+void openPort(TestProgram &t, const QString &path)
+{
+    TForm2 &f = t.form2();
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    f.ComboBox1->setEditText(QString());
+    QTest::keyClicks(f.ComboBox1, path);
+    f.ComboBox2->setCurrentIndex(f.ComboBox2->findText("9600"));
+    QTest::mouseClick(f.Button2, Qt::LeftButton);
+}
+
+bool allCodesArrived(TestProgram &t)
+{
+    for (int k = 1; k <= 5; ++k)
+        if (t.state().RawCode[k] != expected[k - 1])
+            return false;
+    return true;
+}
+} // namespace
+
+class DeviceSystemTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pollsEveryInputAndExitSwitchesOff_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("whole replies") << QStringList();
+        QTest::newRow("split replies") << QStringList({"--split-gap-ms", "3"});
+    }
+    void pollsEveryInputAndExitSwitchesOff()
+    {
+        QFETCH(QStringList, extra);
+        BoxSimProcess box(fixedCodes + extra);
+        const QString path = box.start();
+        QVERIFY2(!path.isEmpty(), qPrintable(box.failure()));
+
+        TestProgram t(realPort());
+        openPort(t, path);
+        QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
+        QCOMPARE(t.form2().Button1->text(), QString("Выключить порт"));
+
+        QTest::mouseClick(t.form1().BitBtn1, Qt::LeftButton); // Старт
+        QTRY_VERIFY_WITH_TIMEOUT(allCodesArrived(t), 10000);
+        // Several rounds later every code is still in its own input.
+        QTRY_VERIFY_WITH_TIMEOUT(box.received().count('1') >= 5, 10000);
+        QVERIFY(allCodesArrived(t));
+        QCOMPARE(t.form2().Edit1->text(), QString("Идёт обмен"));
+
+        QTest::mouseClick(t.form1().BitBtn2, Qt::LeftButton); // Стоп
+        QCOMPARE(t.state().PollIndex, 11);
+
+        QSignalSpy closed(&t.form1(), &TForm1::closed);
+        QTest::mouseClick(t.form1().BitBtn5, Qt::LeftButton); // Выход
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!t.serial().isOpen());
+        QTRY_VERIFY(box.received().endsWith("abcdef"));
+        const QByteArray wire = box.received();
+        const QByteArray requests = wire.left(wire.size() - 6);
+        for (char c : requests)
+            QVERIFY2(c >= '1' && c <= '5', "only requests before the letters");
+        QCOMPARE(box.outputs(), QString("000000"));
+        QVERIFY(t.errors->tally().entries().isEmpty());
+    }
+
+    void vanishingBoxClosesThePortWithOneReport()
+    {
+        BoxSimProcess box(fixedCodes);
+        const QString path = box.start();
+        QVERIFY2(!path.isEmpty(), qPrintable(box.failure()));
+        TestProgram t(realPort());
+        openPort(t, path);
+        QTest::mouseClick(t.form1().BitBtn1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(allCodesArrived(t), 10000);
+
+        box.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.serial().isOpen(), 10000);
+        QTRY_COMPARE(t.errors->tally().count("Ошибка чтения из порта"), 1);
+        // The program goes on: the event loop turns and commands still work.
+        QTest::qWait(200);
+        QCOMPARE(t.errors->tally().entries().size(), 1);
+        QTest::mouseClick(t.form2().Button3, Qt::LeftButton);
+        QVERIFY(t.form1().isEnabled());
+    }
+
+    void missingPortIsReported()
+    {
+        TestProgram t(realPort());
+        openPort(t, "/dev/ortavix-no-such-port");
+        QCOMPARE(t.errors->tally().count("Попытка открыть несуществующий COM-порт"), 1);
+        QVERIFY(!t.serial().isOpen());
+        QCOMPARE(t.form2().Button1->text(), QString("Опрос портов"));
+        QVERIFY(t.form2().Button2->isEnabled());
+        QVERIFY(!t.form2().Button3->isEnabled());
+    }
+};
+
+ORTAVIX_TEST(DeviceSystemTest)
+#include "system_test.moc"
