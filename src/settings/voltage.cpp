@@ -1,0 +1,23 @@
+#include "settings/voltage.h"
+
+#include "platform/number_text.h"
+
+long double CodeToVolts(int32_t code, int32_t offsetStep, int32_t fullScale)
+{
+    const long double q = static_cast<long double>(fullScale) / 1024.0L;
+    const long double s = static_cast<long double>(offsetStep) * 5.12L;
+    const long double t = s + static_cast<long double>(code);
+    return q * t;
+}
+
+QString OffsetLabelText(int32_t offsetStep, int32_t fullScale, const QLocale &locale)
+{
+    const long double volts = static_cast<long double>(fullScale) / 200.0L * offsetStep;
+    return formatPattern(static_cast<double>(volts), QStringLiteral("0.00"), locale)
+           + QStringLiteral(" В");
+}
+
+QString VoltageText(long double volts, const QLocale &locale)
+{
+    return formatGeneral(static_cast<double>(volts), locale);
+}
