@@ -79,8 +79,13 @@ TForm2::TForm2(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
 void TForm2::FormCreate()
 {
     move(dialogPlace(*m_program.platform.desktop, size()));
+    showBackColour(toQColor(m_program.state.BackColor));
+}
+
+void TForm2::showBackColour(const QColor &colour)
+{
     QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(m_program.state.BackColor));
+    p.setColor(QPalette::Window, colour);
     setPalette(p);
     setAutoFillBackground(true);
 }
