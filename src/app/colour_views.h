@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
+
+class QWidget;
 
 // A window that shows the colours chosen in the colour dialog. The dialog
 // pushes each newly chosen colour to every window that shows it.
@@ -13,3 +16,13 @@ public:
     // Window colour.
     virtual void showBackColour(const QColor &colour) = 0;
 };
+
+// One colour of a control's palette.
+void setRoleColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);
+// The text colour of a label.
+inline void setTextColour(QWidget *label, const QColor &colour)
+{
+    setRoleColour(label, QPalette::WindowText, colour);
+}
+// The background of a whole window.
+void setWindowColour(QWidget *window, const QColor &colour);

@@ -452,24 +452,14 @@ void TForm1::applyColours()
 
 void TForm1::showChannelColour(int k, const QColor &colour)
 {
-    QLineEdit *e = voltageEdit(k);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Text, colour);
-    e->setPalette(p);
+    setRoleColour(voltageEdit(k), QPalette::Text, colour);
 }
 
 void TForm1::showBackColour(const QColor &colour)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colour);
-    setPalette(p);
-    setAutoFillBackground(true);
-    for (int k = 1; k <= 5; ++k) {
-        QLineEdit *e = voltageEdit(k);
-        QPalette ep = e->palette();
-        ep.setColor(QPalette::Base, colour);
-        e->setPalette(ep);
-    }
+    setWindowColour(this, colour);
+    for (int k = 1; k <= 5; ++k)
+        setRoleColour(voltageEdit(k), QPalette::Base, colour);
 }
 
 QLineEdit *TForm1::voltageEdit(int k) const

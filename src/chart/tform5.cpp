@@ -23,13 +23,6 @@ QFont pixelFont(int px, bool bold)
     return f;
 }
 
-void setTextColour(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
-
 // A palette on a small flat button.
 QIcon paletteIcon()
 {
@@ -147,10 +140,7 @@ void TForm5::showChannelColour(int k, const QColor &colour)
 
 void TForm5::showBackColour(const QColor &colour)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colour);
-    setPalette(p);
-    setAutoFillBackground(true);
+    setWindowColour(this, colour);
 }
 
 void TForm5::UpDownClick(int k, int position)

@@ -84,10 +84,7 @@ void TForm2::FormCreate()
 
 void TForm2::showBackColour(const QColor &colour)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colour);
-    setPalette(p);
-    setAutoFillBackground(true);
+    setWindowColour(this, colour);
 }
 
 void TForm2::Button1Click()

@@ -91,19 +91,13 @@ void IndicatorWindow::FormCreate()
 
 void IndicatorWindow::showChannelColour(int k, const QColor &colour)
 {
-    if (k != m_channel)
-        return;
-    QPalette p = Label1->palette();
-    p.setColor(QPalette::WindowText, colour);
-    Label1->setPalette(p);
+    if (k == m_channel)
+        setTextColour(Label1, colour);
 }
 
 void IndicatorWindow::showBackColour(const QColor &colour)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colour);
-    setPalette(p);
-    setAutoFillBackground(true);
+    setWindowColour(this, colour);
 }
 
 void IndicatorWindow::toggle()
