@@ -3,10 +3,15 @@
 #include "app/hints.h"
 #include "app/tform1.h"
 #include "device/tform2.h"
+#include "settings/settings_section.h"
+#include "settings/tform3.h"
+#include "settings/tform6.h"
+#include "settings/tform7.h"
 
 #include <QLineEdit>
 
 #include <QWidget>
+#include <type_traits>
 
 Program::Program(PlatformServices services)
     : platform(std::move(services)), m_events(std::make_unique<ApplicationEvents>())
@@ -26,6 +31,8 @@ W *Program::create()
     auto window = std::make_unique<W>(*this);
     W *raw = window.get();
     m_windows.push_back(std::move(window));
+    if constexpr (std::is_base_of_v<SettingsSection, W>)
+        settingsSections.push_back(raw);
     return raw;
 }
 
@@ -36,6 +43,9 @@ void Program::start()
     state = MeasurementState{};
     forms.form1 = create<TForm1>();
     forms.form2 = create<TForm2>();
+    forms.form3 = create<TForm3>();
+    forms.form6 = create<TForm6>();
+    forms.form7 = create<TForm7>();
     // Fill the status panels once; from now on they follow the hint.
     forms.form1->ApplicationEvents1Hint();
 }

@@ -10,6 +10,7 @@
 
 class QWidget;
 class ApplicationEvents;
+class SettingsSection;
 
 // The running program: its shared state, its platform services and its
 // windows. The application and the tests build it the same way.
@@ -27,6 +28,8 @@ public:
     MeasurementState state;
     PlatformServices platform;
     Forms forms;
+    // The windows whose fields the settings file keeps, in creation order.
+    std::vector<SettingsSection *> settingsSections;
     ApplicationEvents *events() const { return m_events.get(); }
 
     // The link status text: the port window's status box.

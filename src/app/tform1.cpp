@@ -9,6 +9,9 @@
 #include "device/polling_link.h"
 #include "device/tform2.h"
 #include "platform/colors.h"
+#include "settings/tform3.h"
+#include "settings/tform6.h"
+#include "settings/tform7.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,6 +171,9 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     for (QAction *a : {N11, PopupExit})
         connectCommand(a, &TForm1::N11Click);
     connectCommand(COM1, &TForm1::COM1Click);
+    connectCommand(N13, &TForm1::N13Click);
+    connectCommand(N6, &TForm1::N6Click);
+    connectCommand(N35, &TForm1::N35Click);
 
     Panel1->installEventFilter(this);
     connect(m_program.events(), &ApplicationEvents::hintChanged, this,
@@ -421,6 +427,8 @@ void TForm1::FormCreate()
     s.PlotX = 0;
 
     applyDefaultColors(s);
+    // A settings file that cannot be read is reported; start-up goes on.
+    runGuarded(*m_program.platform.errors, [this] { zagr(); });
 
     applyColours();
     Image1->reset(desktop.geometry().size(), toQColor(s.BackColor));
@@ -478,12 +486,28 @@ void TForm1::N3Click()
 void TForm1::N11Click()
 {
     m_link->SwitchOffAndClose();
+    m_program.forms.form7->sohr(); // a failed save keeps the window open
     close();
 }
 
 void TForm1::COM1Click()
 {
     showWindow(m_program.forms.form2);
+}
+
+void TForm1::N13Click()
+{
+    showWindow(m_program.forms.form3);
+}
+
+void TForm1::N6Click()
+{
+    showWindow(m_program.forms.form6);
+}
+
+void TForm1::N35Click()
+{
+    showWindow(m_program.forms.form7);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settings_section.h"
+
 #include <QMainWindow>
 #include <array>
 
@@ -18,7 +20,7 @@ class QToolButton;
 
 // The main window: toolbar, menus, readout column, chart panel, status bar
 // and the three timers that drive the program.
-class TForm1 final : public QMainWindow
+class TForm1 final : public QMainWindow, public SettingsSection
 {
     Q_OBJECT
 public:
@@ -77,6 +79,12 @@ public:
     void N3Click();
     void N11Click();
     void COM1Click();
+    void N13Click();
+    void N6Click();
+    void N35Click();
+
+    // The main window's fields of the settings file (tform1_settings.cpp).
+    void gatherSettings(SettingsRecord &record) const override;
 
 signals:
     // The main window has closed: the program ends.
@@ -96,6 +104,7 @@ private:
     void buildTimers();
     void placeRightAnchoredButtons();
     void applyColours();
+    void zagr();
 
     void connectCommand(QAction *action, void (TForm1::*handler)());
 
