@@ -1,6 +1,15 @@
 #include "app/colour_views.h"
 
+#include "app/measurement_state.h"
+
 #include <QWidget>
+
+void showColours(ColourView &view, const MeasurementState &state)
+{
+    for (int k = 1; k <= 5; ++k)
+        view.showChannelColour(k, toQColor(state.ChannelColor[k]));
+    view.showBackColour(toQColor(state.BackColor));
+}
 
 void setRoleColour(QWidget *control, QPalette::ColorRole role, const QColor &colour)
 {

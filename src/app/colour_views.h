@@ -4,6 +4,7 @@
 #include <QPalette>
 
 class QWidget;
+struct MeasurementState;
 
 // A window that shows the colours chosen in the colour dialog. The dialog
 // pushes each newly chosen colour to every window that shows it.
@@ -16,6 +17,9 @@ public:
     // Window colour.
     virtual void showBackColour(const QColor &colour) = 0;
 };
+
+// Shows the state's five channel colours and background on a view.
+void showColours(ColourView &view, const MeasurementState &state);
 
 // One colour of a control's palette.
 void setRoleColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);

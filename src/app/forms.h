@@ -9,6 +9,9 @@ class TForm13;
 class TForm14;
 class TForm15;
 class IndicatorWindow;
+class TForm3;
+class TForm6;
+class TForm7;
 
 // Every window of the program, each created once at start-up.
 struct Forms {
@@ -23,4 +26,7 @@ struct Forms {
 
     // The indicator window of channel k (1..5).
     IndicatorWindow *indicator(int k) const;
+    TForm3 *form3 = nullptr;
+    TForm6 *form6 = nullptr;
+    TForm7 *form7 = nullptr;
 };

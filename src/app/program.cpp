@@ -5,10 +5,15 @@
 #include "chart/tform5.h"
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
+#include "settings/settings_section.h"
+#include "settings/tform3.h"
+#include "settings/tform6.h"
+#include "settings/tform7.h"
 
 #include <QLineEdit>
 
 #include <QWidget>
+#include <type_traits>
 
 Program::Program(PlatformServices services)
     : platform(std::move(services)), m_events(std::make_unique<ApplicationEvents>())
@@ -30,6 +35,8 @@ W *Program::create()
     m_windows.push_back(std::move(window));
     if constexpr (std::is_base_of_v<ColourView, W>)
         colourViews.push_back(raw);
+    if constexpr (std::is_base_of_v<SettingsSection, W>)
+        settingsSections.push_back(raw);
     return raw;
 }
 
@@ -41,7 +48,10 @@ void Program::start()
     colourViews.clear();
     forms.form1 = create<TForm1>();
     forms.form2 = create<TForm2>();
+    forms.form3 = create<TForm3>();
     forms.form5 = create<TForm5>();
+    forms.form6 = create<TForm6>();
+    forms.form7 = create<TForm7>();
     forms.form11 = create<TForm11>();
     forms.form12 = create<TForm12>();
     forms.form13 = create<TForm13>();

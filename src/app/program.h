@@ -11,6 +11,7 @@
 
 class QWidget;
 class ApplicationEvents;
+class SettingsSection;
 
 // The running program: its shared state, its platform services and its
 // windows. The application and the tests build it the same way.
@@ -28,6 +29,8 @@ public:
     MeasurementState state;
     PlatformServices platform;
     Forms forms;
+    // The windows whose fields the settings file keeps, in creation order.
+    std::vector<SettingsSection *> settingsSections;
     ApplicationEvents *events() const { return m_events.get(); }
     // Windows that show the chosen colours, in creation order.
     std::vector<ColourView *> colourViews;

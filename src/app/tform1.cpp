@@ -11,6 +11,9 @@
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
 #include "platform/colors.h"
+#include "settings/tform3.h"
+#include "settings/tform6.h"
+#include "settings/tform7.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -181,6 +184,9 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
         connectCommand(a, &TForm1::N41Click);
     for (QAction *a : {N51, N26})
         connectCommand(a, &TForm1::N51Click);
+    connectCommand(N13, &TForm1::N13Click);
+    connectCommand(N6, &TForm1::N6Click);
+    connectCommand(N35, &TForm1::N35Click);
 
     Panel1->installEventFilter(this);
     connect(m_program.events(), &ApplicationEvents::hintChanged, this,
@@ -433,21 +439,15 @@ void TForm1::FormCreate()
     s.PlotX = 0;
 
     applyDefaultColors(s);
+    // A settings file that cannot be read is reported; start-up goes on.
+    runGuarded(*m_program.platform.errors, [this] { zagr(); });
 
-    applyColours();
+    showColours(*this, m_program.state);
     Image1->reset(desktop.geometry().size(), toQColor(s.BackColor));
 
     s.DetailLines.clear();
 
     Timer3->start();
-}
-
-void TForm1::applyColours()
-{
-    const MeasurementState &s = m_program.state;
-    for (int k = 1; k <= 5; ++k)
-        showChannelColour(k, toQColor(s.ChannelColor[k]));
-    showBackColour(toQColor(s.BackColor));
 }
 
 void TForm1::showChannelColour(int k, const QColor &colour)
@@ -494,6 +494,7 @@ void TForm1::N3Click()
 void TForm1::N11Click()
 {
     m_link->SwitchOffAndClose();
+    m_program.forms.form7->sohr(); // a failed save keeps the window open
     close();
 }
 
@@ -530,6 +531,21 @@ void TForm1::N41Click()
 void TForm1::N51Click()
 {
     m_program.forms.indicator(5)->toggle();
+}
+
+void TForm1::N13Click()
+{
+    showWindow(m_program.forms.form3);
+}
+
+void TForm1::N6Click()
+{
+    showWindow(m_program.forms.form6);
+}
+
+void TForm1::N35Click()
+{
+    showWindow(m_program.forms.form7);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/colour_views.h"
+#include "settings/settings_section.h"
 
 #include <QMainWindow>
 #include <array>
@@ -20,7 +21,7 @@ class QToolButton;
 
 // The main window: toolbar, menus, readout column, chart panel, status bar
 // and the three timers that drive the program.
-class TForm1 final : public QMainWindow, public ColourView
+class TForm1 final : public QMainWindow, public ColourView, public SettingsSection
 {
     Q_OBJECT
 public:
@@ -89,6 +90,12 @@ public:
 
     void showChannelColour(int k, const QColor &colour) override;
     void showBackColour(const QColor &colour) override;
+    void N13Click();
+    void N6Click();
+    void N35Click();
+
+    // The main window's fields of the settings file (tform1_settings.cpp).
+    void gatherSettings(SettingsRecord &record) const override;
 
 signals:
     // The main window has closed: the program ends.
@@ -107,7 +114,7 @@ private:
     void buildStatusBar();
     void buildTimers();
     void placeRightAnchoredButtons();
-    void applyColours();
+    void zagr();
 
     void connectCommand(QAction *action, void (TForm1::*handler)());
 

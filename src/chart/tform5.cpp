@@ -1,5 +1,6 @@
 #include "chart/tform5.h"
 
+#include "app/dialog_look.h"
 #include "app/hints.h"
 #include "app/program.h"
 #include "app/tform1.h"
@@ -13,16 +14,6 @@
 #include <QToolButton>
 
 namespace {
-QFont pixelFont(int px, bool bold)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
 // A palette on a small flat button.
 QIcon paletteIcon()
 {
@@ -47,7 +38,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at,
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(pixelFont(px, bold));
+    l->setFont(dialogFont(px, bold));
     l->move(at);
     l->adjustSize();
     return l;
@@ -60,7 +51,7 @@ TForm5::TForm5(Program &program)
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Настройка цвета"));
     setFixedSize(218, 321);
-    setFont(pixelFont(11, false));
+    setFont(dialogFont(11, false));
 
     Label6 = label(this, "Label6", QStringLiteral("Установка толщины линий"), {7, 0}, 13, true);
     Label7 = label(this, "Label7", QStringLiteral("и цвета графиков"), {35, 16}, 13, true);
@@ -125,11 +116,8 @@ TForm5::TForm5(Program &program)
 void TForm5::FormCreate()
 {
     move(dialogPlace(*m_program.platform.desktop, size()));
-    const MeasurementState &s = m_program.state;
-    for (int k = 1; k <= 5; ++k)
-        showChannelColour(k, toQColor(s.ChannelColor[k]));
-    setTextColour(Label9, toQColor(s.GridColor));
-    showBackColour(toQColor(s.BackColor));
+    showColours(*this, m_program.state);
+    setTextColour(Label9, toQColor(m_program.state.GridColor));
 }
 
 void TForm5::showChannelColour(int k, const QColor &colour)

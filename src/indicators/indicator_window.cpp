@@ -78,9 +78,7 @@ int IndicatorWindow::leftEdge(int desktopWidth, int channel)
 
 void IndicatorWindow::FormCreate()
 {
-    const MeasurementState &s = m_program.state;
-    showChannelColour(m_channel, toQColor(s.ChannelColor[m_channel]));
-    showBackColour(toQColor(s.BackColor));
+    showColours(*this, m_program.state);
     const int desktopWidth = m_program.platform.desktop->width();
     QFont f = Label1->font();
     f.setPointSize(fontPointSize(desktopWidth));

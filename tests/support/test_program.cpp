@@ -6,9 +6,21 @@
 
 #include <QDir>
 
-TestProgram::TestProgram(Options options) : m_oldCwd(QDir::currentPath())
+TestProgram::TestProgram(Options options) : m_options(options), m_oldCwd(QDir::currentPath())
 {
     QDir::setCurrent(m_dir.path());
+    startProgram();
+}
+
+void TestProgram::restart()
+{
+    m_program.reset();
+    startProgram();
+}
+
+void TestProgram::startProgram()
+{
+    const Options &options = m_options;
     PlatformServices services;
     auto desk = std::make_unique<FixedDesktop>(options.desktop);
     desktop = desk.get();

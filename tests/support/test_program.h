@@ -14,6 +14,9 @@
 class FakeSerialService;
 class TForm1;
 class TForm2;
+class TForm3;
+class TForm6;
+class TForm7;
 
 // The whole program as it starts, inside a temporary working directory, with
 // a desktop of a chosen size, a hand-set clock, recorded tones and, unless a
@@ -35,8 +38,14 @@ public:
     MeasurementState &state() { return m_program->state; }
     TForm1 &form1() { return *m_program->forms.form1; }
     TForm2 &form2() { return *m_program->forms.form2; }
+    TForm3 &form3() { return *m_program->forms.form3; }
+    TForm6 &form6() { return *m_program->forms.form6; }
+    TForm7 &form7() { return *m_program->forms.form7; }
     SerialService &serial() { return *m_program->platform.serial; }
     QString dir() const { return m_dir.path(); }
+    // Ends the program and starts it again in the same working directory, as
+    // the next run after an exit would; every fake is new.
+    void restart();
 
     FixedDesktop *desktop = nullptr;
     ManualClock *clock = nullptr;
@@ -45,6 +54,9 @@ public:
     FakeSerialService *fakePort = nullptr; // null with the real port
 
 private:
+    void startProgram();
+
+    Options m_options;
     QTemporaryDir m_dir;
     QString m_oldCwd;
     std::unique_ptr<Program> m_program;

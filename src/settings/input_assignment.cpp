@@ -1,0 +1,24 @@
+#include "settings/input_assignment.h"
+
+InputAssignment::InputAssignment()
+{
+    for (int r = 1; r <= 5; ++r)
+        m_column[r] = r;
+}
+
+QVector<InputAssignment::Step> InputAssignment::select(int row, int column)
+{
+    QVector<Step> steps;
+    if (m_column[row] != column) run(row, column, steps);
+    return steps;
+}
+
+void InputAssignment::run(int row, int column, QVector<Step> &steps)
+{
+    m_column[row] = column;
+    steps.append({row, column});
+    for (int other = 1; other <= 5; ++other) {
+        if (other != row && m_column[other] == column)
+            run(other, column == 5 ? 1 : column + 1, steps);
+    }
+}

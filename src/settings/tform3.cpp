@@ -1,0 +1,102 @@
+#include "settings/tform3.h"
+
+#include "app/dialog_look.h"
+#include "app/hints.h"
+#include "app/program.h"
+#include "settings/channel_caption.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSignalBlocker>
+
+TForm3::TForm3(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Выбор входов и каналов"));
+    setFixedSize(258, 211);
+    setFont(dialogFont(11));
+
+    QCheckBox **switchMembers[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
+    QGroupBox **groupMembers[] = {&GroupBox1, &GroupBox2, &GroupBox3, &GroupBox4, &GroupBox5};
+    QLabel **captionMembers[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
+    const int rowY[] = {10, 39, 68, 97, 126};
+    const int captionY[] = {10, 39, 68, 96, 126};
+    ErrorReport &errors = *program.platform.errors;
+    for (int r = 1; r <= 5; ++r) {
+        auto *input = new QCheckBox(QStringLiteral("%1-й вход").arg(r), this);
+        input->setObjectName(QStringLiteral("CheckBox%1").arg(r));
+        input->setGeometry(5, rowY[r - 1], 72, 17);
+        input->setFont(dialogFont(13));
+        input->setChecked(true);
+        *switchMembers[r - 1] = m_switches[std::size_t(r - 1)] = input;
+
+        auto *group = new QGroupBox(this);
+        group->setObjectName(QStringLiteral("GroupBox%1").arg(r));
+        group->setGeometry(80, 2 + 29 * (r - 1), 89, 29);
+        *groupMembers[r - 1] = group;
+        for (int c = 1; c <= 5; ++c) {
+            const int n = 5 * (r - 1) + c;
+            auto *radio = new QRadioButton(group);
+            radio->setObjectName(QStringLiteral("RadioButton%1").arg(n));
+            radio->setGeometry(5 + 16 * (c - 1), 8, 17, 17);
+            radio->setChecked(c == r);
+            setSpokenName(radio, QStringLiteral("%1-й вход: %2").arg(r).arg(ChannelCaption(c)));
+            connect(radio, &QRadioButton::toggled, this, guarded(errors, [this, r, c](bool on) {
+                        if (on) RadioButtonClick(r, c);
+                    }));
+            m_radios[std::size_t(n - 1)] = radio;
+        }
+
+        auto *caption = new QLabel(ChannelCaption(r), this);
+        caption->setObjectName(QStringLiteral("Label%1").arg(r));
+        caption->setGeometry(176, captionY[r - 1], 71, 16);
+        caption->setFont(dialogFont(13, true));
+        *captionMembers[r - 1] = m_captions[std::size_t(r - 1)] = caption;
+    }
+
+    Button1 = new QPushButton(QStringLiteral("ОК"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(80, 152, 89, 25);
+    connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
+
+    FormCreate();
+}
+
+void TForm3::FormCreate()
+{
+    move(dialogPlace(*m_program.platform.desktop, size()));
+    showColours(*this, m_program.state);
+}
+
+void TForm3::showChannelColour(int k, const QColor &colour)
+{
+    setTextColour(rowCaption(k), colour); // the row's colour, not the caption's
+}
+
+void TForm3::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
+}
+
+void TForm3::RadioButtonClick(int row, int column)
+{
+    for (const InputAssignment::Step &step : m_assignment.select(row, column)) {
+        {
+            // Already selected by the user, or selected here as part of the cascade.
+            const QSignalBlocker quiet(radioButton(step.row, step.column));
+            radioButton(step.row, step.column)->setChecked(true);
+        }
+        rowCaption(step.row)->setText(ChannelCaption(step.column));
+        m_program.platform.tone->beep(int(QRandomGenerator::global()->bounded(ToneFrequencies)),
+                                      ToneMs);
+    }
+}
+
+void TForm3::Button1Click()
+{
+    close();
+}

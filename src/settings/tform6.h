@@ -1,0 +1,52 @@
+#pragma once
+
+#include "settings/settings_section.h"
+
+#include "app/colour_views.h"
+
+#include <QWidget>
+#include <array>
+
+class Program;
+class QLabel;
+class QPushButton;
+class UpDown;
+
+// The offsets dialog "Смещения": one up-down per channel that sets the
+// channel's offset in steps, and the offset in volts beside it.
+class TForm6 final : public QWidget, public ColourView, public SettingsSection
+{
+    Q_OBJECT
+public:
+    explicit TForm6(Program &program);
+
+    static constexpr int OffsetLimit = 100;
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5; // channel names
+    UpDown *UpDown1, *UpDown2, *UpDown3, *UpDown4, *UpDown5;
+    QLabel *Label6, *Label7, *Label8, *Label9, *Label10; // offsets in volts
+    QPushButton *Button1;
+
+    // Row k (1..5).
+    QLabel *channelLabel(int k) const { return m_channelLabels.at(std::size_t(k - 1)); }
+    UpDown *upDown(int k) const { return m_upDowns.at(std::size_t(k - 1)); }
+    QLabel *valueLabel(int k) const { return m_valueLabels.at(std::size_t(k - 1)); }
+
+    // UpDown1Click..UpDown5Click: the arrow of row k moved the position.
+    void UpDownClick(int k);
+    void Button1Click();
+    // Channel colours and background from the shared state.
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
+
+    void gatherSettings(SettingsRecord &record) const override;
+
+private:
+    void FormCreate();
+    void loadSettings();
+
+    Program &m_program;
+    std::array<QLabel *, 5> m_channelLabels{};
+    std::array<UpDown *, 5> m_upDowns{};
+    std::array<QLabel *, 5> m_valueLabels{};
+};

@@ -1,0 +1,177 @@
+#include "settings/tform7.h"
+
+#include "app/dialog_look.h"
+#include "app/hints.h"
+#include "app/program.h"
+#include "app/tform1.h"
+#include "platform/app_error.h"
+#include "platform/number_text.h"
+#include "settings/channel_caption.h"
+#include "settings/pending_windows_settings.h"
+#include "settings/reading_scale.h"
+#include "settings/settings_file.h"
+#include "settings/unit_text.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+const char *const FieldNames[] = {"верхнее напряжение", "нижнее напряжение", "верхнее значение",
+                                  "нижнее значение", "единица измерения"};
+
+} // namespace
+
+TForm7::TForm7(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+{
+    setObjectName(QStringLiteral("Form7"));
+    setWindowTitle(QStringLiteral("Показания"));
+    setFixedSize(491, 203);
+    setFont(dialogFont(11));
+
+    // boldPixels > 0: a bold face of that pixel size instead of the window's.
+    auto label = [this](const QString &text, int x, int y, int boldPixels = 0) {
+        auto *l = new QLabel(text, this);
+        if (boldPixels > 0) l->setFont(dialogFont(boldPixels, true));
+        l->move(x, y);
+        l->adjustSize();
+        return l;
+    };
+    Label1 = label(QStringLiteral("Настройка показаний и единиц измерений индикаторов"), 32, 8, 13);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    label(QStringLiteral("Верхнее"), 3, 66)->setObjectName(QStringLiteral("Label2"));
+    label(QStringLiteral("Нижнее"), 3, 90)->setObjectName(QStringLiteral("Label3"));
+
+    QLineEdit **editMembers[] = {&Edit1,  &Edit2,  &Edit3,  &Edit4,  &Edit5,  &Edit6,  &Edit7,
+                                 &Edit8,  &Edit9,  &Edit10, &Edit11, &Edit12, &Edit13, &Edit14,
+                                 &Edit15, &Edit16, &Edit17, &Edit18, &Edit19, &Edit20, &Edit21,
+                                 &Edit22, &Edit23, &Edit24, &Edit25};
+    QLabel **titleMembers[] = {&Label10, &Label11, &Label15, &Label19, &Label23};
+    const char *titleNames[] = {"Label10", "Label11", "Label15", "Label19", "Label23"};
+    for (int k = 1; k <= 5; ++k) {
+        const int x = 51 + 88 * (k - 1);
+        QLabel *title = label(ChannelCaption(k), x + 2, 32, 13);
+        title->setObjectName(QLatin1String(titleNames[k - 1]));
+        *titleMembers[k - 1] = m_titles[std::size_t(k - 1)] = title;
+        label(QStringLiteral("Напр."), x + 2, 48);
+        label(QStringLiteral("Знач."), x + 43, 48);
+        label(QStringLiteral("Ед.изм."), x, 115);
+        const QPoint places[] = {{x, 64}, {x, 88}, {x + 40, 64}, {x + 40, 88}, {x + 40, 112}};
+        for (int field = 1; field <= 5; ++field) {
+            const int n = 5 * (k - 1) + field;
+            auto *e = new QLineEdit(this);
+            e->setObjectName(QStringLiteral("Edit%1").arg(n));
+            e->setGeometry(QRect(places[field - 1], QSize(33, 21)));
+            e->setTextMargins(0, 0, 0, 0);
+            setSpokenName(e, QStringLiteral("%1, %2").arg(
+                                 ChannelCaption(k), QString::fromUtf8(FieldNames[field - 1])));
+            *editMembers[n - 1] = m_boxes[std::size_t(n - 1)] = e;
+        }
+    }
+
+    Button1 = new QPushButton(QStringLiteral("ОК"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(208, 144, 75, 25);
+    Button2 = new QPushButton(QStringLiteral("Применить"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(8, 144, 75, 25);
+    Button2->setVisible(false);
+    ErrorReport &errors = *program.platform.errors;
+    connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded(errors, [this] { Button2Click(); }));
+
+    FormCreate();
+}
+
+void TForm7::FormCreate()
+{
+    MeasurementState &s = m_program.state;
+    for (double &r : s.Reading)
+        r = 1.0;
+    move(dialogPlace(*m_program.platform.desktop, size()));
+    showColours(*this, m_program.state);
+
+    m_fullScaleAtStart = m_program.forms.form1->Edit9->text();
+    for (int k = 1; k <= 5; ++k) {
+        upperVoltsEdit(k)->setText(m_fullScaleAtStart);
+        lowerVoltsEdit(k)->setText(QStringLiteral("0"));
+        upperValueEdit(k)->setText(upperVoltsEdit(k)->text());
+        lowerValueEdit(k)->setText(lowerVoltsEdit(k)->text());
+        unitEdit(k)->setText(QStringLiteral("В"));
+    }
+    runGuarded(*m_program.platform.errors, [this] { zagr(); });
+}
+
+void TForm7::showChannelColour(int k, const QColor &colour)
+{
+    setTextColour(channelTitle(k), colour);
+}
+
+void TForm7::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
+}
+
+void TForm7::zagr()
+{
+    const std::optional<SettingsRecord> record = ReadSettingsRecord();
+    if (!record) return;
+    for (int k = 1; k <= 5; ++k) {
+        const SettingsRecord::ScaleLine &line = record->Scale[k];
+        upperVoltsEdit(k)->setText(formatGeneral(line.UpperVolts));
+        lowerVoltsEdit(k)->setText(formatGeneral(line.LowerVolts));
+        upperValueEdit(k)->setText(formatGeneral(line.UpperValue));
+        lowerValueEdit(k)->setText(formatGeneral(line.LowerValue));
+        unitEdit(k)->setText(UnitTextFromCodes(record->UnitChar[k]));
+    }
+}
+
+void TForm7::Button2Click()
+{
+    const TForm1 &main = *m_program.forms.form1;
+    for (int k = 1; k <= 5; ++k) {
+        const ScaleTexts scale{upperVoltsEdit(k)->text(), lowerVoltsEdit(k)->text(),
+                               upperValueEdit(k)->text(), lowerValueEdit(k)->text()};
+        if (const std::optional<double> reading = ScaledReading(scale, main.voltageEdit(k)->text()))
+            m_program.state.Reading[k] = *reading;
+    }
+}
+
+void TForm7::Button1Click()
+{
+    close();
+}
+
+void TForm7::closeEvent(QCloseEvent *event)
+{
+    // A save that fails keeps the window open.
+    event->ignore();
+    runGuarded(*m_program.platform.errors, [this, event] {
+        sohr();
+        event->accept();
+    });
+}
+
+void TForm7::sohr()
+{
+    SettingsRecord record;
+    putFirstRunAlarmAndOutputFields(record, m_fullScaleAtStart);
+    for (const SettingsSection *section : m_program.settingsSections)
+        section->gatherSettings(record);
+    WriteSettingsRecord(record);
+}
+
+void TForm7::gatherSettings(SettingsRecord &record) const
+{
+    for (int k = 1; k <= 5; ++k) {
+        SettingsRecord::ScaleLine &line = record.Scale[k];
+        line.UpperVolts = parseFloatOr(upperVoltsEdit(k)->text(), 10);
+        line.LowerVolts = parseFloatOr(lowerVoltsEdit(k)->text(), 0);
+        line.UpperValue = parseFloatOr(upperValueEdit(k)->text(), 10);
+        line.LowerValue = parseFloatOr(lowerValueEdit(k)->text(), 0);
+        record.UnitChar[k] = UnitCharCodes(unitEdit(k)->text());
+    }
+}

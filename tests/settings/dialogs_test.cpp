@@ -1,0 +1,126 @@
+#include "app/tform1.h"
+#include "settings/tform3.h"
+#include "settings/tform6.h"
+#include "settings/tform7.h"
+#include "support/test_program.h"
+#include "support/test_registry.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace
+{
+QWidget *window(TestProgram &t, const QString &name)
+{
+    if (name == "Form3") return &t.form3();
+    if (name == "Form6") return &t.form6();
+    return &t.form7();
+}
+} // namespace
+
+// What the offsets, readings and input windows share: placement at start, the
+// commands that show them, names for screen readers.
+class SettingsDialogsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placement_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("inputs 1280x1024")
+            << "Form3" << QSize(1280, 1024) << QPoint(511, 753) << QSize(258, 211);
+        QTest::newRow("offsets 1280x1024")
+            << "Form6" << QSize(1280, 1024) << QPoint(543, 738) << QSize(194, 226);
+        QTest::newRow("offsets, half rounds to even")
+            << "Form6" << QSize(1025, 768) << QPoint(416, 482) << QSize(194, 226);
+        QTest::newRow("readings 1280x1024")
+            << "Form7" << QSize(1280, 1024) << QPoint(394, 761) << QSize(491, 203);
+        QTest::newRow("readings, half rounds to even")
+            << "Form7" << QSize(1024, 768) << QPoint(266, 505) << QSize(491, 203);
+    }
+    void placement()
+    {
+        QFETCH(QString, form);
+        QFETCH(QSize, desktop);
+        QFETCH(QPoint, topLeft);
+        QFETCH(QSize, size);
+        TestProgram t(desktop);
+        QWidget *w = window(t, form);
+        QCOMPARE(w->pos(), topLeft);
+        QCOMPARE(w->size(), size);
+        QCOMPARE(w->minimumSize(), size);
+        QCOMPARE(w->maximumSize(), size);
+    }
+
+    void commandsShowTheWindows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("Входы") << "N13"
+                               << "Form3";
+        QTest::newRow("Настройка входов") << "BitBtn4"
+                                          << "Form3";
+        QTest::newRow("Смещения") << "N6"
+                                  << "Form6";
+        QTest::newRow("Смещения (корректировка)") << "BitBtn13"
+                                                  << "Form6";
+        QTest::newRow("Показания") << "N35"
+                                   << "Form7";
+        QTest::newRow("Настройка показаний") << "BitBtn20"
+                                             << "Form7";
+    }
+    void commandsShowTheWindows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, form);
+        TestProgram t;
+        TForm1 &main = t.form1();
+        main.show();
+        QWidget *w = window(t, form);
+        auto run = [&] {
+            if (auto *b = main.findChild<QToolButton *>(command))
+                QTest::mouseClick(b, Qt::LeftButton);
+            else
+                main.findChild<QAction *>(command)->trigger();
+        };
+        run();
+        QVERIFY(w->isVisible());
+        run(); // an open window is brought forward, not made twice
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->isModal());
+        QVERIFY(main.isEnabled());
+    }
+
+    void everyTextlessControlHasASpokenName_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("atLeast");
+        QTest::newRow("inputs: 25 buttons") << "Form3" << 25;
+        QTest::newRow("offsets: 5 up-downs") << "Form6" << 5;
+        QTest::newRow("readings: 25 boxes") << "Form7" << 25;
+    }
+    void everyTextlessControlHasASpokenName()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, atLeast);
+        TestProgram t;
+        int checked = 0;
+        for (QWidget *w : window(t, form)->findChildren<QWidget *>()) {
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            const bool textless = (button && button->text().isEmpty()) ||
+                                  qobject_cast<QLineEdit *>(w) || w->inherits("UpDown");
+            if (!textless || w->objectName().startsWith("qt_")) continue;
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+            ++checked;
+        }
+        QVERIFY(checked >= atLeast);
+    }
+};
+
+ORTAVIX_TEST(SettingsDialogsTest)
+#include "dialogs_test.moc"
