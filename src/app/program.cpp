@@ -3,6 +3,8 @@
 #include "app/hints.h"
 #include "app/tform1.h"
 #include "device/tform2.h"
+#include "supervision/tform10.h"
+#include "supervision/tform8.h"
 
 #include <QLineEdit>
 
@@ -36,6 +38,8 @@ void Program::start()
     state = MeasurementState{};
     forms.form1 = create<TForm1>();
     forms.form2 = create<TForm2>();
+    forms.form8 = create<TForm8>();
+    forms.form10 = create<TForm10>(); // the last window created
     // Fill the status panels once; from now on they follow the hint.
     forms.form1->ApplicationEvents1Hint();
 }

@@ -9,6 +9,8 @@
 #include "device/polling_link.h"
 #include "device/tform2.h"
 #include "platform/colors.h"
+#include "supervision/tform10.h"
+#include "supervision/tform8.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,6 +170,8 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     for (QAction *a : {N11, PopupExit})
         connectCommand(a, &TForm1::N11Click);
     connectCommand(COM1, &TForm1::COM1Click);
+    connectCommand(N36, &TForm1::N36Click);
+    connectCommand(N37, &TForm1::N37Click);
 
     Panel1->installEventFilter(this);
     connect(m_program.events(), &ApplicationEvents::hintChanged, this,
@@ -484,6 +488,16 @@ void TForm1::N11Click()
 void TForm1::COM1Click()
 {
     showWindow(m_program.forms.form2);
+}
+
+void TForm1::N36Click()
+{
+    showWindow(m_program.forms.form8);
+}
+
+void TForm1::N37Click()
+{
+    showWindow(m_program.forms.form10);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -77,6 +77,8 @@ public:
     void N3Click();
     void N11Click();
     void COM1Click();
+    void N36Click();
+    void N37Click();
 
 signals:
     // The main window has closed: the program ends.
