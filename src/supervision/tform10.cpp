@@ -222,9 +222,11 @@ void TForm10::zagr(const SettingsRecord &record)
         if (position >= 0 && position < list->count()) {
             list->setCurrentIndex(position);
         } else {
-            // Cleared: nothing chosen and nothing shown.
-            list->setCurrentIndex(-1);
+            // Cleared: nothing chosen and nothing shown. (An empty placeholder
+            // on a list without a choice makes Qt choose the first entry, so
+            // the choice is cleared after.)
             list->setPlaceholderText(QString());
+            list->setCurrentIndex(-1);
         }
     }
 }
