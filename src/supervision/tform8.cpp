@@ -40,7 +40,8 @@ TForm8::TForm8(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
     centredText(this, QStringLiteral("срабатывания сигнализации"), QRect(8, 20, 306, 16));
     centredText(this, QStringLiteral("MIN"), QRect(72, 40, 49, 16));
     centredText(this, QStringLiteral("MAX"), QRect(128, 40, 49, 16));
-    centredText(this, QStringLiteral("Тональность PC-Speaker'a"), QRect(184, 40, 132, 16));
+    centredText(this, QStringLiteral("Тональность PC-Speaker'a"), QRect(180, 40, 142, 16))
+        ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     QLineEdit **mins[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
     QLineEdit **maxs[] = {&Edit6, &Edit7, &Edit8, &Edit9, &Edit10};
