@@ -2,7 +2,9 @@
 
 #include "app/hints.h"
 #include "app/tform1.h"
+#include "chart/tform5.h"
 #include "device/tform2.h"
+#include "indicators/indicator_window.h"
 #include "supervision/tform10.h"
 #include "supervision/tform8.h"
 
@@ -28,6 +30,8 @@ W *Program::create()
     auto window = std::make_unique<W>(*this);
     W *raw = window.get();
     m_windows.push_back(std::move(window));
+    if constexpr (std::is_base_of_v<ColourView, W>)
+        colourViews.push_back(raw);
     return raw;
 }
 
@@ -36,12 +40,25 @@ void Program::start()
     // The record starts zero-filled; the main window gives it its start values
     // before any other window exists, and each later window reads them.
     state = MeasurementState{};
+    colourViews.clear();
     forms.form1 = create<TForm1>();
     forms.form2 = create<TForm2>();
+    forms.form5 = create<TForm5>();
     forms.form8 = create<TForm8>();
+    forms.form11 = create<TForm11>();
+    forms.form12 = create<TForm12>();
+    forms.form13 = create<TForm13>();
+    forms.form14 = create<TForm14>();
+    forms.form15 = create<TForm15>();
     forms.form10 = create<TForm10>(); // the last window created
     // Fill the status panels once; from now on they follow the hint.
     forms.form1->ApplicationEvents1Hint();
+}
+
+IndicatorWindow *Forms::indicator(int k) const
+{
+    const std::array<IndicatorWindow *, 5> all = {form11, form12, form13, form14, form15};
+    return all.at(std::size_t(k - 1));
 }
 
 QString Program::linkStatusText() const

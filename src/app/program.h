@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/colour_views.h"
 #include "app/forms.h"
 #include "app/measurement_state.h"
 #include "app/platform_services.h"
@@ -28,6 +29,8 @@ public:
     PlatformServices platform;
     Forms forms;
     ApplicationEvents *events() const { return m_events.get(); }
+    // Windows that show the chosen colours, in creation order.
+    std::vector<ColourView *> colourViews;
 
     // The link status text: the port window's status box.
     QString linkStatusText() const;

@@ -7,7 +7,9 @@
 #include "app/program.h"
 #include "chart/chart_image.h"
 #include "device/polling_link.h"
+#include "chart/tform5.h"
 #include "device/tform2.h"
+#include "indicators/indicator_window.h"
 #include "platform/colors.h"
 #include "supervision/tform10.h"
 #include "supervision/tform8.h"
@@ -172,6 +174,17 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     connectCommand(COM1, &TForm1::COM1Click);
     connectCommand(N36, &TForm1::N36Click);
     connectCommand(N37, &TForm1::N37Click);
+    connectCommand(N22, &TForm1::N22Click);
+    for (QAction *a : {N15, N19})
+        connectCommand(a, &TForm1::N15Click);
+    for (QAction *a : {N21, N20})
+        connectCommand(a, &TForm1::N21Click);
+    for (QAction *a : {N31, N24})
+        connectCommand(a, &TForm1::N31Click);
+    for (QAction *a : {N41, N25})
+        connectCommand(a, &TForm1::N41Click);
+    for (QAction *a : {N51, N26})
+        connectCommand(a, &TForm1::N51Click);
 
     Panel1->installEventFilter(this);
     connect(m_program.events(), &ApplicationEvents::hintChanged, this,
@@ -221,12 +234,11 @@ void TForm1::buildMenus()
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     PopupExit = menuItem(PopupMenu1, "PopupExit", QStringLiteral("Выход"), CommandIcon::Exit);
     PopupMenu1->addSeparator();
-    for (int k = 1; k <= 5; ++k) {
-        const QByteArray name = "PopupChannel" + QByteArray::number(k);
-        PopupChannel[std::size_t(k - 1)] = menuItem(PopupMenu1, name.constData(),
-                                                    QStringLiteral("канал"),
-                                                    CommandIcon::Indicator, k);
-    }
+    const char *popupChannels[] = {"N19", "N20", "N24", "N25", "N26"};
+    QAction **popupMembers[] = {&N19, &N20, &N24, &N25, &N26};
+    for (int k = 1; k <= 5; ++k)
+        *popupMembers[k - 1] = menuItem(PopupMenu1, popupChannels[k - 1], QStringLiteral("канал"),
+                                        CommandIcon::Indicator, k);
     PopupMenu1->addSeparator();
     PopupStop = menuItem(PopupMenu1, "PopupStop", QStringLiteral("Стоп"), CommandIcon::Stop);
     PopupStart = menuItem(PopupMenu1, "PopupStart", QStringLiteral("Старт"), CommandIcon::Start);
@@ -324,7 +336,7 @@ void TForm1::buildReadoutColumn()
 
         QToolButton *b = pictureButton(Panel2, buttons[k - 1], CommandIcon::Indicator,
                                        QStringLiteral("Вкл/Выкл %1-й индикатор").arg(k),
-                                       QRect(75, y, 25, 22), k);
+                                       QRect(75, y, 22, 22), k);
         *buttonMembers[k - 1] = b;
         bindButton(b, toggles[k - 1]);
 
@@ -437,17 +449,21 @@ void TForm1::FormCreate()
 void TForm1::applyColours()
 {
     const MeasurementState &s = m_program.state;
-    for (int k = 1; k <= 5; ++k) {
-        QLineEdit *e = voltageEdit(k);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Text, toQColor(s.ChannelColor[k]));
-        p.setColor(QPalette::Base, toQColor(s.BackColor));
-        e->setPalette(p);
-    }
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(s.BackColor));
-    setPalette(p);
-    setAutoFillBackground(true);
+    for (int k = 1; k <= 5; ++k)
+        showChannelColour(k, toQColor(s.ChannelColor[k]));
+    showBackColour(toQColor(s.BackColor));
+}
+
+void TForm1::showChannelColour(int k, const QColor &colour)
+{
+    setRoleColour(voltageEdit(k), QPalette::Text, colour);
+}
+
+void TForm1::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
+    for (int k = 1; k <= 5; ++k)
+        setRoleColour(voltageEdit(k), QPalette::Base, colour);
 }
 
 QLineEdit *TForm1::voltageEdit(int k) const
@@ -498,6 +514,36 @@ void TForm1::N36Click()
 void TForm1::N37Click()
 {
     showWindow(m_program.forms.form10);
+}
+
+void TForm1::N22Click()
+{
+    showWindow(m_program.forms.form5);
+}
+
+void TForm1::N15Click()
+{
+    m_program.forms.indicator(1)->toggle();
+}
+
+void TForm1::N21Click()
+{
+    m_program.forms.indicator(2)->toggle();
+}
+
+void TForm1::N31Click()
+{
+    m_program.forms.indicator(3)->toggle();
+}
+
+void TForm1::N41Click()
+{
+    m_program.forms.indicator(4)->toggle();
+}
+
+void TForm1::N51Click()
+{
+    m_program.forms.indicator(5)->toggle();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

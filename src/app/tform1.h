@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/colour_views.h"
+
 #include <QMainWindow>
 #include <array>
 
@@ -18,7 +20,7 @@ class QToolButton;
 
 // The main window: toolbar, menus, readout column, chart panel, status bar
 // and the three timers that drive the program.
-class TForm1 final : public QMainWindow
+class TForm1 final : public QMainWindow, public ColourView
 {
     Q_OBJECT
 public:
@@ -45,7 +47,7 @@ public:
     // Pop-up menu of the notification-area icon
     QMenu *PopupMenu1;
     QAction *PopupExit, *PopupStop, *PopupStart, *PopupRestore;
-    std::array<QAction *, 5> PopupChannel{};
+    QAction *N19, *N20, *N24, *N25, *N26; // channel items 1..5
 
     // Readout column
     QFrame *Panel2;
@@ -79,6 +81,16 @@ public:
     void COM1Click();
     void N36Click();
     void N37Click();
+    void N22Click();
+    // Indicator toggles of channels 1..5.
+    void N15Click();
+    void N21Click();
+    void N31Click();
+    void N41Click();
+    void N51Click();
+
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
 
 signals:
     // The main window has closed: the program ends.

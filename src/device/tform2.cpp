@@ -79,10 +79,12 @@ TForm2::TForm2(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
 void TForm2::FormCreate()
 {
     move(dialogPlace(*m_program.platform.desktop, size()));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(m_program.state.BackColor));
-    setPalette(p);
-    setAutoFillBackground(true);
+    showBackColour(toQColor(m_program.state.BackColor));
+}
+
+void TForm2::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
 }
 
 void TForm2::Button1Click()

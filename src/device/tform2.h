@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/colour_views.h"
+
 #include <QWidget>
 
 class Program;
@@ -9,7 +11,7 @@ class QPushButton;
 
 // Port setup: list the serial ports, pick a port and a speed, open and close
 // the port, and show the link status.
-class TForm2 final : public QWidget
+class TForm2 final : public QWidget, public ColourView
 {
     Q_OBJECT
 public:
@@ -25,6 +27,9 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+
+    void showChannelColour(int, const QColor &) override {}
+    void showBackColour(const QColor &colour) override;
 
 private:
     void FormCreate();

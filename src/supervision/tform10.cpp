@@ -135,18 +135,15 @@ TForm10::TForm10(Program &program) : QWidget(nullptr, Qt::Window), m_program(pro
 void TForm10::FormCreate()
 {
     move(dialogPlace(*m_program.platform.desktop, size()));
-    applyColours();
+    showBackColour(toQColor(m_program.state.BackColor));
     const QString fullScale = m_program.forms.form1->Edit9->text();
     for (int j = 1; j <= 6; ++j)
         onEdit(j)->setText(fullScale);
 }
 
-void TForm10::applyColours()
+void TForm10::showBackColour(const QColor &colour)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(m_program.state.BackColor));
-    setPalette(p);
-    setAutoFillBackground(true);
+    setWindowColour(this, colour);
 }
 
 QComboBox *TForm10::selector(int n) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/colour_views.h"
 #include "settings/settings_section.h"
 #include "supervision/output_evaluation.h"
 
@@ -16,7 +17,7 @@ class QPushButton;
 // voltages, and the output's state. Output 6 has two lists and follows the
 // difference of their channels when both are in use. The fields are read
 // afresh at every evaluation, shown or not.
-class TForm10 final : public QWidget, public SettingsSection
+class TForm10 final : public QWidget, public SettingsSection, public ColourView
 {
     Q_OBJECT
 public:
@@ -52,7 +53,8 @@ public:
     void zagr(const SettingsRecord &record);
     void gatherSettings(SettingsRecord &record) const override;
 
-    void applyColours();
+    void showChannelColour(int, const QColor &) override {}
+    void showBackColour(const QColor &colour) override;
 
     const OutputEvaluation &evaluation() const { return m_evaluation; }
 

@@ -103,26 +103,23 @@ TForm8::TForm8(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
 void TForm8::FormCreate()
 {
     move(dialogPlace(*m_program.platform.desktop, size()));
-    applyColours();
+    for (int k = 1; k <= 5; ++k)
+        showChannelColour(k, toQColor(m_program.state.ChannelColor[k]));
+    showBackColour(toQColor(m_program.state.BackColor));
     const QString fullScale = m_program.forms.form1->Edit9->text();
     for (int k = 1; k <= 5; ++k)
         maxEdit(k)->setText(fullScale);
     m_program.state.AlarmTone.fill(AlarmToneStartHz);
 }
 
-void TForm8::applyColours()
+void TForm8::showChannelColour(int k, const QColor &colour)
 {
-    const MeasurementState &s = m_program.state;
-    for (int k = 1; k <= 5; ++k) {
-        QLabel *caption = ChannelCaption[std::size_t(k - 1)];
-        QPalette p = caption->palette();
-        p.setColor(QPalette::WindowText, toQColor(s.ChannelColor[k]));
-        caption->setPalette(p);
-    }
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(s.BackColor));
-    setPalette(p);
-    setAutoFillBackground(true);
+    setTextColour(ChannelCaption.at(std::size_t(k - 1)), colour);
+}
+
+void TForm8::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
 }
 
 QLineEdit *TForm8::minEdit(int k) const

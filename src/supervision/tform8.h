@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/colour_views.h"
 #include "settings/settings_section.h"
 #include "supervision/alarm_check.h"
 
@@ -16,7 +17,7 @@ class QSlider;
 // Alarm settings: per channel a lower and an upper limit, whether the alarm
 // sounds, and the pitch of its tone. The fields are read afresh at every
 // supervision tick, so an edit is in force at once, shown or not.
-class TForm8 final : public QWidget, public SettingsSection
+class TForm8 final : public QWidget, public SettingsSection, public ColourView
 {
     Q_OBJECT
 public:
@@ -48,7 +49,8 @@ public:
     void gatherSettings(SettingsRecord &record) const override;
 
     // Row captions in the channel colours, background in the background colour.
-    void applyColours();
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
 
 private:
     void FormCreate();

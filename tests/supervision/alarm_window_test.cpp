@@ -1,3 +1,4 @@
+#include "chart/tform5.h"
 #include "settings/settings_record.h"
 #include "supervision_fixture.h"
 #include "support/test_registry.h"
@@ -239,6 +240,24 @@ private slots:
         QCOMPARE(f.TrackBar2->value(), 13);
         QCOMPARE(t.state().AlarmTone[2], 1400);
         QCOMPARE(t.tone->calls, (Calls{{1400, 50}}));
+    }
+
+    void chosenColoursReachTheAlarmAndOutputWindows()
+    {
+        TestProgram t;
+        TForm5 &colours = *t.program().forms.form5;
+        QList<QColor> answers = {QColor(12, 34, 56), QColor(Qt::white)};
+        colours.setColourPicker([&answers](const QColor &, QWidget *) -> std::optional<QColor> {
+            return answers.takeFirst();
+        });
+        QTest::mouseClick(colours.ChannelButton[3], Qt::LeftButton);
+        QTest::mouseClick(colours.SpeedButton6, Qt::LeftButton);
+        TForm8 &f = form8(t);
+        QCOMPARE(f.ChannelCaption[3]->palette().color(QPalette::WindowText), QColor(12, 34, 56));
+        QCOMPARE(f.ChannelCaption[2]->palette().color(QPalette::WindowText),
+                 toQColor(t.state().ChannelColor[3]));
+        QCOMPARE(f.palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(form10(t).palette().color(QPalette::Window), QColor(Qt::white));
     }
 
     void commandShowsAndOkHides()

@@ -1,0 +1,195 @@
+#include "chart/tform5.h"
+
+#include "app/hints.h"
+#include "app/program.h"
+#include "app/tform1.h"
+#include "app/up_down.h"
+#include "platform/colors.h"
+
+#include <QColorDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+QFont pixelFont(int px, bool bold)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+// A palette on a small flat button.
+QIcon paletteIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor dots[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    p.setPen(QPen(QColor(80, 80, 80), 1));
+    p.setBrush(QColor(235, 225, 200));
+    p.drawEllipse(QRectF(1.5, 2.5, 13, 11));
+    p.setPen(Qt::NoPen);
+    const QPointF at[] = {{5, 6}, {9, 5}, {11.5, 8.5}, {5.5, 10}};
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(dots[i]);
+        p.drawEllipse(at[i], 1.8, 1.8);
+    }
+    return QIcon(pm);
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at, int px, bool bold)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFont(pixelFont(px, bold));
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+} // namespace
+
+TForm5::TForm5(Program &program)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_program(program)
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("Настройка цвета"));
+    setFixedSize(218, 321);
+    setFont(pixelFont(11, false));
+
+    Label6 = label(this, "Label6", QStringLiteral("Установка толщины линий"), {7, 0}, 13, true);
+    Label7 = label(this, "Label7", QStringLiteral("и цвета графиков"), {35, 16}, 13, true);
+    const QIcon icon = paletteIcon();
+    ErrorReport &errors = *program.platform.errors;
+    for (int k = 1; k <= 5; ++k) {
+        const int dy = 32 * (k - 1);
+        const std::size_t i = std::size_t(k - 1);
+        ChannelLabel[i] = label(this, QByteArray("Label" + QByteArray::number(k)).constData(),
+                                QStringLiteral("Канал %1-й").arg(k), {18, 46 + dy}, 13, true);
+        auto *updown = new UpDown(0, 10, this);
+        updown->setObjectName(QStringLiteral("UpDown%1").arg(k));
+        updown->setGeometry(104, 40 + dy, 16, 24);
+        setSpokenName(updown, QStringLiteral("Толщина линии %1-го канала").arg(k));
+        connect(updown, &UpDown::changed, this,
+                guarded(errors, [this, k](int position) { UpDownClick(k, position); }));
+        WidthUpDown[i] = updown;
+        WidthLabel[i] = label(this, QByteArray("Label" + QByteArray::number(10 + k)).constData(),
+                              QStringLiteral("1"), {138, 48 + dy}, 11, true);
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("SpeedButton%1").arg(k));
+        button->setGeometry(165, 41 + dy, 23, 22);
+        button->setAutoRaise(true);
+        button->setIcon(icon);
+        setSpokenName(button, QStringLiteral("Цвет %1-го канала").arg(k));
+        button->setToolTip(button->accessibleName());
+        connect(button, &QToolButton::clicked, this,
+                guarded(errors, [this, k] { SpeedButtonChannelClick(k); }));
+        ChannelButton[i] = button;
+    }
+    Label9 = label(this, "Label9", QStringLiteral("Цвет сетки"), {62, 205}, 11, false);
+    Label8 = label(this, "Label8", QStringLiteral("Цвет фона"), {64, 237}, 11, false);
+    auto colourButton = [&](const char *name, int y, const QString &spoken) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(165, y, 23, 22);
+        b->setAutoRaise(true);
+        b->setIcon(icon);
+        setSpokenName(b, spoken);
+        b->setToolTip(spoken);
+        return b;
+    };
+    SpeedButton7 = colourButton("SpeedButton7", 201, QStringLiteral("Цвет сетки"));
+    SpeedButton6 = colourButton("SpeedButton6", 233, QStringLiteral("Цвет фона"));
+    connect(SpeedButton7, &QToolButton::clicked, this, guarded(errors, [this] { SpeedButton7Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this, guarded(errors, [this] { SpeedButton6Click(); }));
+    Button1 = new QPushButton(QStringLiteral("ОК"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(64, 264, 81, 25);
+    connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
+
+    m_pick = [this](const QColor &initial, QWidget *parent) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(initial, parent, windowTitle());
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    };
+
+    FormCreate();
+}
+
+void TForm5::FormCreate()
+{
+    move(dialogPlace(*m_program.platform.desktop, size()));
+    const MeasurementState &s = m_program.state;
+    for (int k = 1; k <= 5; ++k)
+        showChannelColour(k, toQColor(s.ChannelColor[k]));
+    setTextColour(Label9, toQColor(s.GridColor));
+    showBackColour(toQColor(s.BackColor));
+}
+
+void TForm5::showChannelColour(int k, const QColor &colour)
+{
+    setTextColour(ChannelLabel[std::size_t(k - 1)], colour);
+    setTextColour(WidthLabel[std::size_t(k - 1)], colour);
+}
+
+void TForm5::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
+}
+
+void TForm5::UpDownClick(int k, int position)
+{
+    m_program.state.LineWidth[k] = position;
+    WidthLabel[std::size_t(k - 1)]->setText(QString::number(position));
+    WidthLabel[std::size_t(k - 1)]->adjustSize();
+}
+
+std::optional<QColor> TForm5::pick()
+{
+    std::optional<QColor> chosen = m_pick(m_lastPicked, this);
+    if (chosen)
+        m_lastPicked = *chosen;
+    return chosen;
+}
+
+void TForm5::pushChannelColour(int k)
+{
+    const QColor colour = toQColor(m_program.state.ChannelColor[k]);
+    for (ColourView *view : m_program.colourViews)
+        view->showChannelColour(k, colour);
+}
+
+void TForm5::SpeedButtonChannelClick(int k)
+{
+    if (const std::optional<QColor> c = pick())
+        m_program.state.ChannelColor[k] = toWinColor(*c);
+    pushChannelColour(k); // also after a cancel: the same colour again
+}
+
+void TForm5::SpeedButton7Click()
+{
+    if (const std::optional<QColor> c = pick())
+        m_program.state.GridColor = toWinColor(*c);
+    setTextColour(Label9, toQColor(m_program.state.GridColor));
+}
+
+void TForm5::SpeedButton6Click()
+{
+    if (const std::optional<QColor> c = pick())
+        m_program.state.BackColor = toWinColor(*c);
+    const QColor colour = toQColor(m_program.state.BackColor);
+    for (ColourView *view : m_program.colourViews)
+        view->showBackColour(colour);
+}
+
+void TForm5::Button1Click()
+{
+    hide();
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/colour_views.h"
+
+#include <QColor>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+class Program;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class UpDown;
+
+// Colours and line widths: the five trace widths and the seven colours. A
+// chosen colour is pushed at once to every window that shows it.
+class TForm5 final : public QWidget, public ColourView
+{
+    Q_OBJECT
+public:
+    explicit TForm5(Program &program);
+
+    QLabel *Label6, *Label7, *Label8, *Label9;
+    std::array<QLabel *, 5> ChannelLabel{}; // Label1..Label5
+    std::array<QLabel *, 5> WidthLabel{};   // Label11..Label15
+    std::array<UpDown *, 5> WidthUpDown{};  // UpDown1..UpDown5
+    std::array<QToolButton *, 5> ChannelButton{}; // SpeedButton1..SpeedButton5
+    QToolButton *SpeedButton6, *SpeedButton7;
+    QPushButton *Button1;
+
+    void UpDownClick(int k, int position);
+    void SpeedButtonChannelClick(int k);
+    void SpeedButton6Click();
+    void SpeedButton7Click();
+    void Button1Click();
+
+    // The colour picker, one for all seven buttons; it opens with the colour
+    // last confirmed in it. Tests put a scripted one in its place.
+    using ColourPicker = std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)>;
+    void setColourPicker(ColourPicker picker) { m_pick = std::move(picker); }
+    QColor lastPicked() const { return m_lastPicked; }
+
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
+
+private:
+    void FormCreate();
+    std::optional<QColor> pick();
+    void pushChannelColour(int k);
+
+    Program &m_program;
+    ColourPicker m_pick;
+    QColor m_lastPicked{Qt::black};
+};

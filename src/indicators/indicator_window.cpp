@@ -1,0 +1,219 @@
+#include "indicators/indicator_window.h"
+
+#include "app/program.h"
+#include "app/tform1.h"
+#include "platform/colors.h"
+#include "platform/number_text.h"
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+QFont readingFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                   QStringLiteral("DejaVu Sans Mono")});
+    f.setBold(true);
+    f.setPixelSize(35);
+    return f;
+}
+
+QFont firstDialogFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPointSize(8);
+    return f;
+}
+
+constexpr Qt::WindowFlags FloatingFlags = Qt::Window | Qt::WindowStaysOnTopHint;
+} // namespace
+
+IndicatorWindow::IndicatorWindow(Program &program, int channel)
+    : QWidget(nullptr, FloatingFlags), m_program(program), m_channel(channel),
+      m_lastFont(firstDialogFont())
+{
+    setObjectName(QStringLiteral("Form%1").arg(10 + channel));
+    setWindowTitle(QStringLiteral(" канал"));
+    setAccessibleName(QStringLiteral("Индикатор %1-го канала").arg(channel));
+
+    Label1 = new QLabel(QStringLiteral("00,00"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(readingFont());
+    Label1->setAccessibleName(QStringLiteral("Показание %1-го канала").arg(channel));
+    Label1->setCursor(Qt::OpenHandCursor);
+    Label1->installEventFilter(this);
+
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(2);
+    m_row->setSizeConstraint(QLayout::SetFixedSize); // the window follows its content
+    m_row->addWidget(Label1);
+
+    m_pickFont = [](const QFont &initial, QWidget *parent) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, initial, parent);
+        if (!ok)
+            return std::nullopt;
+        return f;
+    };
+
+    FormCreate();
+}
+
+int IndicatorWindow::fontPointSize(int desktopWidth)
+{
+    return roundHalfEven(desktopWidth / 38.0);
+}
+
+int IndicatorWindow::leftEdge(int desktopWidth, int channel)
+{
+    return roundHalfEven(desktopWidth / 5.0 * (channel - 1));
+}
+
+void IndicatorWindow::FormCreate()
+{
+    const MeasurementState &s = m_program.state;
+    showChannelColour(m_channel, toQColor(s.ChannelColor[m_channel]));
+    showBackColour(toQColor(s.BackColor));
+    const int desktopWidth = m_program.platform.desktop->width();
+    QFont f = Label1->font();
+    f.setPointSize(fontPointSize(desktopWidth));
+    Label1->setFont(f);
+    const TForm1 &main = *m_program.forms.form1;
+    move(leftEdge(desktopWidth, m_channel), main.y() + main.height());
+}
+
+void IndicatorWindow::showChannelColour(int k, const QColor &colour)
+{
+    if (k == m_channel)
+        setTextColour(Label1, colour);
+}
+
+void IndicatorWindow::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
+}
+
+void IndicatorWindow::toggle()
+{
+    if (isVisible()) {
+        hide();
+    } else {
+        show();
+        if (isWindow()) {
+            raise();
+            activateWindow();
+        }
+    }
+}
+
+void IndicatorWindow::Label1Click()
+{
+    if (const std::optional<QFont> chosen = m_pickFont(m_lastFont, this)) {
+        m_lastFont = *chosen;
+        Label1->setFont(*chosen);
+    }
+}
+
+void IndicatorWindow::dockInto(IndicatorWindow *host)
+{
+    // Dock into the floating window that holds the target, never into itself.
+    while (host && host->m_host)
+        host = host->m_host;
+    if (!host || host == this || host == m_host)
+        return;
+    if (m_host)
+        m_host->m_row->removeWidget(this);
+    const bool wasVisible = isVisible() || isWindow();
+    setParent(host, Qt::Widget);
+    host->m_row->addWidget(this);
+    m_host = host;
+    setVisible(wasVisible);
+}
+
+void IndicatorWindow::undock(const QPoint &globalPos)
+{
+    if (!m_host)
+        return;
+    m_host->m_row->removeWidget(this);
+    m_host = nullptr;
+    setParent(nullptr, FloatingFlags);
+    move(globalPos);
+    show();
+}
+
+IndicatorWindow *IndicatorWindow::indicatorAt(const QPoint &globalPos) const
+{
+    const Forms &f = m_program.forms;
+    for (IndicatorWindow *w : {static_cast<IndicatorWindow *>(f.form11), static_cast<IndicatorWindow *>(f.form12),
+                               static_cast<IndicatorWindow *>(f.form13), static_cast<IndicatorWindow *>(f.form14),
+                               static_cast<IndicatorWindow *>(f.form15)}) {
+        if (w && w != this && w->isWindow() && w->isVisible()
+            && w->frameGeometry().contains(globalPos))
+            return w;
+    }
+    return nullptr;
+}
+
+// A press and release without moving is a click on the reading; a drag moves
+// a floating window, and a drop onto another indicator docks it there.
+bool IndicatorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Label1)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            break;
+        m_pressed = true;
+        m_dragging = false;
+        m_pressPos = e->globalPosition().toPoint();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (!m_pressed)
+            break;
+        const QPoint now = e->globalPosition().toPoint();
+        if (!m_dragging
+            && (now - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+            m_dragging = true;
+        if (m_dragging && isWindow()) {
+            move(pos() + (now - m_pressPos));
+            m_pressPos = now;
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton || !m_pressed)
+            break;
+        m_pressed = false;
+        const QPoint at = e->globalPosition().toPoint();
+        if (!m_dragging) {
+            Label1Click();
+        } else if (IndicatorWindow *target = indicatorAt(at)) {
+            dockInto(target);
+        } else if (m_host && !m_host->frameGeometry().contains(at)) {
+            undock(at);
+        }
+        m_dragging = false;
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString indicatorText(double reading, const QString &unit, const QLocale &locale)
+{
+    return formatPattern(reading, QStringLiteral("00.00"), locale) + QLatin1Char(' ') + unit;
+}

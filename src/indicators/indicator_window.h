@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/colour_views.h"
+
+#include <QFont>
+#include <QLocale>
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class Program;
+class QHBoxLayout;
+class QLabel;
+
+// A small floating window that shows one channel's reading in large digits,
+// on top of other windows. Indicators dock into one another: drag one onto
+// another to dock it there, drag it out again to let it float.
+class IndicatorWindow : public QWidget, public ColourView
+{
+    Q_OBJECT
+public:
+    IndicatorWindow(Program &program, int channel);
+
+    QLabel *Label1;
+
+    int channel() const { return m_channel; }
+    // Font size and left edge for a desktop of the given width.
+    static int fontPointSize(int desktopWidth);
+    static int leftEdge(int desktopWidth, int channel);
+
+    void Label1Click();
+    // Hidden windows are shown, shown ones hidden.
+    void toggle();
+
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
+
+    // Docking: this window goes into host's row; undock floats it again at a
+    // screen position. A host keeps the windows docked into it.
+    void dockInto(IndicatorWindow *host);
+    void undock(const QPoint &globalPos);
+    IndicatorWindow *host() const { return m_host; }
+    bool isDocked() const { return m_host != nullptr; }
+
+    // The font dialog; tests put a scripted one in its place.
+    using FontPicker = std::function<std::optional<QFont>(const QFont &initial, QWidget *parent)>;
+    void setFontPicker(FontPicker picker) { m_pickFont = std::move(picker); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    IndicatorWindow *indicatorAt(const QPoint &globalPos) const;
+
+    Program &m_program;
+    const int m_channel;
+    QHBoxLayout *m_row;
+    IndicatorWindow *m_host = nullptr;
+    QFont m_lastFont; // what the font dialog opens with
+    FontPicker m_pickFont;
+    QPoint m_pressPos;
+    bool m_pressed = false;
+    bool m_dragging = false;
+};
+
+// The five windows, channel 1 to 5.
+class TForm11 final : public IndicatorWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm11(Program &p) : IndicatorWindow(p, 1) {}
+};
+class TForm12 final : public IndicatorWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm12(Program &p) : IndicatorWindow(p, 2) {}
+};
+class TForm13 final : public IndicatorWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm13(Program &p) : IndicatorWindow(p, 3) {}
+};
+class TForm14 final : public IndicatorWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm14(Program &p) : IndicatorWindow(p, 4) {}
+};
+class TForm15 final : public IndicatorWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm15(Program &p) : IndicatorWindow(p, 5) {}
+};
+
+// What an indicator shows: the reading as "00.00", a blank and the unit.
+QString indicatorText(double reading, const QString &unit, const QLocale &locale = QLocale());
