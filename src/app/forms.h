@@ -3,6 +3,8 @@
 class TForm1;
 class TForm2;
 class TForm5;
+class TForm8;
+class TForm10;
 class TForm11;
 class TForm12;
 class TForm13;
@@ -18,6 +20,8 @@ struct Forms {
     TForm1 *form1 = nullptr;
     TForm2 *form2 = nullptr;
     TForm5 *form5 = nullptr;
+    TForm8 *form8 = nullptr;
+    TForm10 *form10 = nullptr;
     TForm11 *form11 = nullptr;
     TForm12 *form12 = nullptr;
     TForm13 *form13 = nullptr;

@@ -9,6 +9,8 @@
 #include "settings/tform3.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
+#include "supervision/tform10.h"
+#include "supervision/tform8.h"
 
 #include <QLineEdit>
 
@@ -52,11 +54,13 @@ void Program::start()
     forms.form5 = create<TForm5>();
     forms.form6 = create<TForm6>();
     forms.form7 = create<TForm7>();
+    forms.form8 = create<TForm8>();
     forms.form11 = create<TForm11>();
     forms.form12 = create<TForm12>();
     forms.form13 = create<TForm13>();
     forms.form14 = create<TForm14>();
     forms.form15 = create<TForm15>();
+    forms.form10 = create<TForm10>(); // the last window created
     // Fill the status panels once; from now on they follow the hint.
     forms.form1->ApplicationEvents1Hint();
 }

@@ -14,6 +14,8 @@
 #include "settings/tform3.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
+#include "supervision/tform10.h"
+#include "supervision/tform8.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -173,6 +175,8 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     for (QAction *a : {N11, PopupExit})
         connectCommand(a, &TForm1::N11Click);
     connectCommand(COM1, &TForm1::COM1Click);
+    connectCommand(N36, &TForm1::N36Click);
+    connectCommand(N37, &TForm1::N37Click);
     connectCommand(N22, &TForm1::N22Click);
     for (QAction *a : {N15, N19})
         connectCommand(a, &TForm1::N15Click);
@@ -501,6 +505,16 @@ void TForm1::N11Click()
 void TForm1::COM1Click()
 {
     showWindow(m_program.forms.form2);
+}
+
+void TForm1::N36Click()
+{
+    showWindow(m_program.forms.form8);
+}
+
+void TForm1::N37Click()
+{
+    showWindow(m_program.forms.form10);
 }
 
 void TForm1::N22Click()

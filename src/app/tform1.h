@@ -80,6 +80,8 @@ public:
     void N3Click();
     void N11Click();
     void COM1Click();
+    void N36Click();
+    void N37Click();
     void N22Click();
     // Indicator toggles of channels 1..5.
     void N15Click();

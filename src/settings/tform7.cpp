@@ -7,7 +7,6 @@
 #include "platform/app_error.h"
 #include "platform/number_text.h"
 #include "settings/channel_caption.h"
-#include "settings/pending_windows_settings.h"
 #include "settings/reading_scale.h"
 #include "settings/settings_file.h"
 #include "settings/unit_text.h"
@@ -158,7 +157,6 @@ void TForm7::closeEvent(QCloseEvent *event)
 void TForm7::sohr()
 {
     SettingsRecord record;
-    putFirstRunAlarmAndOutputFields(record, m_fullScaleAtStart);
     for (const SettingsSection *section : m_program.settingsSections)
         section->gatherSettings(record);
     WriteSettingsRecord(record);

@@ -341,7 +341,7 @@ private slots:
             QString("Cannot open file \"%1\". %2")
                 .arg(QDir::toNativeSeparators(settingsPath()), probe.errorString());
         t.restart();
-        QCOMPARE(t.errors->tally().count(text), 3); // the three readers, each on its own
+        QCOMPARE(t.errors->tally().count(text), 5); // the five readers, each on its own
         QCOMPARE(t.errors->tally().entries().size(), 1);
         // Every window was made, with the values of a first run.
         QCOMPARE(t.form1().Edit9->text(), QString("10"));

@@ -1,0 +1,188 @@
+#include "supervision/tform8.h"
+
+#include "app/hints.h"
+#include "app/program.h"
+#include "app/tform1.h"
+#include "platform/colors.h"
+#include "platform/desktop.h"
+#include "platform/number_text.h"
+#include "platform/tone.h"
+#include "settings/settings_file.h"
+#include "settings/settings_record.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <algorithm>
+
+namespace {
+constexpr int FirstRowY = 58;
+constexpr int RowStep = 32;
+
+QLabel *centredText(QWidget *parent, const QString &text, QRect place)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(place);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+} // namespace
+
+TForm8::TForm8(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+{
+    setObjectName(QStringLiteral("Form8"));
+    setWindowTitle(QStringLiteral("Настройка сигнализации"));
+    setFixedSize(322, 260);
+    setFont(program.forms.form1->font());
+
+    centredText(this, QStringLiteral("Установка крайних значений"), QRect(8, 4, 306, 16));
+    centredText(this, QStringLiteral("срабатывания сигнализации"), QRect(8, 20, 306, 16));
+    centredText(this, QStringLiteral("MIN"), QRect(72, 40, 49, 16));
+    centredText(this, QStringLiteral("MAX"), QRect(128, 40, 49, 16));
+    centredText(this, QStringLiteral("Тональность PC-Speaker'a"), QRect(180, 40, 142, 16))
+        ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    QLineEdit **mins[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
+    QLineEdit **maxs[] = {&Edit6, &Edit7, &Edit8, &Edit9, &Edit10};
+    QCheckBox **boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
+    QSlider **bars[] = {&TrackBar1, &TrackBar2, &TrackBar3, &TrackBar4, &TrackBar5};
+    ErrorReport &errors = *program.platform.errors;
+
+    for (int k = 1; k <= 5; ++k) {
+        const std::size_t i = std::size_t(k - 1);
+        const int y = FirstRowY + RowStep * (k - 1);
+
+        auto *caption = new QLabel(QStringLiteral("Канал %1-й").arg(k), this);
+        caption->setObjectName(QStringLiteral("ChannelCaption%1").arg(k));
+        QFont bold = caption->font();
+        bold.setBold(true);
+        caption->setFont(bold);
+        caption->setGeometry(8, y + 2, 62, 17);
+        ChannelCaption[i] = caption;
+
+        auto *min = new QLineEdit(QStringLiteral("0"), this);
+        min->setObjectName(QStringLiteral("Edit%1").arg(k));
+        min->setGeometry(72, y, 49, 21);
+        setSpokenName(min, QStringLiteral("MIN, канал %1").arg(k));
+        *mins[i] = min;
+
+        auto *max = new QLineEdit(this);
+        max->setObjectName(QStringLiteral("Edit%1").arg(k + 5));
+        max->setGeometry(128, y, 49, 21);
+        setSpokenName(max, QStringLiteral("MAX, канал %1").arg(k));
+        *maxs[i] = max;
+
+        auto *box = new QCheckBox(this);
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(k));
+        box->setGeometry(186, y + 2, 17, 17);
+        setSpokenName(box, QStringLiteral("Звук сигнализации, канал %1").arg(k));
+        *boxes[i] = box;
+
+        auto *bar = new QSlider(Qt::Horizontal, this);
+        bar->setObjectName(QStringLiteral("TrackBar%1").arg(k));
+        bar->setRange(TonePositionMin, TonePositionMax);
+        bar->setSingleStep(1);
+        bar->setPageStep(1);
+        bar->setTickPosition(QSlider::TicksBelow);
+        bar->setTickInterval(1);
+        bar->setGeometry(206, y - 2, 108, 25);
+        setSpokenName(bar, QStringLiteral("Тональность, канал %1").arg(k));
+        *bars[i] = bar;
+        connect(bar, &QSlider::valueChanged, this, guarded(errors, [this, k] { TrackBarChange(k); }));
+    }
+
+    Button1 = new QPushButton(QStringLiteral("ОК"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(123, 224, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
+
+    FormCreate();
+}
+
+void TForm8::FormCreate()
+{
+    move(dialogPlace(*m_program.platform.desktop, size()));
+    showColours(*this, m_program.state);
+    const QString fullScale = m_program.forms.form1->Edit9->text();
+    for (int k = 1; k <= 5; ++k)
+        maxEdit(k)->setText(fullScale);
+    m_program.state.AlarmTone.fill(AlarmToneStartHz);
+    runGuarded(*m_program.platform.errors, [this] {
+        if (const std::optional<SettingsRecord> record = ReadSettingsRecord())
+            zagr(*record);
+    });
+}
+
+void TForm8::showChannelColour(int k, const QColor &colour)
+{
+    setTextColour(ChannelCaption.at(std::size_t(k - 1)), colour);
+}
+
+void TForm8::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
+}
+
+QLineEdit *TForm8::minEdit(int k) const
+{
+    return std::array{Edit1, Edit2, Edit3, Edit4, Edit5}.at(std::size_t(k - 1));
+}
+
+QLineEdit *TForm8::maxEdit(int k) const
+{
+    return std::array{Edit6, Edit7, Edit8, Edit9, Edit10}.at(std::size_t(k - 1));
+}
+
+QCheckBox *TForm8::enableBox(int k) const
+{
+    return std::array{CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}.at(std::size_t(k - 1));
+}
+
+QSlider *TForm8::trackBar(int k) const
+{
+    return std::array{TrackBar1, TrackBar2, TrackBar3, TrackBar4, TrackBar5}.at(std::size_t(k - 1));
+}
+
+AlarmChannel TForm8::alarm(int k, const QString &voltage) const
+{
+    return {voltage, minEdit(k)->text(), maxEdit(k)->text(), enableBox(k)->isChecked(),
+            m_program.state.AlarmTone[k]};
+}
+
+void TForm8::TrackBarChange(int k)
+{
+    int32_t &tone = m_program.state.AlarmTone[k];
+    tone = alarmToneHz(trackBar(k)->value());
+    if (enableBox(k)->isChecked())
+        m_program.platform.tone->beep(tone, TonePreviewMs);
+}
+
+void TForm8::Button1Click()
+{
+    hide();
+}
+
+void TForm8::zagr(const SettingsRecord &record)
+{
+    for (int k = 1; k <= 5; ++k) {
+        minEdit(k)->setText(formatGeneral(record.AlarmMin[k]));
+        maxEdit(k)->setText(formatGeneral(record.AlarmMax[k]));
+    }
+    for (int k = 1; k <= 5; ++k)
+        enableBox(k)->setChecked(record.AlarmEnabled[k] == 1);
+    // Enables first, so that a stored pitch plays its preview on an enabled channel.
+    for (int k = 1; k <= 5; ++k)
+        trackBar(k)->setValue(std::clamp(record.AlarmTonePos[k], TonePositionMin, TonePositionMax));
+}
+
+void TForm8::gatherSettings(SettingsRecord &record) const
+{
+    for (int k = 1; k <= 5; ++k) {
+        record.AlarmMin[k] = parseFloatOr(minEdit(k)->text(), 0);
+        record.AlarmMax[k] = parseFloatOr(maxEdit(k)->text(), 10);
+        record.AlarmEnabled[k] = enableBox(k)->isChecked() ? 1 : 0;
+        record.AlarmTonePos[k] = trackBar(k)->value();
+    }
+}

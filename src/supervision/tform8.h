@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/colour_views.h"
+#include "settings/settings_section.h"
+#include "supervision/alarm_check.h"
+
+#include <QWidget>
+#include <array>
+
+class Program;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+// Alarm settings: per channel a lower and an upper limit, whether the alarm
+// sounds, and the pitch of its tone. The fields are read afresh at every
+// supervision tick, so an edit is in force at once, shown or not.
+class TForm8 final : public QWidget, public SettingsSection, public ColourView
+{
+    Q_OBJECT
+public:
+    explicit TForm8(Program &program);
+
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;   // MIN, channels 1..5
+    QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10;  // MAX
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
+    QSlider *TrackBar1, *TrackBar2, *TrackBar3, *TrackBar4, *TrackBar5; // tone 0..15
+    QPushButton *Button1; // ОК
+    std::array<QLabel *, 5> ChannelCaption{};
+
+    // Channel k = 1..5.
+    QLineEdit *minEdit(int k) const;
+    QLineEdit *maxEdit(int k) const;
+    QCheckBox *enableBox(int k) const;
+    QSlider *trackBar(int k) const;
+
+    // Channel k's alarm as the fields and its tone stand now, for the given voltage text.
+    AlarmChannel alarm(int k, const QString &voltage) const;
+
+    // A moved track bar sets the channel's tone and, when its alarm is on, plays it.
+    void TrackBarChange(int k);
+    void Button1Click();
+
+    // Applies the alarm fields of a settings record: limits, then enables, then
+    // tone positions (kept within 0..15; a changed position runs TrackBarChange).
+    void zagr(const SettingsRecord &record);
+    void gatherSettings(SettingsRecord &record) const override;
+
+    // Row captions in the channel colours, background in the background colour.
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
+
+private:
+    void FormCreate();
+
+    Program &m_program;
+};

@@ -1,0 +1,279 @@
+#include "chart/tform5.h"
+#include "settings/settings_record.h"
+#include "supervision_fixture.h"
+#include "support/test_registry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using Calls = QVector<RecordingTone::Call>;
+
+namespace {
+QStringList texts(TForm8 &f, QLineEdit *(TForm8::*edit)(int) const)
+{
+    QStringList out;
+    for (int k = 1; k <= 5; ++k)
+        out.append((f.*edit)(k)->text());
+    return out;
+}
+
+QList<int> positions(TForm8 &f)
+{
+    QList<int> out;
+    for (int k = 1; k <= 5; ++k)
+        out.append(f.trackBar(k)->value());
+    return out;
+}
+} // namespace
+
+class AlarmWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placement_data()
+    {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("1280x1024") << QSize(1280, 1024) << QPoint(479, 704);
+        QTest::newRow("half rounds up to even") << QSize(1025, 768) << QPoint(352, 448);
+        QTest::newRow("half rounds down to even") << QSize(1027, 768) << QPoint(352, 448);
+    }
+    void placement()
+    {
+        QFETCH(QSize, desktop);
+        QFETCH(QPoint, topLeft);
+        TestProgram t(desktop);
+        QCOMPARE(form8(t).pos(), topLeft);
+        QCOMPARE(form8(t).minimumSize(), QSize(322, 260));
+        QCOMPARE(form8(t).maximumSize(), QSize(322, 260));
+        QVERIFY(form8(t).isHidden());
+    }
+
+    void startState()
+    {
+        TestProgram t;
+        TForm8 &f = form8(t);
+        QCOMPARE(f.windowTitle(), QString("Настройка сигнализации"));
+        QCOMPARE(texts(f, &TForm8::minEdit), QStringList(5, "0"));
+        QCOMPARE(texts(f, &TForm8::maxEdit), QStringList(5, "10"));
+        QCOMPARE(positions(f), QList<int>(5, 0));
+        for (int k = 1; k <= 5; ++k) {
+            QVERIFY(!f.enableBox(k)->isChecked());
+            QCOMPARE(f.trackBar(k)->minimum(), 0);
+            QCOMPARE(f.trackBar(k)->maximum(), 15);
+            QCOMPARE(t.state().AlarmTone[k], 100);
+            QLabel *caption = f.ChannelCaption[std::size_t(k - 1)];
+            QCOMPARE(caption->text(), QString("Канал %1-й").arg(k));
+            QVERIFY(caption->font().bold());
+            QCOMPARE(caption->palette().color(QPalette::WindowText),
+                     toQColor(t.state().ChannelColor[k]));
+        }
+        QCOMPARE(f.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(f.Edit7->objectName(), QString("Edit7"));
+        QCOMPARE(f.maxEdit(2), f.Edit7);
+        QVERIFY(t.tone->calls.isEmpty());
+    }
+
+    void maxTakesTheFullScaleTextAtCreation()
+    {
+        TestProgram t;
+        t.form1().Edit9->setText("12");
+        TForm8 later(t.program());
+        QCOMPARE(texts(later, &TForm8::maxEdit), QStringList(5, "12"));
+        QCOMPARE(texts(form8(t), &TForm8::maxEdit), QStringList(5, "10"));
+    }
+
+    void movedTrackBar_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("hz");
+        QTest::addColumn<Calls>("tones");
+        QTest::newRow("to 7, alarm on") << true << 7 << 800 << Calls{{800, 50}};
+        QTest::newRow("to 7, alarm off") << false << 7 << 800 << Calls{};
+        QTest::newRow("to 15, alarm on") << true << 15 << 1600 << Calls{{1600, 50}};
+        QTest::newRow("past the end stops at 15") << true << 40 << 1600 << Calls{{1600, 50}};
+        QTest::newRow("unchanged 0 plays nothing") << true << 0 << 100 << Calls{};
+    }
+    void movedTrackBar()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(int, position);
+        QFETCH(int, hz);
+        QFETCH(Calls, tones);
+        TestProgram t;
+        TForm8 &f = form8(t);
+        f.CheckBox3->setChecked(enabled);
+        f.TrackBar3->setValue(position);
+        QCOMPARE(t.state().AlarmTone[3], hz);
+        QCOMPARE(t.tone->calls, tones);
+        for (int k : {1, 2, 4, 5})
+            QCOMPARE(t.state().AlarmTone[k], 100);
+    }
+
+    void userMovesPlayEachStep()
+    {
+        TestProgram t;
+        TForm8 &f = form8(t);
+        f.show();
+        QTest::mouseClick(f.CheckBox2, Qt::LeftButton);
+        QVERIFY(f.CheckBox2->isChecked());
+        f.TrackBar2->setFocus();
+        QTest::keyClick(f.TrackBar2, Qt::Key_Right);
+        QTest::keyClick(f.TrackBar2, Qt::Key_Right);
+        QTest::keyClick(f.TrackBar2, Qt::Key_Left);
+        QCOMPARE(t.tone->calls, (Calls{{200, 50}, {300, 50}, {200, 50}}));
+        QCOMPARE(t.state().AlarmTone[2], 200);
+    }
+
+    void loadAppliesTheFieldsInOrder()
+    {
+        TestProgram t;
+        TForm8 &f = form8(t);
+        QStringList order;
+        for (QLineEdit *e : f.findChildren<QLineEdit *>())
+            connect(e, &QLineEdit::textChanged, this, [&order, e] { order.append(e->objectName()); });
+        SettingsRecord r;
+        r.AlarmMin = {{0.5, 1, -1.5, 2, 1e-5}};
+        r.AlarmMax = {{2.5, 11, 12.25, 3, 100}};
+        r.AlarmEnabled = {{1, 0, 2, 1, 1}};
+        r.AlarmTonePos = {{20, 7, 7, 0, -3}};
+        f.zagr(r);
+
+        QCOMPARE(order, QStringList({"Edit1", "Edit6", "Edit2", "Edit7", "Edit3", "Edit8",
+                                     "Edit4", "Edit9", "Edit5", "Edit10"}));
+        QCOMPARE(texts(f, &TForm8::minEdit), QStringList({"0,5", "1", "-1,5", "2", "1E-5"}));
+        QCOMPARE(texts(f, &TForm8::maxEdit), QStringList({"2,5", "11", "12,25", "3", "100"}));
+        const bool checked[] = {true, false, false, true, true};
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(f.enableBox(k)->isChecked(), checked[k - 1]);
+        QCOMPARE(positions(f), QList<int>({15, 7, 7, 0, 0}));
+        QCOMPARE(t.state().AlarmTone.items, (std::array<int32_t, 5>{1600, 800, 800, 100, 100}));
+        // The enables come first: channel 1 plays its stored pitch; 2 and 3
+        // (stored 2 is not 1) are off; 4 and 5 keep position 0, so no change.
+        QCOMPARE(t.tone->calls, (Calls{{1600, 50}}));
+    }
+
+    void storedPositionIsKeptWithinTheBar_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("hz");
+        QTest::newRow("20") << 20 << 15 << 1600;
+        QTest::newRow("16") << 16 << 15 << 1600;
+        QTest::newRow("largest") << std::numeric_limits<int32_t>::max() << 15 << 1600;
+        QTest::newRow("-1") << -1 << 0 << 100;
+        QTest::newRow("smallest") << std::numeric_limits<int32_t>::min() << 0 << 100;
+        QTest::newRow("9") << 9 << 9 << 1000;
+    }
+    void storedPositionIsKeptWithinTheBar()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, position);
+        QFETCH(int, hz);
+        TestProgram t;
+        SettingsRecord r;
+        r.AlarmTonePos[5] = stored;
+        form8(t).zagr(r);
+        QCOMPARE(form8(t).TrackBar5->value(), position);
+        QCOMPARE(t.state().AlarmTone[5], hz);
+    }
+
+    void gatherUsesTheFallbacks_data()
+    {
+        QTest::addColumn<QString>("min");
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<double>("storedMin");
+        QTest::addColumn<double>("storedMax");
+        QTest::newRow("numbers") << "1,5" << "7" << 1.5 << 7.0;
+        QTest::newRow("not numbers") << "abc" << "x1" << 0.0 << 10.0;
+        QTest::newRow("empty") << "" << "" << 0.0 << 10.0;
+        QTest::newRow("signs and exponents") << "-2" << "1E3" << -2.0 << 1000.0;
+    }
+    void gatherUsesTheFallbacks()
+    {
+        QFETCH(QString, min);
+        QFETCH(QString, max);
+        QFETCH(double, storedMin);
+        QFETCH(double, storedMax);
+        TestProgram t;
+        TForm8 &f = form8(t);
+        f.Edit4->setText(min);
+        f.Edit9->setText(max);
+        f.CheckBox4->setChecked(true);
+        f.TrackBar4->setValue(11);
+        SettingsRecord r;
+        f.gatherSettings(r);
+        QCOMPARE(r.AlarmMin[4], storedMin);
+        QCOMPARE(r.AlarmMax[4], storedMax);
+        QCOMPARE(r.AlarmEnabled.items, (std::array<int32_t, 5>{0, 0, 0, 1, 0}));
+        QCOMPARE(r.AlarmTonePos.items, (std::array<int32_t, 5>{0, 0, 0, 11, 0}));
+        QCOMPARE(r.AlarmMin[1], 0.0);
+        QCOMPARE(r.AlarmMax[1], 10.0);
+    }
+
+    void savedFieldsComeBackAfterARestart()
+    {
+        QByteArray saved;
+        {
+            TestProgram t;
+            TForm8 &f = form8(t);
+            f.Edit2->setText("0,125");
+            f.Edit7->setText("9,75");
+            f.CheckBox2->setChecked(true);
+            f.TrackBar2->setValue(13);
+            SettingsRecord r;
+            f.gatherSettings(r);
+            saved = r.encode();
+        }
+        TestProgram t;
+        form8(t).zagr(SettingsRecord::decode(saved));
+        TForm8 &f = form8(t);
+        QCOMPARE(f.Edit2->text(), QString("0,125"));
+        QCOMPARE(f.Edit7->text(), QString("9,75"));
+        QVERIFY(f.CheckBox2->isChecked());
+        QCOMPARE(f.TrackBar2->value(), 13);
+        QCOMPARE(t.state().AlarmTone[2], 1400);
+        QCOMPARE(t.tone->calls, (Calls{{1400, 50}}));
+    }
+
+    void chosenColoursReachTheAlarmAndOutputWindows()
+    {
+        TestProgram t;
+        TForm5 &colours = *t.program().forms.form5;
+        QList<QColor> answers = {QColor(12, 34, 56), QColor(Qt::white)};
+        colours.setColourPicker([&answers](const QColor &, QWidget *) -> std::optional<QColor> {
+            return answers.takeFirst();
+        });
+        QTest::mouseClick(colours.ChannelButton[3], Qt::LeftButton);
+        QTest::mouseClick(colours.SpeedButton6, Qt::LeftButton);
+        TForm8 &f = form8(t);
+        QCOMPARE(f.ChannelCaption[3]->palette().color(QPalette::WindowText), QColor(12, 34, 56));
+        QCOMPARE(f.ChannelCaption[2]->palette().color(QPalette::WindowText),
+                 toQColor(t.state().ChannelColor[3]));
+        QCOMPARE(f.palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(form10(t).palette().color(QPalette::Window), QColor(Qt::white));
+    }
+
+    void commandShowsAndOkHides()
+    {
+        TestProgram t;
+        TForm8 &f = form8(t);
+        QTest::mouseClick(t.form1().BitBtn21, Qt::LeftButton); // Сигнализация
+        QVERIFY(f.isVisible());
+        f.Edit1->setText("3");
+        QTest::mouseClick(f.Button1, Qt::LeftButton); // ОК
+        QVERIFY(f.isHidden());
+        QCOMPARE(f.Edit1->text(), QString("3")); // kept, in force while hidden
+        t.form1().N36->trigger();
+        QVERIFY(f.isVisible());
+    }
+};
+
+ORTAVIX_TEST(AlarmWindowTest)
+#include "alarm_window_test.moc"

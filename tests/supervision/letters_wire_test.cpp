@@ -1,0 +1,95 @@
+#include "device/tform2.h"
+#include "supervision/supervision_tick.h"
+#include "supervision_fixture.h"
+#include "support/boxsim_process.h"
+#include "support/test_registry.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+TestProgram::Options realPort()
+{
+    TestProgram::Options o;
+    o.realSerialPort = true;
+    return o;
+}
+
+// What a user does in the port window: list, type the path, 9600, open.
+void openPort(TestProgram &t, const QString &path)
+{
+    TForm2 &f = t.form2();
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    f.ComboBox1->setEditText(QString());
+    QTest::keyClicks(f.ComboBox1, path);
+    f.ComboBox2->setCurrentIndex(f.ComboBox2->findText("9600"));
+    QTest::mouseClick(f.Button2, Qt::LeftButton);
+}
+
+void tick(TestProgram &t)
+{
+    runGuarded(*t.program().platform.errors, [&t] { supervisionTick(t.program(), [] {}); });
+}
+} // namespace
+
+class LettersWireTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void allSixLettersEveryTickWhileOpen()
+    {
+        BoxSimProcess box;
+        const QString path = box.start();
+        QVERIFY2(!path.isEmpty(), qPrintable(box.failure()));
+        TestProgram t(realPort());
+        ticksByHand(t);
+        TForm10 &f = form10(t);
+        f.ComboBox1->setCurrentIndex(3); // output 1 on channel 3, on above 5 V, off below 3 V
+        f.Edit1->setText("5");
+        f.Edit2->setText("3");
+
+        // Closed: the states are shown, nothing goes out.
+        t.form1().Edit3->setText("6");
+        tick(t);
+        tick(t);
+        QCOMPARE(f.Label11->text(), QString("сраб"));
+        QCOMPARE(t.form1().StatusPanel[2]->text(), QString("1 сраб."));
+
+        openPort(t, path);
+        QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
+        const char *volts[] = {"4", "6", "4", "2"};
+        const QByteArray letters[] = {"Abcdef", "Abcdef", "Abcdef", "abcdef"};
+        const QString outputs[] = {"100000", "100000", "100000", "000000"};
+        QByteArray expected;
+        for (int i = 0; i < 4; ++i) {
+            t.form1().Edit3->setText(volts[i]);
+            tick(t);
+            expected += letters[i];
+            QTRY_COMPARE(box.received(), expected);
+            QCOMPARE(box.outputs(), outputs[i]);
+        }
+
+        // Turning the port off switches the outputs off; ticks while it is
+        // closed send nothing, and the next tick after opening sends all six.
+        QTest::mouseClick(t.form2().Button1, Qt::LeftButton);
+        QVERIFY(!t.serial().isOpen());
+        expected += "abcdef";
+        t.form1().Edit3->setText("9");
+        tick(t);
+        tick(t);
+        QCOMPARE(f.Label11->text(), QString("сраб"));
+        openPort(t, path);
+        QVERIFY(t.serial().isOpen());
+        tick(t);
+        expected += "Abcdef";
+        QTRY_COMPARE(box.received(), expected);
+        QCOMPARE(box.outputs(), QString("100000"));
+        QVERIFY(t.errors->tally().entries().isEmpty());
+    }
+};
+
+ORTAVIX_TEST(LettersWireTest)
+#include "letters_wire_test.moc"

@@ -1,0 +1,320 @@
+#include "platform/app_error.h"
+#include "settings/settings_record.h"
+#include "support/fake_serial_service.h"
+#include "supervision_fixture.h"
+#include "support/test_registry.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+QStringList statusTexts(TestProgram &t)
+{
+    QStringList out;
+    for (int i = 2; i <= 7; ++i)
+        out.append(t.form1().StatusPanel[std::size_t(i)]->text());
+    return out;
+}
+
+QStringList stateTexts(TForm10 &f)
+{
+    QStringList out;
+    for (int j = 1; j <= 6; ++j)
+        out.append(f.stateLabel(j)->text());
+    return out;
+}
+
+QColor background(QLabel *l)
+{
+    return l->palette().color(QPalette::Window);
+}
+
+// Every output on channel k's own rule (5 V on, 3 V off), output 5 on channel
+// 4 as well, so that channel 5 is read by output 6 alone.
+void sixRules(TForm10 &f)
+{
+    for (int k = 1; k <= 4; ++k)
+        f.selector(k)->setCurrentIndex(k);
+    f.ComboBox5->setCurrentIndex(4);
+    f.ComboBox6->setCurrentIndex(5);
+    f.ComboBox7->setCurrentIndex(0);
+    for (int j = 1; j <= 6; ++j) {
+        f.onEdit(j)->setText("5");
+        f.offEdit(j)->setText("3");
+    }
+}
+
+void setVoltages(TestProgram &t, const QString &text)
+{
+    for (int k = 1; k <= 5; ++k)
+        t.form1().voltageEdit(k)->setText(text);
+}
+
+void openFakePort(TestProgram &t)
+{
+    t.fakePort->open("ttyS0", 9600);
+}
+} // namespace
+
+class OutputsWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placement_data()
+    {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("half rounds down to even") << QSize(1280, 1024) << QPoint(426, 738);
+        QTest::newRow("half rounds up to even") << QSize(1282, 1024) << QPoint(428, 738);
+        QTest::newRow("whole") << QSize(1281, 800) << QPoint(427, 514);
+    }
+    void placement()
+    {
+        QFETCH(QSize, desktop);
+        QFETCH(QPoint, topLeft);
+        TestProgram t(desktop);
+        QCOMPARE(form10(t).pos(), topLeft);
+        QCOMPARE(form10(t).minimumSize(), QSize(427, 226));
+        QCOMPARE(form10(t).maximumSize(), QSize(427, 226));
+        QVERIFY(form10(t).isHidden());
+    }
+
+    void startState()
+    {
+        TestProgram t;
+        TForm10 &f = form10(t);
+        QCOMPARE(f.windowTitle(), QString("Управление выходами"));
+        for (int n = 1; n <= 7; ++n) {
+            QComboBox *c = f.selector(n);
+            QCOMPARE(c->objectName(), QString("ComboBox%1").arg(n));
+            QCOMPARE(c->count(), 6);
+            QCOMPARE(c->itemText(5), QString("5"));
+            QCOMPARE(c->currentIndex(), -1);
+            QCOMPARE(c->placeholderText(), QString("0")); // shown while nothing is chosen
+        }
+        for (int j = 1; j <= 6; ++j) {
+            QCOMPARE(f.onEdit(j)->text(), QString("10"));
+            QCOMPARE(f.offEdit(j)->text(), QString("0"));
+            QCOMPARE(f.stateLabel(j)->text(), QString("    "));
+            QVERIFY(!f.stateLabel(j)->autoFillBackground());
+        }
+        QCOMPARE(f.Edit11->objectName(), QString("Edit11"));
+        QCOMPARE(f.Label16->objectName(), QString("Label16"));
+        QCOMPARE(f.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    }
+
+    void switchOnTakesTheFullScaleTextAtCreation()
+    {
+        TestProgram t;
+        t.form1().Edit9->setText("12");
+        TForm10 later(t.program());
+        for (int j = 1; j <= 6; ++j)
+            QCOMPARE(later.onEdit(j)->text(), QString("12"));
+    }
+
+    void evaluationShowsStatesAndSendsLetters()
+    {
+        TestProgram t;
+        ticksByHand(t);
+        TForm10 &f = form10(t);
+        openFakePort(t);
+        sixRules(f);
+        setVoltages(t, "4");
+        t.form1().Edit2->setText("7");
+        f.proverka();
+        QCOMPARE(t.state().OutputOn.items, (std::array<int32_t, 6>{0, 1, 0, 0, 0, 0}));
+        QCOMPARE(stateTexts(f), QStringList({"откл", "сраб", "откл", "откл", "откл", "откл"}));
+        QCOMPARE(background(f.Label12), QColor(0xFF, 0x00, 0xFF));
+        QCOMPARE(background(f.Label11), QColor(0x00, 0x00, 0xFF));
+        QCOMPARE(statusTexts(t), QStringList({"1 откл.", "2 сраб.", "3 откл.", "4 откл.",
+                                              "5 откл.", "6 откл."}));
+        QCOMPARE(t.fakePort->writes, QList<QByteArray>({"a", "B", "c", "d", "e", "f"}));
+
+        // The same letters again next tick, though nothing changed.
+        f.proverka();
+        QCOMPARE(t.fakePort->written, QByteArray("aBcdefaBcdef"));
+
+        setVoltages(t, "9");
+        f.proverka();
+        QCOMPARE(statusTexts(t), QStringList({"1 сраб.", "2 сраб.", "3 сраб.", "4 сраб.",
+                                              "5 сраб.", "6 сраб."}));
+        QVERIFY(t.fakePort->written.endsWith("ABCDEF"));
+    }
+
+    void closedPortGetsNothingButStatesShow()
+    {
+        TestProgram t;
+        ticksByHand(t);
+        TForm10 &f = form10(t);
+        sixRules(f);
+        setVoltages(t, "9");
+        f.proverka();
+        f.proverka();
+        QCOMPARE(stateTexts(f), QStringList(6, "сраб"));
+        QCOMPARE(statusTexts(t).first(), QString("1 сраб."));
+        QVERIFY(t.fakePort->writes.isEmpty());
+        QVERIFY(t.errors->tally().entries().isEmpty());
+
+        openFakePort(t);
+        f.proverka();
+        QCOMPARE(t.fakePort->written, QByteArray("ABCDEF"));
+    }
+
+    void channelTextNotANumberEndsTheEvaluation_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("failingOutput");
+        QTest::newRow("channel 1, read by output 1") << 1 << 1;
+        QTest::newRow("channel 3, read by output 3") << 3 << 3;
+        QTest::newRow("channel 4, read by outputs 4 and 5") << 4 << 4;
+        QTest::newRow("channel 5, read by output 6 alone") << 5 << 6;
+    }
+    void channelTextNotANumberEndsTheEvaluation()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, failingOutput);
+        TestProgram t;
+        ticksByHand(t);
+        TForm10 &f = form10(t);
+        openFakePort(t);
+        sixRules(f);
+        setVoltages(t, "9");
+        f.proverka(); // all on
+        const QStringList allOn = statusTexts(t);
+
+        setVoltages(t, "0"); // would switch every output off
+        t.form1().voltageEdit(channel)->setText("1.5x");
+        QVERIFY_THROWS_EXCEPTION(AppError, f.proverka());
+        for (int j = 1; j <= 6; ++j) {
+            const bool evaluated = j < failingOutput;
+            QCOMPARE(t.state().OutputOn[j], evaluated ? 0 : 1);
+            QCOMPARE(f.stateLabel(j)->text(), QString(evaluated ? "откл" : "сраб"));
+        }
+        QCOMPARE(statusTexts(t), allOn);
+        QCOMPARE(t.fakePort->written, QByteArray("ABCDEF")); // the first tick's only
+    }
+
+    void badChannelRaisesTheNumberError()
+    {
+        TestProgram t;
+        TForm10 &f = form10(t);
+        f.ComboBox3->setCurrentIndex(2);
+        t.form1().Edit2->setText("abc");
+        try {
+            f.proverka();
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), QString("'abc' is not a valid floating point value"));
+        }
+    }
+
+    void writeErrorStopsTheLetters()
+    {
+        TestProgram t;
+        TForm10 &f = form10(t);
+        openFakePort(t);
+        t.fakePort->failNextWrite("Ошибка записи в порт");
+        QVERIFY_THROWS_EXCEPTION(AppError, f.proverka());
+        QVERIFY(t.fakePort->writes.isEmpty()); // the first write failed, none followed
+        QCOMPARE(statusTexts(t).last(), QString("6 откл."));
+    }
+
+    void loadAppliesTheFields()
+    {
+        TestProgram t;
+        TForm10 &f = form10(t);
+        QStringList order;
+        for (QLineEdit *e : f.findChildren<QLineEdit *>())
+            connect(e, &QLineEdit::textChanged, this, [&order, e] { order.append(e->objectName()); });
+        SettingsRecord r;
+        r.TriggerVolts = {{1.5, 2, 3, 4, 5, 6.25}};
+        r.ReleaseVolts = {{-1, 0.5, 1, 1e-5, 2, 3}};
+        r.OutputChannel = {{-1, 0, 5, 6, -7, 2, 3}};
+        f.zagr(r);
+        QCOMPARE(order, QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6",
+                                     "Edit7", "Edit8", "Edit9", "Edit10", "Edit11", "Edit12"}));
+        QStringList on, off;
+        for (int j = 1; j <= 6; ++j) {
+            on.append(f.onEdit(j)->text());
+            off.append(f.offEdit(j)->text());
+        }
+        QCOMPARE(on, QStringList({"1,5", "2", "3", "4", "5", "6,25"}));
+        QCOMPARE(off, QStringList({"-1", "0,5", "1", "1E-5", "2", "3"}));
+        const int index[] = {-1, 0, 5, -1, -1, 2, 3};
+        for (int n = 1; n <= 7; ++n) {
+            QComboBox *c = f.selector(n);
+            QCOMPARE(c->currentIndex(), index[n - 1]);
+            // A cleared list shows no text, not the untouched "0".
+            QCOMPARE(c->currentIndex() < 0 ? c->placeholderText() : c->currentText(),
+                     index[n - 1] < 0 ? QString() : QString::number(index[n - 1]));
+        }
+    }
+
+    void gatherUsesTheFallbacks_data()
+    {
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QString>("off");
+        QTest::addColumn<double>("storedOn");
+        QTest::addColumn<double>("storedOff");
+        QTest::newRow("numbers") << "7,5" << "-2" << 7.5 << -2.0;
+        QTest::newRow("not numbers") << "abc" << "5V" << 10.0 << 0.0;
+        QTest::newRow("empty") << "" << "" << 10.0 << 0.0;
+    }
+    void gatherUsesTheFallbacks()
+    {
+        QFETCH(QString, on);
+        QFETCH(QString, off);
+        QFETCH(double, storedOn);
+        QFETCH(double, storedOff);
+        TestProgram t;
+        TForm10 &f = form10(t);
+        f.Edit11->setText(on);
+        f.Edit12->setText(off);
+        f.ComboBox7->setCurrentIndex(4);
+        SettingsRecord r;
+        f.gatherSettings(r);
+        QCOMPARE(r.TriggerVolts[6], storedOn);
+        QCOMPARE(r.ReleaseVolts[6], storedOff);
+        QCOMPARE(r.TriggerVolts[1], 10.0);
+        QCOMPARE(r.ReleaseVolts[1], 0.0);
+        QCOMPARE(r.OutputChannel.items, (std::array<int32_t, 7>{-1, -1, -1, -1, -1, -1, 4}));
+    }
+
+    void untouchedListComesBackEmpty()
+    {
+        QByteArray saved;
+        {
+            TestProgram t;
+            form10(t).ComboBox2->setCurrentIndex(0);
+            SettingsRecord r;
+            form10(t).gatherSettings(r);
+            saved = r.encode();
+        }
+        TestProgram t;
+        TForm10 &f = form10(t);
+        f.zagr(SettingsRecord::decode(saved));
+        QCOMPARE(f.ComboBox1->currentIndex(), -1);
+        QCOMPARE(f.ComboBox1->placeholderText(), QString());
+        QCOMPARE(f.ComboBox2->currentIndex(), 0);
+        QCOMPARE(f.ComboBox2->currentText(), QString("0"));
+    }
+
+    void commandShowsAndOkHides()
+    {
+        TestProgram t;
+        TForm10 &f = form10(t);
+        QTest::mouseClick(t.form1().BitBtn22, Qt::LeftButton); // Настройка выходов
+        QVERIFY(f.isVisible());
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QVERIFY(f.isHidden());
+        t.form1().N37->trigger();
+        QVERIFY(f.isVisible());
+    }
+};
+
+ORTAVIX_TEST(OutputsWindowTest)
+#include "outputs_window_test.moc"
