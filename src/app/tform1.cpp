@@ -11,6 +11,9 @@
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
 #include "platform/colors.h"
+#include "recording/detail_log.h"
+#include "recording/detail_log_controls.h"
+#include "supervision/supervision_tick.h"
 #include "settings/tform3.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
@@ -117,6 +120,21 @@ QLabel *caption(QWidget *parent, const QString &text, int y)
     return l;
 }
 
+// What the detail log reads from this window.
+class MainWindowLogControls final : public DetailLogControls
+{
+public:
+    explicit MainWindowLogControls(TForm1 &form) : m_form(form) {}
+    QString voltageText(int channel) const override { return m_form.voltageEdit(channel)->text(); }
+    QString fullScaleText() const override { return m_form.Edit9->text(); }
+    bool recordingOn() const override { return m_form.Panel4->isLowered(); }
+    void setRecordingOn(bool on) override { m_form.Panel4->setLowered(on); }
+    bool running() const override { return m_form.Timer1->isActive() || m_form.Timer2->isActive(); }
+
+private:
+    TForm1 &m_form;
+};
+
 // A secondary window opens without blocking the others, in front.
 void showWindow(QWidget *window)
 {
@@ -175,6 +193,14 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     for (QAction *a : {N11, PopupExit})
         connectCommand(a, &TForm1::N11Click);
     connectCommand(COM1, &TForm1::COM1Click);
+    connectCommand(N23, &TForm1::N23Click);
+    ErrorReport &errors = *m_program.platform.errors;
+    connect(Panel4, &BevelPanel::clicked, this, guarded(errors, [this] { Panel4Click(); }));
+    connect(Timer3, &QTimer::timeout, this, guarded(errors, [this] { Button4Click(); }));
+    connect(Button4, &QPushButton::clicked, this, guarded(errors, [this] { Button4Click(); }));
+    // Stop closes the recording run.
+    connect(m_link, &PollingLink::stopped, this, guarded(errors, [this] { m_log->LogSeparator(true); }));
+    m_logControls = std::make_unique<MainWindowLogControls>(*this);
     connectCommand(N36, &TForm1::N36Click);
     connectCommand(N37, &TForm1::N37Click);
     connectCommand(N22, &TForm1::N22Click);
@@ -450,6 +476,9 @@ void TForm1::FormCreate()
     Image1->reset(desktop.geometry().size(), toQColor(s.BackColor));
 
     s.DetailLines.clear();
+    m_log = std::make_unique<DetailLog>(s, *m_logControls, *m_program.platform.clock,
+                                        *m_program.platform.errors);
+    m_log->LogSeparator(true);
 
     Timer3->start();
 }
@@ -493,6 +522,28 @@ void TForm1::N2Click()
 void TForm1::N3Click()
 {
     m_link->Stop();
+}
+
+void TForm1::N23Click()
+{
+    if (Timer2->isActive())
+        Timer2->stop();
+    else
+        Timer2->start();
+    Timer1->stop(); // replies are no longer taken
+    m_program.forms.form2->Edit1->setText(QStringLiteral("Эмуляция"));
+    if (!Timer1->isActive() && !Timer2->isActive())
+        m_log->LogSeparator(false);
+}
+
+void TForm1::Panel4Click()
+{
+    m_log->Panel4Click();
+}
+
+void TForm1::Button4Click()
+{
+    supervisionTick(m_program, [this] { m_log->Log(); });
 }
 
 void TForm1::N11Click()

@@ -5,8 +5,11 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class BevelPanel;
+class DetailLog;
+class DetailLogControls;
 class ChartImage;
 class PollingLink;
 class Program;
@@ -73,11 +76,15 @@ public:
     QLabel *extremeLabel(int k) const;
 
     PollingLink &link() const { return *m_link; }
+    DetailLog &detailLog() const { return *m_log; }
 
     // Handlers
     void ApplicationEvents1Hint();
     void N2Click();
     void N3Click();
+    void N23Click();
+    void Panel4Click();
+    void Button4Click();
     void N11Click();
     void COM1Click();
     void N36Click();
@@ -122,6 +129,8 @@ private:
 
     Program &m_program;
     PollingLink *m_link = nullptr;
+    std::unique_ptr<DetailLogControls> m_logControls;
+    std::unique_ptr<DetailLog> m_log;
     struct RightAnchor {
         QToolButton *button;
         int designX;
