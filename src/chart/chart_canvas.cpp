@@ -1,0 +1,202 @@
+#include "chart/chart_canvas.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+quint32 *row(QImage &image, int y)
+{
+    return reinterpret_cast<quint32 *>(image.scanLine(y));
+}
+const quint32 *row(const QImage &image, int y)
+{
+    return reinterpret_cast<const quint32 *>(image.constScanLine(y));
+}
+} // namespace
+
+ChartCanvas::ChartCanvas(const QFont &font) : ChartSurface(font) {}
+
+void ChartCanvas::reset(QSize size, const QColor &fill)
+{
+    m_ringArea = QRect();
+    m_ring = QImage();
+    m_bitmap = QImage(size, QImage::Format_RGB32);
+    clear(fill);
+}
+
+void ChartCanvas::clear(const QColor &brush)
+{
+    setBrush(brush);
+    m_ringArea = QRect(); // the stale bitmap under the ring is filled too
+    m_bitmap.fill(brush);
+    changed(m_bitmap.rect());
+}
+
+void ChartCanvas::setRingArea(const QRect &area)
+{
+    if (area == m_ringArea)
+        return;
+    const int s = m_ringArea.width();
+    for (int y = 0; y < m_ringArea.height(); ++y) {
+        const quint32 *from = row(m_ring, y);
+        quint32 *to = row(m_bitmap, y);
+        std::memcpy(to, from + m_offset, size_t(s - m_offset) * sizeof(quint32));
+        std::memcpy(to + (s - m_offset), from, size_t(m_offset) * sizeof(quint32));
+    }
+    m_ringArea = area;
+    m_offset = 0;
+    if (area.isEmpty())
+        return;
+    if (m_ring.size() != area.size())
+        m_ring = QImage(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(row(m_ring, y), row(m_bitmap, y), size_t(area.width()) * sizeof(quint32));
+}
+
+void ChartCanvas::scrollLeft(int right, int bottom, int step, int times)
+{
+    const int s = std::min(right, m_bitmap.width());
+    const int h = std::min(bottom, m_bitmap.height());
+    // A copy that lands wholly left of the bitmap moves nothing.
+    if (times <= 0 || step <= 0 || s - step <= 0 || h <= 0)
+        return;
+    setRingArea(QRect(0, 0, s, h));
+
+    // Each copy leaves its last `step` columns as they were, so after n copies
+    // the columns from s - n·step on repeat the old last `step` columns.
+    const qint64 shift = qint64(times) * step;
+    std::vector<quint32> tail(size_t(step) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const quint32 *r = row(m_ring, y);
+        int p = ringColumn(s - step);
+        for (int j = 0; j < step; ++j) {
+            tail[size_t(y) * size_t(step) + size_t(j)] = r[p];
+            if (++p == s)
+                p = 0;
+        }
+    }
+    m_offset = int((m_offset + shift) % s);
+    const int first = int(std::max<qint64>(0, s - shift));
+    const int firstTail = int((first + shift - s) % step);
+    const int firstColumn = ringColumn(first);
+    for (int y = 0; y < h; ++y) {
+        quint32 *r = row(m_ring, y);
+        const quint32 *t = tail.data() + size_t(y) * size_t(step);
+        int p = firstColumn;
+        int j = firstTail;
+        for (int x = first; x < s; ++x) {
+            r[p] = t[j];
+            if (++p == s)
+                p = 0;
+            if (++j == step)
+                j = 0;
+        }
+    }
+    changed(m_ringArea);
+}
+
+void ChartCanvas::readPixels(const QRect &r, quint32 *out) const
+{
+    const int w = r.width();
+    for (int y = r.top(); y <= r.bottom(); ++y, out += w) {
+        int x = r.left();
+        if (y < m_ringArea.height() && x < m_ringArea.width()) {
+            const int end = std::min(r.right() + 1, m_ringArea.width());
+            const quint32 *from = row(m_ring, y);
+            const int p = ringColumn(x);
+            const int first = std::min(end - x, m_ringArea.width() - p);
+            std::memcpy(out, from + p, size_t(first) * sizeof(quint32));
+            std::memcpy(out + first, from, size_t(end - x - first) * sizeof(quint32));
+            x = end;
+        }
+        std::memcpy(out + (x - r.left()), row(m_bitmap, y) + x,
+                    size_t(r.right() + 1 - x) * sizeof(quint32));
+    }
+}
+
+void ChartCanvas::writePixels(const QRect &r, const quint32 *in)
+{
+    const int w = r.width();
+    for (int y = r.top(); y <= r.bottom(); ++y, in += w) {
+        int x = r.left();
+        if (y < m_ringArea.height() && x < m_ringArea.width()) {
+            const int end = std::min(r.right() + 1, m_ringArea.width());
+            quint32 *to = row(m_ring, y);
+            const int p = ringColumn(x);
+            const int first = std::min(end - x, m_ringArea.width() - p);
+            std::memcpy(to + p, in, size_t(first) * sizeof(quint32));
+            std::memcpy(to, in + first, size_t(end - x - first) * sizeof(quint32));
+            x = end;
+        }
+        std::memcpy(row(m_bitmap, y) + x, in + (x - r.left()),
+                    size_t(r.right() + 1 - x) * sizeof(quint32));
+    }
+}
+
+void ChartCanvas::paint(const QRect &bounds, const Drawing &draw)
+{
+    const QRect b = bounds & m_bitmap.rect();
+    if (b.isEmpty())
+        return;
+    if (!b.intersects(m_ringArea)) {
+        QPainter p(&m_bitmap);
+        draw(p, QPoint(0, 0));
+    } else {
+        // Drawn on a copy of just these pixels: its edges are the bitmap's
+        // where the bounds reach them and lie beyond the drawing elsewhere, so
+        // the painter clips exactly where it would on the whole bitmap.
+        m_scratch.resize(size_t(b.width()) * size_t(b.height()));
+        readPixels(b, m_scratch.data());
+        {
+            QImage piece(reinterpret_cast<uchar *>(m_scratch.data()), b.width(), b.height(),
+                         qsizetype(b.width()) * 4, QImage::Format_RGB32);
+            QPainter p(&piece);
+            draw(p, b.topLeft());
+        }
+        writePixels(b, m_scratch.data());
+    }
+    changed(b);
+}
+
+void ChartCanvas::draw(QPainter &painter, const QRect &area) const
+{
+    const QRect a = area & m_bitmap.rect();
+    const QRect ring = a & m_ringArea;
+    if (!ring.isEmpty()) {
+        const int p = ringColumn(ring.left());
+        const int first = std::min(ring.width(), m_ringArea.width() - p);
+        painter.drawImage(ring.topLeft(), m_ring, QRect(p, ring.top(), first, ring.height()));
+        if (first < ring.width())
+            painter.drawImage(ring.topLeft() + QPoint(first, 0), m_ring,
+                              QRect(0, ring.top(), ring.width() - first, ring.height()));
+    }
+    for (const QRect &r : QRegion(a).subtracted(QRegion(m_ringArea)))
+        painter.drawImage(r.topLeft(), m_bitmap, r);
+}
+
+QImage ChartCanvas::grab(const QRect &area) const
+{
+    QImage out(area.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.translate(-area.topLeft());
+    draw(p, area);
+    return out;
+}
+
+QRect ChartCanvas::takeChanged()
+{
+    return std::exchange(m_changed, QRect());
+}
+
+void ChartCanvas::changed(const QRect &area)
+{
+    const bool first = m_changed.isEmpty();
+    m_changed |= area;
+    if (first && !m_changed.isEmpty() && m_listener)
+        m_listener();
+}
