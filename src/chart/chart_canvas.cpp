@@ -6,16 +6,6 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-quint32 *row(QImage &image, int y)
-{
-    return reinterpret_cast<quint32 *>(image.scanLine(y));
-}
-const quint32 *row(const QImage &image, int y)
-{
-    return reinterpret_cast<const quint32 *>(image.constScanLine(y));
-}
-} // namespace
 
 ChartCanvas::ChartCanvas(const QFont &font) : ChartSurface(font) {}
 
@@ -24,6 +14,7 @@ void ChartCanvas::reset(QSize size, const QColor &fill)
     m_ringArea = QRect();
     m_ring = QImage();
     m_bitmap = QImage(size, QImage::Format_RGB32);
+    m_bitmapRows = rowsOf(m_bitmap);
     clear(fill);
 }
 
@@ -39,21 +30,36 @@ void ChartCanvas::setRingArea(const QRect &area)
 {
     if (area == m_ringArea)
         return;
-    const int s = m_ringArea.width();
-    for (int y = 0; y < m_ringArea.height(); ++y) {
-        const quint32 *from = row(m_ring, y);
-        quint32 *to = row(m_bitmap, y);
-        std::memcpy(to, from + m_offset, size_t(s - m_offset) * sizeof(quint32));
-        std::memcpy(to + (s - m_offset), from, size_t(m_offset) * sizeof(quint32));
-    }
+    for (int y = 0; y < m_ringArea.height(); ++y)
+        readRing(y, 0, m_ringArea.width(), m_bitmapRows[y]);
     m_ringArea = area;
     m_offset = 0;
     if (area.isEmpty())
         return;
-    if (m_ring.size() != area.size())
+    if (m_ring.size() != area.size()) {
         m_ring = QImage(area.size(), QImage::Format_RGB32);
+        m_ringRows = rowsOf(m_ring);
+    }
     for (int y = 0; y < area.height(); ++y)
-        std::memcpy(row(m_ring, y), row(m_bitmap, y), size_t(area.width()) * sizeof(quint32));
+        std::memcpy(m_ringRows[y], m_bitmapRows[y], size_t(area.width()) * sizeof(quint32));
+}
+
+void ChartCanvas::readRing(int y, int x0, int x1, quint32 *out) const
+{
+    const quint32 *from = m_ringRows[y];
+    const int p = ringColumn(x0);
+    const int first = std::min(x1 - x0, m_ringArea.width() - p);
+    std::memcpy(out, from + p, size_t(first) * sizeof(quint32));
+    std::memcpy(out + first, from, size_t(x1 - x0 - first) * sizeof(quint32));
+}
+
+void ChartCanvas::writeRing(int y, int x0, int x1, const quint32 *in)
+{
+    quint32 *to = m_ringRows[y];
+    const int p = ringColumn(x0);
+    const int first = std::min(x1 - x0, m_ringArea.width() - p);
+    std::memcpy(to + p, in, size_t(first) * sizeof(quint32));
+    std::memcpy(to, in + first, size_t(x1 - x0 - first) * sizeof(quint32));
 }
 
 void ChartCanvas::scrollLeft(int right, int bottom, int step, int times)
@@ -68,31 +74,41 @@ void ChartCanvas::scrollLeft(int right, int bottom, int step, int times)
     // Each copy leaves its last `step` columns as they were, so after n copies
     // the columns from s - n·step on repeat the old last `step` columns.
     const qint64 shift = qint64(times) * step;
-    std::vector<quint32> tail(size_t(step) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const quint32 *r = row(m_ring, y);
-        int p = ringColumn(s - step);
+    if (times == 1 && 2 * step <= s) {
+        // Each of them moves one step along the ring, to where bitmap column
+        // 0 was kept: a copy of `step` columns whatever the width.
+        const int from = ringColumn(s - step);
+        m_offset = (m_offset + step) % s;
+        const int to = ringColumn(s - step);
         for (int j = 0; j < step; ++j) {
-            tail[size_t(y) * size_t(step) + size_t(j)] = r[p];
-            if (++p == s)
-                p = 0;
+            const int a = (from + j) % s;
+            const int b = (to + j) % s;
+            uchar *bits = m_ringRows.bits;
+            for (int y = 0; y < h; ++y, bits += m_ringRows.stride) {
+                auto *line = reinterpret_cast<quint32 *>(bits);
+                line[b] = line[a];
+            }
         }
-    }
-    m_offset = int((m_offset + shift) % s);
-    const int first = int(std::max<qint64>(0, s - shift));
-    const int firstTail = int((first + shift - s) % step);
-    const int firstColumn = ringColumn(first);
-    for (int y = 0; y < h; ++y) {
-        quint32 *r = row(m_ring, y);
-        const quint32 *t = tail.data() + size_t(y) * size_t(step);
-        int p = firstColumn;
-        int j = firstTail;
-        for (int x = first; x < s; ++x) {
-            r[p] = t[j];
-            if (++p == s)
-                p = 0;
-            if (++j == step)
-                j = 0;
+    } else {
+        m_tail.resize(size_t(step) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            readRing(y, s - step, s, m_tail.data() + size_t(y) * size_t(step));
+        m_offset = int((m_offset + shift) % s);
+        const int first = int(std::max<qint64>(0, s - shift));
+        const int firstTail = int((first + shift - s) % step);
+        const int firstColumn = ringColumn(first);
+        for (int y = 0; y < h; ++y) {
+            quint32 *r = m_ringRows[y];
+            const quint32 *t = m_tail.data() + size_t(y) * size_t(step);
+            int p = firstColumn;
+            int j = firstTail;
+            for (int x = first; x < s; ++x) {
+                r[p] = t[j];
+                if (++p == s)
+                    p = 0;
+                if (++j == step)
+                    j = 0;
+            }
         }
     }
     changed(m_ringArea);
@@ -105,14 +121,10 @@ void ChartCanvas::readPixels(const QRect &r, quint32 *out) const
         int x = r.left();
         if (y < m_ringArea.height() && x < m_ringArea.width()) {
             const int end = std::min(r.right() + 1, m_ringArea.width());
-            const quint32 *from = row(m_ring, y);
-            const int p = ringColumn(x);
-            const int first = std::min(end - x, m_ringArea.width() - p);
-            std::memcpy(out, from + p, size_t(first) * sizeof(quint32));
-            std::memcpy(out + first, from, size_t(end - x - first) * sizeof(quint32));
+            readRing(y, x, end, out);
             x = end;
         }
-        std::memcpy(out + (x - r.left()), row(m_bitmap, y) + x,
+        std::memcpy(out + (x - r.left()), m_bitmapRows[y] + x,
                     size_t(r.right() + 1 - x) * sizeof(quint32));
     }
 }
@@ -124,14 +136,10 @@ void ChartCanvas::writePixels(const QRect &r, const quint32 *in)
         int x = r.left();
         if (y < m_ringArea.height() && x < m_ringArea.width()) {
             const int end = std::min(r.right() + 1, m_ringArea.width());
-            quint32 *to = row(m_ring, y);
-            const int p = ringColumn(x);
-            const int first = std::min(end - x, m_ringArea.width() - p);
-            std::memcpy(to + p, in, size_t(first) * sizeof(quint32));
-            std::memcpy(to, in + first, size_t(end - x - first) * sizeof(quint32));
+            writeRing(y, x, end, in);
             x = end;
         }
-        std::memcpy(row(m_bitmap, y) + x, in + (x - r.left()),
+        std::memcpy(m_bitmapRows[y] + x, in + (x - r.left()),
                     size_t(r.right() + 1 - x) * sizeof(quint32));
     }
 }

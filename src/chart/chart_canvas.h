@@ -44,13 +44,27 @@ private:
     // Copies the pixels of `r` (inside the bitmap) to or from a packed buffer.
     void readPixels(const QRect &r, quint32 *out) const;
     void writePixels(const QRect &r, const quint32 *in);
+    // The same for columns [x0, x1) of one ring row.
+    void readRing(int y, int x0, int x1, quint32 *out) const;
+    void writeRing(int y, int x0, int x1, const quint32 *in);
     int ringColumn(int x) const { return (m_offset + x) % m_ringArea.width(); }
+
+    // Rows of an image this canvas owns alone, without a detach check per row.
+    struct Rows {
+        uchar *bits = nullptr;
+        qsizetype stride = 0;
+        quint32 *operator[](int y) const { return reinterpret_cast<quint32 *>(bits + y * stride); }
+    };
+    static Rows rowsOf(QImage &image) { return {image.bits(), image.bytesPerLine()}; }
 
     QImage m_bitmap; // holds every pixel outside the ring area
     QImage m_ring;   // the ring area's columns, turned by m_offset
+    Rows m_bitmapRows;
+    Rows m_ringRows;
     QRect m_ringArea; // starts at (0, 0); empty while nothing scrolls
     int m_offset = 0; // ring column holding bitmap column 0
     QRect m_changed;
     std::function<void()> m_listener;
     std::vector<quint32> m_scratch;
+    std::vector<quint32> m_tail;
 };
