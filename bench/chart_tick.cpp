@@ -14,7 +14,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace {
@@ -73,6 +74,8 @@ void BM_CopyScrollTick(benchmark::State &state)
     ticks(state, chart, panel);
 }
 
+// Keeps the median CPU time per tick of each benchmark: the machine may be
+// shared, and other programs' load stretches wall time, not CPU time.
 class TimeReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -80,10 +83,17 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                microseconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                microseconds.emplace_back(r.run_name.str(), r.GetAdjustedCPUTime());
     }
-    std::map<std::string, double> microseconds;
+    double time(const std::string &name) const
+    {
+        for (const auto &[run, us] : microseconds)
+            if (run.rfind(name + "/", 0) == 0 || run == name)
+                return us;
+        return 0;
+    }
+    std::vector<std::pair<std::string, double>> microseconds;
 };
 
 } // namespace
@@ -93,8 +103,15 @@ BENCHMARK(BM_RingTick)
     ->Args({1920, 1080})
     ->Args({3840, 2160})
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0);
-BENCHMARK(BM_CopyScrollTick)->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyScrollTick)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
@@ -104,16 +121,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto time = [&](const char *name) {
-        const auto it = reporter.microseconds.find(name);
-        return it == reporter.microseconds.end() ? 0.0 : it->second;
-    };
-    const double small = time("BM_RingTick/800/600");
-    const double middle = time("BM_RingTick/1920/1080");
-    const double large = time("BM_RingTick/3840/2160");
-    const double copy = time("BM_CopyScrollTick/1920/1080");
+    const double small = reporter.time("BM_RingTick/800/600");
+    const double middle = reporter.time("BM_RingTick/1920/1080");
+    const double large = reporter.time("BM_RingTick/3840/2160");
+    const double copy = reporter.time("BM_CopyScrollTick/1920/1080");
     if (small > 0 && middle > 0 && large > 0)
-        std::printf("ring tick: %.1f us at 800x600, %.1f us at 1920x1080, %.1f us at 3840x2160; "
+        std::printf("ring tick (median CPU time): %.1f us at 800x600, %.1f us at 1920x1080, %.1f us at 3840x2160; "
                     "3840x2160 / 800x600 %.2f (aim: at most 1.50)\n",
                     small, middle, large, large / small);
     if (middle > 0 && copy > 0)

@@ -3,9 +3,24 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+namespace {
+// The ring's rows are an odd number of cache lines long: a scroll walks down
+// a column, and rows a power of two apart would crowd into few cache sets.
+QImage ringImage(QSize size)
+{
+    constexpr qsizetype Line = 64;
+    const qsizetype stride = (((qsizetype(size.width()) * 4 + Line - 1) / Line) | 1) * Line;
+    auto *data = static_cast<uchar *>(std::malloc(size_t(stride) * size_t(size.height())));
+    if (!data)
+        return QImage(size, QImage::Format_RGB32);
+    return QImage(data, size.width(), size.height(), stride, QImage::Format_RGB32,
+                  [](void *p) { std::free(p); }, data);
+}
+} // namespace
 
 ChartCanvas::ChartCanvas(const QFont &font) : ChartSurface(font) {}
 
@@ -13,6 +28,7 @@ void ChartCanvas::reset(QSize size, const QColor &fill)
 {
     m_ringArea = QRect();
     m_ring = QImage();
+    m_ringRows = {};
     m_bitmap = QImage(size, QImage::Format_RGB32);
     m_bitmapRows = rowsOf(m_bitmap);
     clear(fill);
@@ -37,7 +53,7 @@ void ChartCanvas::setRingArea(const QRect &area)
     if (area.isEmpty())
         return;
     if (m_ring.size() != area.size()) {
-        m_ring = QImage(area.size(), QImage::Format_RGB32);
+        m_ring = ringImage(area.size());
         m_ringRows = rowsOf(m_ring);
     }
     for (int y = 0; y < area.height(); ++y)
@@ -114,10 +130,9 @@ void ChartCanvas::scrollLeft(int right, int bottom, int step, int times)
     changed(m_ringArea);
 }
 
-void ChartCanvas::readPixels(const QRect &r, quint32 *out) const
+void ChartCanvas::readPixels(const QRect &r, quint32 *out, qsizetype stride) const
 {
-    const int w = r.width();
-    for (int y = r.top(); y <= r.bottom(); ++y, out += w) {
+    for (int y = r.top(); y <= r.bottom(); ++y, out += stride) {
         int x = r.left();
         if (y < m_ringArea.height() && x < m_ringArea.width()) {
             const int end = std::min(r.right() + 1, m_ringArea.width());
@@ -129,10 +144,9 @@ void ChartCanvas::readPixels(const QRect &r, quint32 *out) const
     }
 }
 
-void ChartCanvas::writePixels(const QRect &r, const quint32 *in)
+void ChartCanvas::writePixels(const QRect &r, const quint32 *in, qsizetype stride)
 {
-    const int w = r.width();
-    for (int y = r.top(); y <= r.bottom(); ++y, in += w) {
+    for (int y = r.top(); y <= r.bottom(); ++y, in += stride) {
         int x = r.left();
         if (y < m_ringArea.height() && x < m_ringArea.width()) {
             const int end = std::min(r.right() + 1, m_ringArea.width());
@@ -152,20 +166,33 @@ void ChartCanvas::paint(const QRect &bounds, const Drawing &draw)
     if (!b.intersects(m_ringArea)) {
         QPainter p(&m_bitmap);
         draw(p, QPoint(0, 0));
-    } else {
-        // Drawn on a copy of just these pixels: its edges are the bitmap's
-        // where the bounds reach them and lie beyond the drawing elsewhere, so
-        // the painter clips exactly where it would on the whole bitmap.
-        m_scratch.resize(size_t(b.width()) * size_t(b.height()));
-        readPixels(b, m_scratch.data());
-        {
-            QImage piece(reinterpret_cast<uchar *>(m_scratch.data()), b.width(), b.height(),
-                         qsizetype(b.width()) * 4, QImage::Format_RGB32);
-            QPainter p(&piece);
-            draw(p, b.topLeft());
-        }
-        writePixels(b, m_scratch.data());
+        changed(b);
+        return;
     }
+    // Drawn on a copy of just these pixels, placed at the top-left of a
+    // piece: its left and top edges are the bitmap's where the bounds reach
+    // them and lie beyond the drawing elsewhere, so the painter clips exactly
+    // where it would on the whole bitmap. Where the bitmap cuts the bounds on
+    // the right or at the bottom the piece must end there too.
+    const bool cut = b.right() != bounds.right() || b.bottom() != bounds.bottom();
+    QImage exact;
+    QImage *piece = &m_piece;
+    Rows rows = m_pieceRows;
+    if (cut) {
+        exact = QImage(b.size(), QImage::Format_RGB32);
+        piece = &exact;
+        rows = rowsOf(exact);
+    } else if (m_piece.width() < b.width() || m_piece.height() < b.height()) {
+        m_piece = QImage(b.size().expandedTo(m_piece.size()), QImage::Format_RGB32);
+        rows = m_pieceRows = rowsOf(m_piece);
+    }
+    const qsizetype stride = rows.stride / qsizetype(sizeof(quint32));
+    readPixels(b, rows[0], stride);
+    {
+        QPainter p(piece);
+        draw(p, b.topLeft());
+    }
+    writePixels(b, rows[0], stride);
     changed(b);
 }
 

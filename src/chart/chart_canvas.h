@@ -41,9 +41,10 @@ private:
     void changed(const QRect &area);
     // Makes `area` the ring (an empty one flattens the ring into the bitmap).
     void setRingArea(const QRect &area);
-    // Copies the pixels of `r` (inside the bitmap) to or from a packed buffer.
-    void readPixels(const QRect &r, quint32 *out) const;
-    void writePixels(const QRect &r, const quint32 *in);
+    // Copies the pixels of `r` (inside the bitmap) to or from rows `stride`
+    // pixels apart.
+    void readPixels(const QRect &r, quint32 *out, qsizetype stride) const;
+    void writePixels(const QRect &r, const quint32 *in, qsizetype stride);
     // The same for columns [x0, x1) of one ring row.
     void readRing(int y, int x0, int x1, quint32 *out) const;
     void writeRing(int y, int x0, int x1, const quint32 *in);
@@ -65,6 +66,7 @@ private:
     int m_offset = 0; // ring column holding bitmap column 0
     QRect m_changed;
     std::function<void()> m_listener;
-    std::vector<quint32> m_scratch;
+    QImage m_piece; // kept, so that its paint engine is made once
+    Rows m_pieceRows;
     std::vector<quint32> m_tail;
 };

@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <functional>
 
 class QPainter;
 
@@ -17,6 +16,7 @@ class ChartSurface
 {
 public:
     virtual ~ChartSurface() = default;
+    Q_DISABLE_COPY_MOVE(ChartSurface)
 
     virtual QSize size() const = 0;
 
@@ -43,10 +43,29 @@ protected:
     explicit ChartSurface(const QFont &font);
     void setBrush(const QColor &brush) { m_brush = brush; }
 
+    // A borrowed drawing step: what a primitive paints, without an allocation
+    // per primitive.
+    class Drawing
+    {
+    public:
+        template <class F>
+        Drawing(const F &f)
+            : m_call([](const void *f, QPainter &p, QPoint origin) {
+                  (*static_cast<const F *>(f))(p, origin);
+              }),
+              m_f(&f)
+        {
+        }
+        void operator()(QPainter &p, QPoint origin) const { m_call(m_f, p, origin); }
+
+    private:
+        void (*m_call)(const void *, QPainter &, QPoint);
+        const void *m_f;
+    };
+
     // Runs `draw` on a painter whose device holds at least the pixels of
     // `bounds` (in bitmap coordinates); `draw` subtracts `origin` from every
     // coordinate it paints at. Nothing outside `bounds` may be painted.
-    using Drawing = std::function<void(QPainter &, QPoint origin)>;
     virtual void paint(const QRect &bounds, const Drawing &draw) = 0;
 
 private:
