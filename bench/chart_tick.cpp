@@ -3,10 +3,10 @@
 // 0.5 degree per tick, the clock runs 10 ms per tick, so every tick scrolls
 // and ruler marks and clock labels come as they do on screen.
 
+#include "chart/chart_tick.h"
 #include "app/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
-#include "chart/chart_tick.h"
 #include "support/copy_scroll_chart.h"
 
 #include <QGuiApplication>
@@ -14,11 +14,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
-namespace {
+namespace
+{
 
 class Feed
 {
@@ -38,7 +39,8 @@ public:
     {
         m_phase = m_phase >= 360 ? 0.5 : m_phase + 0.5;
         for (int k = 1; k <= ChannelCount; ++k)
-            m_in.code[k] = int(std::lround(std::sin((m_phase + 72 * (k - 1)) * M_PI / 180) * 512)) + 512;
+            m_in.code[k] =
+                int(std::lround(std::sin((m_phase + 72 * (k - 1)) * M_PI / 180) * 512)) + 512;
         m_in.now = m_in.now.addMSecs(10);
         return m_in;
     }
@@ -89,8 +91,7 @@ public:
     double time(const std::string &name) const
     {
         for (const auto &[run, us] : microseconds)
-            if (run.rfind(name + "/", 0) == 0 || run == name)
-                return us;
+            if (run.rfind(name + "/", 0) == 0 || run == name) return us;
         return 0;
     }
     std::vector<std::pair<std::string, double>> microseconds;
@@ -115,8 +116,7 @@ BENCHMARK(BM_CopyScrollTick)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TimeReporter reporter;
@@ -126,7 +126,8 @@ int main(int argc, char **argv)
     const double large = reporter.time("BM_RingTick/3840/2160");
     const double copy = reporter.time("BM_CopyScrollTick/1920/1080");
     if (small > 0 && middle > 0 && large > 0)
-        std::printf("ring tick (median CPU time): %.1f us at 800x600, %.1f us at 1920x1080, %.1f us at 3840x2160; "
+        std::printf("ring tick (median CPU time): %.1f us at 800x600, %.1f us at 1920x1080, %.1f "
+                    "us at 3840x2160; "
                     "3840x2160 / 800x600 %.2f (aim: at most 1.50)\n",
                     small, middle, large, large / small);
     if (middle > 0 && copy > 0)

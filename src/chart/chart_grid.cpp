@@ -2,16 +2,24 @@
 
 #include "app/measurement_state.h"
 #include "chart/chart_surface.h"
+#include "platform/colors.h"
 #include "platform/number_text.h"
 
-namespace {
+namespace
+{
 const QString VoltsPattern = QStringLiteral("0.0#");
+}
+
+ChartGridInput chartGridInput(const MeasurementState &state, QSize panel,
+                              const QString &lineCountText, const QString &fullScaleText)
+{
+    return {panel, lineCountText, fullScaleText, toQColor(state.GridColor),
+            toQColor(state.BackColor)};
 }
 
 int limitGridLines(int lines)
 {
-    if (lines <= 0)
-        return 1;
+    if (lines <= 0) return 1;
     return lines > 100 ? 100 : lines;
 }
 
@@ -27,8 +35,7 @@ void redrawChart(MeasurementState &state, const ChartGridInput &in, ChartSurface
 
     // Lines are (H - 40) / N apart; a panel of 40 pixels or less has no room
     // for them and its line step would never reach the bottom.
-    if (h <= 40)
-        return;
+    if (h <= 40) return;
     const int right = w - 40;
     const QLocale locale;
     const QString fullScaleLabel = formatPattern(state.GridVolts, VoltsPattern, locale);

@@ -17,6 +17,10 @@ struct ChartGridInput {
     QColor backColor;
 };
 
+// Gathers a redraw's input from the shared state and the main window's boxes.
+ChartGridInput chartGridInput(const MeasurementState &state, QSize panel,
+                              const QString &lineCountText, const QString &fullScaleText);
+
 // Line counts below 1 draw one line, above 100 draw 100.
 int limitGridLines(int lines);
 

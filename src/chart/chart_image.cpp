@@ -24,8 +24,7 @@ void ChartImage::reset(QSize size, const QColor &fill)
 
 void ChartImage::chartChanged()
 {
-    if (m_frame.isActive())
-        return;
+    if (m_frame.isActive()) return;
     const QScreen *s = screen();
     const qreal hz = s && s->refreshRate() > 1 ? s->refreshRate() : 60.0;
     m_frame.start(qBound(4, int(1000.0 / hz), 50));

@@ -6,17 +6,18 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 constexpr int LabelMargin = 40; // right margin kept for the voltage labels
 constexpr int ScrollSlack = 45;
 constexpr int RulerTop = 14;
 constexpr int RulerHeight = 8;
-constexpr int RulerEvery = 4;      // marks once the ruler has moved more than this
-constexpr int LongMarkEvery = 4;   // every fifth mark is wide
-constexpr int LabelEvery = 50;     // pixels between clock labels, at least
-constexpr int LabelLeft = 45;      // a label ends about at the pen
-// Far beyond any desktop, small enough that pen positions stay where the
-// painter rasterises exactly.
+constexpr int RulerEvery = 4;    // marks once the ruler has moved more than this
+constexpr int LongMarkEvery = 4; // every fifth mark is wide
+constexpr int LabelEvery = 50;   // pixels between clock labels, at least
+constexpr int LabelLeft = 45;    // a label ends about at the pen
+// Far wider than any desktop, yet small enough to keep pen positions inside
+// the painter's fixed-point range.
 constexpr int MaxStep = 10000;
 } // namespace
 
@@ -25,8 +26,7 @@ ChartTickInput chartTickInput(const MeasurementState &state, QSize panel,
                               const QDateTime &now)
 {
     ChartTickInput in;
-    in.grid = {panel, lineCountText, fullScaleText, toQColor(state.GridColor),
-               toQColor(state.BackColor)};
+    in.grid = chartGridInput(state, panel, lineCountText, fullScaleText);
     in.step = state.StepX;
     for (int k = 1; k <= ChannelCount; ++k) {
         in.code[k] = state.RawCode[k];
@@ -59,15 +59,14 @@ int traceHeight(long double correctedCode, int panelHeight)
 
 bool chartRedrawDue(const MeasurementState &state, const ChartGridInput &in)
 {
-    return parseIntOr(in.lineCountText, 0) != state.GridLines
-           || parseIntOr(in.fullScaleText, 0) != state.GridVolts
-           || in.panel.height() != state.GridHeight || in.panel.width() != state.GridWidth;
+    return parseIntOr(in.lineCountText, 0) != state.GridLines ||
+           parseIntOr(in.fullScaleText, 0) != state.GridVolts ||
+           in.panel.height() != state.GridHeight || in.panel.width() != state.GridWidth;
 }
 
 void chartTick(MeasurementState &state, const ChartTickInput &in, ChartSurface &chart)
 {
-    if (chartRedrawDue(state, in.grid))
-        redrawChart(state, in.grid, chart);
+    if (chartRedrawDue(state, in.grid)) redrawChart(state, in.grid, chart);
 
     const int w = in.grid.panel.width();
     const int h = in.grid.panel.height();
@@ -106,8 +105,8 @@ void chartTick(MeasurementState &state, const ChartTickInput &in, ChartSurface &
         const int second = in.now.time().second();
         if (second != state.LabelSecond) {
             state.LabelSecond = second;
-            chart.text(QPoint(state.PlotX - LabelLeft, 0), in.now.toString(QStringLiteral("hh:mm:ss")),
-                       in.grid.gridColor);
+            chart.text(QPoint(state.PlotX - LabelLeft, 0),
+                       in.now.toString(QStringLiteral("hh:mm:ss")), in.grid.gridColor);
             state.LabelAcc = 0;
         }
     }

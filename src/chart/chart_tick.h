@@ -12,13 +12,13 @@ class ChartSurface;
 // MeasurementState (PlotX, TraceY, RulerAcc, RulerCount, LabelAcc, LabelSecond
 // and the grid memory), which it reads and advances.
 struct ChartTickInput {
-    ChartGridInput grid;                               // also what a redraw needs
-    int step = 1;                                      // StepX; 0 or below draws as 1
-    OneBased<int32_t, ChannelCount> code;              // RawCode, switched-off inputs at 0
-    OneBased<int32_t, ChannelCount> offsetStep;        // OffsetStep
-    OneBased<QColor, ChannelCount> traceColor;         // ChannelColor
-    OneBased<int32_t, ChannelCount> lineWidth;         // LineWidth, 0 draws 1 pixel wide
-    QDateTime now;                                     // local time for the clock label
+    ChartGridInput grid;                        // also what a redraw needs
+    int step = 1;                               // StepX; 0 or below draws as 1
+    OneBased<int32_t, ChannelCount> code;       // RawCode, switched-off inputs at 0
+    OneBased<int32_t, ChannelCount> offsetStep; // OffsetStep
+    OneBased<QColor, ChannelCount> traceColor;  // ChannelColor
+    OneBased<int32_t, ChannelCount> lineWidth;  // LineWidth, 0 draws 1 pixel wide
+    QDateTime now;                              // local time for the clock label
 };
 
 // Gathers the tick's input from the shared state and the main window's boxes.

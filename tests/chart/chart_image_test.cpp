@@ -14,7 +14,8 @@
 
 using namespace chartpictures;
 
-namespace {
+namespace
+{
 class PaintCounter final : public QObject
 {
 public:

@@ -12,7 +12,8 @@
 
 using namespace chartpictures;
 
-namespace {
+namespace
+{
 const QSize Bitmap(800, 600);
 const QSize Panel(680, 265);
 const QColor Trace(0xFF, 0x00, 0x00);
@@ -50,8 +51,7 @@ QList<int> columnsIn(const QImage &image, int y, int width, const QColor &colour
 {
     QList<int> columns;
     for (int x = 0; x < width; ++x)
-        if (image.pixelColor(x, y) == colour)
-            columns << x;
+        if (image.pixelColor(x, y) == colour) columns << x;
     return columns;
 }
 } // namespace
@@ -93,8 +93,7 @@ private slots:
         c.s.TraceY[5] = y;
         c.ticks(in, 20);
         QCOMPARE(c.s.TraceY[5], y);
-        if (y >= 0 && y < Bitmap.height())
-            QCOMPARE(c.canvas.grab().pixelColor(10, y), Trace);
+        if (y >= 0 && y < Bitmap.height()) QCOMPARE(c.canvas.grab().pixelColor(10, y), Trace);
     }
 
     void segmentWidth_data()
@@ -143,7 +142,8 @@ private slots:
         QTest::addColumn<QList<int>>("columns"); // grid-coloured columns of row 18 below x = 60
         QTest::newRow("step 1: every 5, every fifth 2 wide")
             << 1 << QList<int>{5, 10, 15, 20, 24, 25, 30, 35, 40, 45, 49, 50, 55};
-        QTest::newRow("step 3: every 6") << 3 << QList<int>{6, 12, 18, 24, 29, 30, 36, 42, 48, 54, 59};
+        QTest::newRow("step 3: every 6")
+            << 3 << QList<int>{6, 12, 18, 24, 29, 30, 36, 42, 48, 54, 59};
         QTest::newRow("step 5: every tick")
             << 5 << QList<int>{5, 10, 15, 20, 24, 25, 30, 35, 40, 45, 49, 50, 55};
         QTest::newRow("step 7: every tick") << 7 << QList<int>{7, 14, 21, 28, 34, 35, 42, 49, 56};
@@ -209,12 +209,18 @@ private slots:
         QTest::addColumn<QString>("volts");
         QTest::addColumn<QSize>("panel");
         QTest::addColumn<bool>("redrawn");
-        QTest::newRow("unchanged") << "10" << "10" << Panel << false;
-        QTest::newRow("100 lines") << "100" << "10" << Panel << false;
-        QTest::newRow("full scale not an integer") << "10" << "abc" << Panel << true;
-        QTest::newRow("0 lines") << "0" << "10" << Panel << true;
-        QTest::newRow("above 100 lines") << "150" << "10" << Panel << true;
-        QTest::newRow("panel resized") << "10" << "10" << QSize(681, 265) << true;
+        QTest::newRow("unchanged") << "10"
+                                   << "10" << Panel << false;
+        QTest::newRow("100 lines") << "100"
+                                   << "10" << Panel << false;
+        QTest::newRow("full scale not an integer") << "10"
+                                                   << "abc" << Panel << true;
+        QTest::newRow("0 lines") << "0"
+                                 << "10" << Panel << true;
+        QTest::newRow("above 100 lines") << "150"
+                                         << "10" << Panel << true;
+        QTest::newRow("panel resized") << "10"
+                                       << "10" << QSize(681, 265) << true;
     }
     void redrawCheck()
     {

@@ -16,7 +16,8 @@
 
 using namespace chartpictures;
 
-namespace {
+namespace
+{
 struct Event {
     int tick;
     QSize panel; // the panel from this tick on; an empty size: a redraw instead
@@ -35,8 +36,7 @@ ChartTickInput inputAt(int tick, QSize panel, int step, const Clock &clock)
         in.lineWidth[k] = (tick / 40 + 2 * k) % 11;
         in.traceColor[k] = colours[k - 1];
     }
-    if (tick % 97 == 0)
-        in.code[3] = 65535; // off the top of the bitmap and back
+    if (tick % 97 == 0) in.code[3] = 65535;         // off the top of the bitmap and back
     in.offsetStep[5] = tick % 300 < 150 ? 0 : -100; // half of it below the panel
     in.now = clock.now();
     return in;
@@ -80,8 +80,7 @@ private slots:
         int labels = 0;
         for (int tick = 0; tick < ticks; ++tick) {
             for (const Event &e : events) {
-                if (e.tick != tick)
-                    continue;
+                if (e.tick != tick) continue;
                 if (e.panel.isEmpty()) {
                     const ChartGridInput grid{panel, "10", "10", Grid, Back};
                     redrawChart(ringState, grid, ring);

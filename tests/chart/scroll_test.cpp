@@ -7,9 +7,9 @@
 #include "support/test_registry.h"
 
 #include <QTest>
-#include <memory>
 
-namespace {
+namespace
+{
 QColor digitColour(int d)
 {
     return QColor(d * 20, 0, 0);
@@ -50,21 +50,24 @@ private slots:
         QTest::addColumn<int>("calls");
         QTest::addColumn<QString>("top");
         QTest::addColumn<QString>("second");
-        QTest::newRow("step 1") << 8 << 2 << 1 << 1 << 1 << "1234567789" << "1234567789";
-        QTest::newRow("step 2") << 8 << 2 << 2 << 1 << 1 << "2345676789" << "2345676789";
+        QTest::newRow("step 1") << 8 << 2 << 1 << 1 << 1 << "1234567789"
+                                << "1234567789";
+        QTest::newRow("step 2") << 8 << 2 << 2 << 1 << 1 << "2345676789"
+                                << "2345676789";
         QTest::newRow("three copies at once") << 8 << 2 << 2 << 3 << 1 << "6767676789"
                                               << "6767676789";
         QTest::newRow("three copies one by one") << 8 << 2 << 2 << 1 << 3 << "6767676789"
                                                  << "6767676789";
-        QTest::newRow("step 3 twice") << 8 << 2 << 3 << 2 << 1 << "6756756789" << "6756756789";
+        QTest::newRow("step 3 twice") << 8 << 2 << 3 << 2 << 1 << "6756756789"
+                                      << "6756756789";
         QTest::newRow("step 3 twice one by one") << 8 << 2 << 3 << 1 << 2 << "6756756789"
                                                  << "6756756789";
         QTest::newRow("more copies than columns") << 8 << 2 << 3 << 40 << 1 << "6756756789"
                                                   << "6756756789";
         QTest::newRow("rows from bottom on stay") << 8 << 1 << 2 << 1 << 1 << "2345676789"
                                                   << "0123456789";
-        QTest::newRow("area reaching past the bitmap") << 20 << 9 << 2 << 1 << 1
-                                                       << "2345678989" << "2345678989";
+        QTest::newRow("area reaching past the bitmap") << 20 << 9 << 2 << 1 << 1 << "2345678989"
+                                                       << "2345678989";
         QTest::newRow("area no wider than the step") << 3 << 2 << 3 << 1 << 1 << "0123456789"
                                                      << "0123456789";
     }
