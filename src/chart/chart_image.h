@@ -1,10 +1,14 @@
 #pragma once
 
+#include "chart/chart_canvas.h"
+
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 // The picture the chart is drawn on. It is as large as the desktop; the panel
-// that holds it shows only its top-left part.
+// that holds it shows only its top-left part. However often the chart is drawn
+// on, the widget repaints at most once per screen frame.
 class ChartImage final : public QWidget
 {
     Q_OBJECT
@@ -12,12 +16,19 @@ public:
     explicit ChartImage(QWidget *parent = nullptr);
     // Makes a new picture of the given size, filled with the colour.
     void reset(QSize size, const QColor &fill);
-    QImage &canvas() { return m_image; }
-    const QImage &canvas() const { return m_image; }
+    // What the tick and the redraw draw on.
+    ChartCanvas &chart() { return m_chart; }
+    const ChartCanvas &chart() const { return m_chart; }
+    // The whole picture as it is shown.
+    QImage canvas() const { return m_chart.grab(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage m_image;
+    void chartChanged();
+    void showChanges();
+
+    ChartCanvas m_chart;
+    QTimer m_frame;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+
+class ChartSurface;
+struct MeasurementState;
+
+// What a chart redraw reads: the chart panel's size, the line-count and
+// full-scale boxes as typed, and the two chart colours.
+struct ChartGridInput {
+    QSize panel;           // W × H of the chart panel
+    QString lineCountText; // Edit8
+    QString fullScaleText; // Edit9
+    QColor gridColor;
+    QColor backColor;
+};
+
+// Gathers a redraw's input from the shared state and the main window's boxes.
+ChartGridInput chartGridInput(const MeasurementState &state, QSize panel,
+                              const QString &lineCountText, const QString &fullScaleText);
+
+// Line counts below 1 draw one line, above 100 draw 100.
+int limitGridLines(int lines);
+
+// Button3Click's drawing: clears the bitmap to the background, draws the grid
+// lines with their voltage labels in the right margin and stores what it drew
+// with in GridLines, GridVolts, GridHeight and GridWidth.
+void redrawChart(MeasurementState &state, const ChartGridInput &in, ChartSurface &chart);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/measurement_state.h"
+#include "chart/chart_grid.h"
+
+#include <QColor>
+#include <QDateTime>
+
+class ChartSurface;
+
+// Everything one chart tick draws from, apart from the chart's own fields of
+// MeasurementState (PlotX, TraceY, RulerAcc, RulerCount, LabelAcc, LabelSecond
+// and the grid memory), which it reads and advances.
+struct ChartTickInput {
+    ChartGridInput grid;                        // also what a redraw needs
+    int step = 1;                               // StepX; 0 or below draws as 1
+    OneBased<int32_t, ChannelCount> code;       // RawCode, switched-off inputs at 0
+    OneBased<int32_t, ChannelCount> offsetStep; // OffsetStep
+    OneBased<QColor, ChannelCount> traceColor;  // ChannelColor
+    OneBased<int32_t, ChannelCount> lineWidth;  // LineWidth, 0 draws 1 pixel wide
+    QDateTime now;                              // local time for the clock label
+};
+
+// Gathers the tick's input from the shared state and the main window's boxes.
+ChartTickInput chartTickInput(const MeasurementState &state, QSize panel,
+                              const QString &lineCountText, const QString &fullScaleText,
+                              const QDateTime &now);
+
+// The step a tick draws with: at least 1, and never so large that the pen
+// position leaves the range the painter can rasterise.
+int drawingStep(int stepX);
+
+// Offset-corrected code: offsetStep × 5.12 + code, the sum the voltage uses.
+long double correctedCode(int32_t code, int32_t offsetStep);
+
+// y of a trace on a panel `panelHeight` high: round(H - c × ((H - 40) / 1024))
+// - 15, halves to even; 0 codes land on the 0 V line at H - 15, 1024 on y = 25.
+int traceHeight(long double correctedCode, int panelHeight);
+
+// Whether the line count, the full scale or the panel differ from what the
+// chart was last redrawn with (boxes that are not integers count as 0).
+bool chartRedrawDue(const MeasurementState &state, const ChartGridInput &in);
+
+// Button2Click's drawing steps, in order: the redraw check, the five trace
+// segments, the pen advance, the scroll, the time ruler and the clock label.
+void chartTick(MeasurementState &state, const ChartTickInput &in, ChartSurface &chart);

@@ -1,0 +1,115 @@
+// The chart widget: what it shows equals the copy-scroll model, and it
+// repaints at most once per screen frame however often the chart changes.
+
+#include "app/measurement_state.h"
+#include "chart/chart_image.h"
+#include "chart/chart_tick.h"
+#include "chart_pictures.h"
+#include "support/copy_scroll_chart.h"
+#include "support/test_registry.h"
+
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTest>
+
+using namespace chartpictures;
+
+namespace
+{
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+ChartTickInput input(QSize panel, int tick)
+{
+    ChartTickInput in;
+    in.grid = {panel, "10", "10", Grid, Back};
+    in.step = 2;
+    for (int k = 1; k <= ChannelCount; ++k) {
+        in.code[k] = (tick * 7 + k * 200) % 1025;
+        in.traceColor[k] = QColor::fromHsv(k * 60, 255, 255);
+        in.lineWidth[k] = k - 1;
+    }
+    in.now = QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)).addMSecs(tick * 45);
+    return in;
+}
+} // namespace
+
+class ChartImageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void resetMakesAFilledPicture()
+    {
+        ChartImage image;
+        image.reset(QSize(320, 200), Back);
+        QCOMPARE(image.size(), QSize(320, 200));
+        QCOMPARE(image.canvas().size(), QSize(320, 200));
+        QCOMPARE(image.canvas().pixelColor(319, 199), Back);
+    }
+
+    // The panel shows the top-left part of the picture; a capture of it holds
+    // what the copy-scroll model holds there.
+    void panelShowsTheModel()
+    {
+        const QSize bitmap(500, 320);
+        const QSize panelSize(420, 260);
+        QWidget panel;
+        panel.resize(panelSize);
+        auto *image = new ChartImage(&panel);
+        image->reset(bitmap, Back);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        CopyScrollChart model(bitmap, Back);
+        MeasurementState shown, modelled;
+        for (int tick = 0; tick < 700; ++tick) {
+            chartTick(shown, input(panelSize, tick), image->chart());
+            chartTick(modelled, input(panelSize, tick), model);
+        }
+        const QImage expected = model.image().copy(QRect(QPoint(0, 0), panelSize));
+        QTRY_VERIFY2(panel.grab().toImage().convertToFormat(QImage::Format_RGB32) == expected,
+                     qPrintable(firstDifference(
+                         panel.grab().toImage().convertToFormat(QImage::Format_RGB32), expected)));
+    }
+
+    void repaintsAtMostOncePerFrame()
+    {
+        ChartImage image;
+        image.reset(QSize(400, 300), Back);
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        PaintCounter counter;
+        image.installEventFilter(&counter);
+
+        MeasurementState s;
+        QElapsedTimer clock;
+        clock.start();
+        int tick = 0;
+        while (clock.elapsed() < 200) {
+            chartTick(s, input(image.size(), tick++), image.chart());
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(counter.paints > 0);
+        const qreal hz = image.screen()->refreshRate();
+        const qint64 frames = qint64(clock.elapsed() * hz / 1000);
+        // Timers may fire a little early; twice the frame rate is still far
+        // below one repaint per tick.
+        QVERIFY2(counter.paints <= 2 * frames + 2,
+                 qPrintable(QStringLiteral("%1 paints in %2 frames, %3 ticks")
+                                .arg(counter.paints)
+                                .arg(frames)
+                                .arg(tick)));
+        QVERIFY(tick > 4 * frames);
+    }
+};
+
+ORTAVIX_TEST(ChartImageTest)
+#include "chart_image_test.moc"
