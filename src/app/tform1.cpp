@@ -198,6 +198,13 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     connect(Panel4, &BevelPanel::clicked, this, guarded(errors, [this] { Panel4Click(); }));
     connect(Timer3, &QTimer::timeout, this, guarded(errors, [this] { Button4Click(); }));
     connect(Button4, &QPushButton::clicked, this, guarded(errors, [this] { Button4Click(); }));
+    for (QTimer *tick : {Timer1, Timer2})
+        connect(tick, &QTimer::timeout, this, guarded(errors, [this] { Button2Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded(errors, [this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, guarded(errors, [this] { Button3Click(); }));
+    connect(Panel5, &BevelPanel::clicked, this, guarded(errors, [this] { Button3Click(); }));
+    connect(Panel5, &BevelPanel::pressed, this, [this] { Panel5MouseDown(); });
+    connect(Panel5, &BevelPanel::released, this, [this] { Panel5MouseUp(); });
     // Stop closes the recording run.
     connect(m_link, &PollingLink::stopped, this, guarded(errors, [this] { m_log->LogSeparator(true); }));
     m_logControls = std::make_unique<MainWindowLogControls>(*this);

@@ -85,6 +85,12 @@ public:
     void N23Click();
     void Panel4Click();
     void Button4Click();
+    // The acquisition tick, the chart redraw and the redraw panel's press look
+    // (tform1_chart.cpp).
+    void Button2Click();
+    void Button3Click();
+    void Panel5MouseDown();
+    void Panel5MouseUp();
     void N11Click();
     void COM1Click();
     void N36Click();

@@ -179,5 +179,6 @@ void TForm5::SpeedButton6Click()
 void TForm5::Button1Click()
 {
     hide();
+    m_program.forms.form1->Button3Click();
 
 }
