@@ -1,0 +1,122 @@
+#include "app/bevel_panel.h"
+#include "app/tform1.h"
+#include "chart/chart_image.h"
+#include "device/tform2.h"
+#include "indicators/indicator_window.h"
+#include "recording/detail_log.h"
+#include "support/test_program.h"
+#include "support/test_registry.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+class LiveDisplayTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // "Эмуляция" runs the tick on its own timer: voltages, chart, readings
+    // and indicators all follow the sine waves.
+    void emulationDrivesTheWholeDisplay()
+    {
+        TestProgram t;
+        TForm1 &f = t.form1();
+        f.show();
+        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+        QVERIFY(f.Timer2->isActive());
+        QVERIFY(!f.Timer1->isActive());
+        QCOMPARE(t.form2().Edit1->text(), QString("Эмуляция"));
+        QTRY_VERIFY(t.state().EmuPhase >= 5.0);
+        QCOMPARE(f.Timer2->interval(), 10);
+        QVERIFY(f.Edit1->text() != "000");
+        QVERIFY(t.program().forms.indicator(1)->Label1->text().endsWith(" В"));
+        QVERIFY(t.program().forms.indicator(1)->Label1->text() != "00,00");
+        // Traces reach the chart: some pixel of the panel is a channel colour.
+        const QImage shot = f.Image1->canvas().copy(QRect(QPoint(0, 0), f.Panel3->size()));
+        bool traced = false;
+        for (int y = 0; y < shot.height() && !traced; ++y)
+            for (int x = 0; x < 40 && !traced; ++x)
+                traced = shot.pixelColor(x, y) == QColor(Qt::cyan);
+        QVERIFY(traced);
+
+        // Off again: the tick stops and polling does not resume by itself.
+        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+        QVERIFY(!f.Timer2->isActive());
+        QVERIFY(!f.Timer1->isActive());
+    }
+
+    void intervalAndStepComeFromTheEditBoxes_data()
+    {
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("typed") << "25" << 25;
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("negative") << "-5" << 1;
+        QTest::newRow("not a number") << "abc" << 1000;
+    }
+    void intervalAndStepComeFromTheEditBoxes()
+    {
+        QFETCH(QString, interval);
+        QFETCH(int, ms);
+        TestProgram t;
+        TForm1 &f = t.form1();
+        f.Edit7->setText(interval);
+        f.Button2->click();
+        QCOMPARE(f.Timer1->interval(), ms);
+        QCOMPARE(f.Timer2->interval(), ms);
+        QCOMPARE(t.state().PollInterval, ms);
+    }
+
+    void redrawPanelLooksPressed()
+    {
+        TestProgram t;
+        TForm1 &f = t.form1();
+        f.show();
+        QTest::mousePress(f.Panel5, Qt::LeftButton);
+        QVERIFY(f.Panel5->isLowered());
+        QTest::mouseRelease(f.Panel5, Qt::LeftButton);
+        QVERIFY(!f.Panel5->isLowered());
+        QCOMPARE(t.state().GridHeight, f.Panel3->height()); // the click redrew
+    }
+
+    // Timer3 runs the supervision tick from start-up: the status panels show the outputs.
+    void supervisionRunsOnItsOwnTimer()
+    {
+        TestProgram t;
+        QTRY_COMPARE_WITH_TIMEOUT(t.form1().StatusPanel[2]->text(), QString("1 откл."), 2000);
+        QCOMPARE(t.form1().StatusPanel[7]->text(), QString("6 откл."));
+    }
+
+    // Switching emulation off after a run with recording off leaves two separators.
+    void emulationOffClosesTheRecordingRun()
+    {
+        TestProgram t;
+        TForm1 &f = t.form1();
+        f.Timer3->stop();
+        f.Panel4->setLowered(true); // recording on: the supervision tick writes lines
+        f.Button4->click();
+        const QString path = f.detailLog().todaysPath();
+        QVERIFY(QFile::exists(path));
+        f.Panel4->setLowered(false);
+        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+        f.Button2->click();
+        f.Button4->click(); // the first running tick with recording off closes the run
+        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+        const QByteArray text = [&] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        const QList<QByteArray> lines = text.split('\n');
+        QVERIFY(lines.size() > 9);
+        QCOMPARE(lines[6].trimmed(), lines[7].trimmed()); // two separator lines, one under the other
+        QVERIFY(lines[8].startsWith("12:34:56"));
+    }
+};
+
+ORTAVIX_TEST(LiveDisplayTest)
+#include "live_display_test.moc"
