@@ -1,0 +1,58 @@
+// The whole program emulating at the default 10 ms tick: its CPU time as a
+// share of one core. Run it under a display (xvfb-run) to count real painting;
+// the first argument is the run length in seconds (default 20).
+
+#include "app/platform_services.h"
+#include "app/program.h"
+#include "app/tform1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    QTemporaryDir dir; // settings and logs of this run stay out of the way
+    QDir::setCurrent(dir.path());
+
+    Program program(PlatformServices::system());
+    program.start();
+    TForm1 &main = *program.forms.form1;
+    if (!(argc > 2 && QByteArray(argv[2]) == "hidden"))
+        main.show();
+    main.N23Click(); // emulation on
+    long ticks = 0;
+    QObject::connect(main.Timer2, &QTimer::timeout, [&ticks] { ++ticks; });
+
+    QElapsedTimer wall;
+    const double cpuStart = cpuSeconds();
+    wall.start();
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double cpu = cpuSeconds() - cpuStart;
+    const double elapsed = wall.elapsed() / 1000.0;
+    std::printf("platform %s, %.1f s: CPU %.2f s, share of one core %.1f %% (aim: under 5 %%), "
+                "%ld ticks\n",
+                qPrintable(QGuiApplication::platformName()), elapsed, cpu, 100.0 * cpu / elapsed,
+                ticks);
+    return 0;
+}
