@@ -1,11 +1,13 @@
 #pragma once
 
-#include "platform/colors.h"
-
 #include <QFont>
 
-class QWidget;
+// The program's two faces: "MS Sans Serif" and "Courier New", or
+// metric-compatible stand-ins where they are missing.
 
-// The dialogs' face: "MS Sans Serif" at a pixel size, or a metric-compatible
-// stand-in where it is missing.
+// The sans face at a pixel size (the dialogs').
 QFont dialogFont(int pixelSize, bool bold = false);
+// The sans face at a point size (the main window's 8 points).
+QFont sansFont(int pointSize);
+// The fixed-width face, bold, at a point size.
+QFont monoFont(int pointSize);

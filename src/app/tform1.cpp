@@ -3,6 +3,7 @@
 #include "app/bevel_panel.h"
 #include "app/command_icons.h"
 #include "app/date_words.h"
+#include "app/dialog_look.h"
 #include "app/hints.h"
 #include "app/program.h"
 #include "chart/chart_image.h"
@@ -38,26 +39,6 @@ namespace {
 
 constexpr int ToolbarHeight = 57;
 constexpr int ReadoutWidth = 145;
-
-QFont formFont()
-{
-    QFont f;
-    // Metric-compatible stand-ins where the designed faces are missing.
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("DejaVu Sans")});
-    f.setPointSize(8);
-    return f;
-}
-
-QFont indicatorLabelFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                   QStringLiteral("DejaVu Sans Mono")});
-    f.setPointSize(14);
-    f.setBold(true);
-    return f;
-}
 
 template <class W>
 W *named(W *widget, const char *name)
@@ -150,7 +131,7 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ortavix универсальный многоканальный АЦП"));
     setWindowIcon(commandIcon(CommandIcon::Application));
-    setFont(formFont());
+    setFont(sansFont(8));
     setMinimumSize(DesignWidth, DesignHeight);
     resize(DesignWidth, DesignHeight);
 
@@ -364,7 +345,7 @@ void TForm1::buildReadoutColumn()
         const int y = 8 + 24 * (k - 1);
         auto *label = named(new QLabel(QStringLiteral("     "), Panel2), labels[k - 1]);
         label->setGeometry(10, y, 55, 22);
-        label->setFont(indicatorLabelFont());
+        label->setFont(monoFont(14));
         label->setAutoFillBackground(true);
         QPalette p = label->palette();
         p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));

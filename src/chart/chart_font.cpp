@@ -1,14 +1,10 @@
 #include "chart/chart_font.h"
 
-#include <QStringList>
+#include "app/dialog_look.h"
 
 QFont chartFont()
 {
-    QFont f;
-    // Metric-compatible stand-ins where the designed face is missing.
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(11);
+    QFont f = dialogFont(11);
     f.setStyleStrategy(QFont::NoAntialias);
     return f;
 }

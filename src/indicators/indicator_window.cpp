@@ -1,5 +1,6 @@
 #include "indicators/indicator_window.h"
 
+#include "app/dialog_look.h"
 #include "app/program.h"
 #include "app/tform1.h"
 #include "platform/colors.h"
@@ -14,20 +15,8 @@
 namespace {
 QFont readingFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                   QStringLiteral("DejaVu Sans Mono")});
-    f.setBold(true);
-    f.setPixelSize(35);
-    return f;
-}
-
-QFont firstDialogFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("DejaVu Sans")});
-    f.setPointSize(8);
+    QFont f = monoFont(8);
+    f.setPixelSize(35); // until creation sets the size from the desktop
     return f;
 }
 
@@ -36,7 +25,7 @@ constexpr Qt::WindowFlags FloatingFlags = Qt::Window | Qt::WindowStaysOnTopHint;
 
 IndicatorWindow::IndicatorWindow(Program &program, int channel)
     : QWidget(nullptr, FloatingFlags), m_program(program), m_channel(channel),
-      m_lastFont(firstDialogFont())
+      m_lastFont(sansFont(8))
 {
     setObjectName(QStringLiteral("Form%1").arg(10 + channel));
     setWindowTitle(QStringLiteral(" канал"));

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 #include "device/tform2.h"
 #include "support/boxsim_process.h"
+#include "support/port_steps.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -16,24 +17,6 @@ const QStringList fixedCodes = {"--input", "1=fixed:100", "--input", "2=fixed:10
                                 "--input", "3=fixed:0",   "--input", "4=fixed:666",
                                 "--input", "5=fixed:515"};
 const int expected[] = {100, 1023, 0, 666, 515};
-
-TestProgram::Options realPort()
-{
-    TestProgram::Options o;
-    o.realSerialPort = true;
-    return o;
-}
-
-// What a user does in the port window: list, type the path, 9600, open.
-void openPort(TestProgram &t, const QString &path)
-{
-    TForm2 &f = t.form2();
-    QTest::mouseClick(f.Button1, Qt::LeftButton);
-    f.ComboBox1->setEditText(QString());
-    QTest::keyClicks(f.ComboBox1, path);
-    f.ComboBox2->setCurrentIndex(f.ComboBox2->findText("9600"));
-    QTest::mouseClick(f.Button2, Qt::LeftButton);
-}
 
 bool allCodesArrived(TestProgram &t)
 {
@@ -61,8 +44,8 @@ private slots:
         const QString path = box.start();
         QVERIFY2(!path.isEmpty(), qPrintable(box.failure()));
 
-        TestProgram t(realPort());
-        openPort(t, path);
+        TestProgram t(realPortOptions());
+        openPortAsUser(t, path);
         QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
         QCOMPARE(t.form2().Button1->text(), QString("Выключить порт"));
 
@@ -94,8 +77,8 @@ private slots:
         BoxSimProcess box(fixedCodes);
         const QString path = box.start();
         QVERIFY2(!path.isEmpty(), qPrintable(box.failure()));
-        TestProgram t(realPort());
-        openPort(t, path);
+        TestProgram t(realPortOptions());
+        openPortAsUser(t, path);
         QTest::mouseClick(t.form1().BitBtn1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(allCodesArrived(t), 10000);
 
@@ -111,8 +94,8 @@ private slots:
 
     void missingPortIsReported()
     {
-        TestProgram t(realPort());
-        openPort(t, "/dev/ortavix-no-such-port");
+        TestProgram t(realPortOptions());
+        openPortAsUser(t, "/dev/ortavix-no-such-port");
         QCOMPARE(t.errors->tally().count("Попытка открыть несуществующий COM-порт"), 1);
         QVERIFY(!t.serial().isOpen());
         QCOMPARE(t.form2().Button1->text(), QString("Опрос портов"));

@@ -2,6 +2,7 @@
 #include "supervision/supervision_tick.h"
 #include "supervision_fixture.h"
 #include "support/boxsim_process.h"
+#include "support/port_steps.h"
 #include "support/test_registry.h"
 
 #include <QComboBox>
@@ -11,24 +12,6 @@
 #include <QTest>
 
 namespace {
-TestProgram::Options realPort()
-{
-    TestProgram::Options o;
-    o.realSerialPort = true;
-    return o;
-}
-
-// What a user does in the port window: list, type the path, 9600, open.
-void openPort(TestProgram &t, const QString &path)
-{
-    TForm2 &f = t.form2();
-    QTest::mouseClick(f.Button1, Qt::LeftButton);
-    f.ComboBox1->setEditText(QString());
-    QTest::keyClicks(f.ComboBox1, path);
-    f.ComboBox2->setCurrentIndex(f.ComboBox2->findText("9600"));
-    QTest::mouseClick(f.Button2, Qt::LeftButton);
-}
-
 void tick(TestProgram &t)
 {
     runGuarded(*t.program().platform.errors, [&t] { supervisionTick(t.program(), [] {}); });
@@ -44,7 +27,7 @@ private slots:
         BoxSimProcess box;
         const QString path = box.start();
         QVERIFY2(!path.isEmpty(), qPrintable(box.failure()));
-        TestProgram t(realPort());
+        TestProgram t(realPortOptions());
         ticksByHand(t);
         TForm10 &f = form10(t);
         f.ComboBox1->setCurrentIndex(3); // output 1 on channel 3, on above 5 V, off below 3 V
@@ -58,7 +41,7 @@ private slots:
         QCOMPARE(f.Label11->text(), QString("сраб"));
         QCOMPARE(t.form1().StatusPanel[2]->text(), QString("1 сраб."));
 
-        openPort(t, path);
+        openPortAsUser(t, path);
         QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
         const char *volts[] = {"4", "6", "4", "2"};
         const QByteArray letters[] = {"Abcdef", "Abcdef", "Abcdef", "abcdef"};
@@ -81,7 +64,7 @@ private slots:
         tick(t);
         tick(t);
         QCOMPARE(f.Label11->text(), QString("сраб"));
-        openPort(t, path);
+        openPortAsUser(t, path);
         QVERIFY(t.serial().isOpen());
         tick(t);
         expected += "Abcdef";
