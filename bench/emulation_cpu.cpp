@@ -1,5 +1,5 @@
-// The whole program emulating at the default 10 ms tick: its CPU time as a
-// share of one core. Run it under a display (xvfb-run) to count real painting;
+// The whole program emulating at the default 10 ms tick, once the chart
+// scrolls: its CPU time as a share of one core. Run it under a display (xvfb-run) to count real painting;
 // the first argument is the run length in seconds (default 20); a second
 // argument "hidden" runs without showing the main window, to tell the tick's
 // own cost from painting.
@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFrame>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -44,6 +46,19 @@ int main(int argc, char **argv)
     main.N23Click(); // emulation on
     long ticks = 0;
     QObject::connect(main.Timer2, &QTimer::timeout, [&ticks] { ++ticks; });
+
+    // Measure the steady state: from the first scroll of the chart on, when
+    // every frame shows a moved picture.
+    QEventLoop warmUp;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &warmUp, [&] {
+        if (program.state.PlotX + 2 * program.state.StepX + 45 >= main.Panel3->width())
+            warmUp.quit();
+    });
+    poll.start(50);
+    warmUp.exec();
+    poll.stop();
+    ticks = 0;
 
     QElapsedTimer wall;
     const double cpuStart = cpuSeconds();

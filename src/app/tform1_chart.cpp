@@ -20,11 +20,23 @@
 #include <QTimer>
 
 namespace {
-// Short intervals need the precise timer to keep their pace.
+// Short intervals need the precise timer to keep their pace. Setting the
+// interval restarts a running timer, so an unchanged one is left alone: the
+// ticks then keep their pace instead of waiting a whole interval after each.
 void setTickInterval(QTimer *timer, int ms)
 {
+    if (timer->interval() == ms)
+        return;
     timer->setTimerType(ms < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
     timer->setInterval(ms);
+}
+
+// Writing the same text again would only reset the cursor and selection of a
+// box the user may be copying from, and lay the text out anew.
+void showText(QLineEdit *box, const QString &text)
+{
+    if (box->text() != text)
+        box->setText(text);
 }
 } // namespace
 
@@ -46,7 +58,7 @@ void TForm1::Button2Click()
         if (!inputs.inputSwitch(k)->isChecked())
             s.RawCode[k] = 0;
         const int fullScale = parseIntOr(Edit9->text(), 10);
-        voltageEdit(k)->setText(VoltageText(CodeToVolts(s.RawCode[k], s.OffsetStep[k], fullScale)));
+        showText(voltageEdit(k), VoltageText(CodeToVolts(s.RawCode[k], s.OffsetStep[k], fullScale)));
     }
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
@@ -60,7 +72,7 @@ void TForm1::Button2Click()
         EmulationStep(s, EmulationIO{
                              [&inputs](int k) { return inputs.inputSwitch(k)->isChecked(); },
                              [this] { return Edit9->text(); },
-                             [this](int k, const QString &text) { voltageEdit(k)->setText(text); },
+                             [this](int k, const QString &text) { showText(voltageEdit(k), text); },
                          });
     }
 
