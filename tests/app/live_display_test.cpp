@@ -71,6 +71,22 @@ private slots:
         QCOMPARE(t.state().PollInterval, ms);
     }
 
+    // A tick that leaves a voltage as it was does not disturb a user copying it.
+    void unchangedVoltageKeepsTheSelection()
+    {
+        TestProgram t;
+        TForm1 &f = t.form1();
+        t.state().RawCode[1] = 513;
+        f.Button2->click();
+        QCOMPARE(f.Edit1->text(), QString("5,009765625"));
+        f.Edit1->selectAll();
+        f.Button2->click();
+        QVERIFY(f.Edit1->hasSelectedText());
+        t.state().RawCode[1] = 512;
+        f.Button2->click();
+        QCOMPARE(f.Edit1->text(), QString("5"));
+    }
+
     void redrawPanelLooksPressed()
     {
         TestProgram t;
