@@ -7,6 +7,7 @@
 #include "app/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
+#include "run_values.h"
 #include "support/copy_scroll_chart.h"
 
 #include <QGuiApplication>
@@ -78,25 +79,6 @@ void BM_CopyScrollTick(benchmark::State &state)
 
 // Keeps the median CPU time per tick of each benchmark: the machine may be
 // shared, and other programs' load stretches wall time, not CPU time.
-class TimeReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                microseconds.emplace_back(r.run_name.str(), r.GetAdjustedCPUTime());
-    }
-    double time(const std::string &name) const
-    {
-        for (const auto &[run, us] : microseconds)
-            if (run.rfind(name + "/", 0) == 0 || run == name) return us;
-        return 0;
-    }
-    std::vector<std::pair<std::string, double>> microseconds;
-};
-
 } // namespace
 
 BENCHMARK(BM_RingTick)
@@ -119,12 +101,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
+    RunValues reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double small = reporter.time("BM_RingTick/800/600");
-    const double middle = reporter.time("BM_RingTick/1920/1080");
-    const double large = reporter.time("BM_RingTick/3840/2160");
-    const double copy = reporter.time("BM_CopyScrollTick/1920/1080");
+    const double small = reporter.medianCpuTime("BM_RingTick/800/600");
+    const double middle = reporter.medianCpuTime("BM_RingTick/1920/1080");
+    const double large = reporter.medianCpuTime("BM_RingTick/3840/2160");
+    const double copy = reporter.medianCpuTime("BM_CopyScrollTick/1920/1080");
     if (small > 0 && middle > 0 && large > 0)
         std::printf("ring tick (median CPU time): %.1f us at 800x600, %.1f us at 1920x1080, %.1f "
                     "us at 3840x2160; "

@@ -9,6 +9,7 @@
 #include "recording/detail_log.h"
 #include "recording/detail_log_controls.h"
 #include "recording/detail_log_text.h"
+#include "run_values.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -182,30 +183,6 @@ void BM_LogAfterOutsideChange(benchmark::State &state)
     });
 }
 
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            for (const char *name : {"median_ms", "mean_ms"}) {
-                const auto it = r.counters.find(name);
-                if (it != r.counters.end())
-                    values[name][r.benchmark_name()] = it->second.value;
-            }
-        }
-    }
-    double find(const std::string &benchmark, const char *counter = "median_ms")
-    {
-        for (const auto &[key, value] : values[counter])
-            if (key.find(benchmark) != std::string::npos)
-                return value;
-        return 0;
-    }
-    std::map<std::string, std::map<std::string, double>> values;
-};
-
 } // namespace
 
 BENCHMARK(BM_BareReadWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -220,13 +197,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    RunValues reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.find("BareReadWrite");
-    const double bareSafe = reporter.find("BareReadSafeWrite");
-    const double line = reporter.find("LogNewLine");
+    const double bare = reporter.counter("BareReadWrite", "median_ms");
+    const double bareSafe = reporter.counter("BareReadSafeWrite", "median_ms");
+    const double line = reporter.counter("LogNewLine", "median_ms");
     // Every other half-second tick writes, so its median means little: mean.
-    const double half = reporter.find("LogHalfSecondTicks", "mean_ms");
+    const double half = reporter.counter("LogHalfSecondTicks", "mean_ms");
     if (bare > 0 && line > 0) {
         std::printf("median per call: Log adding a line %.2f ms, bare read and write %.2f ms, "
                     "ratio %.2f (aim: at most 2)\n",
@@ -234,7 +211,8 @@ int main(int argc, char **argv)
         std::printf("  bare read and safe write %.2f ms (Log/that %.2f); half-second ticks "
                     "%.2f ms on average; recording off %.3f ms; after an outside change %.2f ms\n",
                     bareSafe, bareSafe > 0 ? line / bareSafe : 0.0, half,
-                    reporter.find("LogOffWhileRunning"), reporter.find("LogAfterOutsideChange"));
+                    reporter.counter("LogOffWhileRunning", "median_ms"),
+                    reporter.counter("LogAfterOutsideChange", "median_ms"));
     }
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include "device/polling_link.h"
 #include "platform/error_report.h"
 #include "platform/qt_serial_service.h"
+#include "run_values.h"
 #include "support/boxsim_process.h"
 
 #include <QCoreApplication>
@@ -102,21 +103,6 @@ void BM_Link(benchmark::State &state)
         benchmark::Counter(double(state.iterations()) * RepliesPerRound, benchmark::Counter::kIsRate);
 }
 
-class RateReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const auto it = r.counters.find("replies_per_s");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second.value;
-        }
-    }
-    std::map<std::string, double> rates;
-};
-
 } // namespace
 
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -126,15 +112,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
+    RunValues reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double bare = 0, linked = 0;
-    for (const auto &[name, rate] : reporter.rates) {
-        if (name.find("BareLoop") != std::string::npos)
-            bare = rate;
-        if (name.find("Link") != std::string::npos)
-            linked = rate;
-    }
+    const double bare = reporter.counter("BareLoop", "replies_per_s");
+    const double linked = reporter.counter("BM_Link", "replies_per_s");
     if (bare > 0 && linked > 0)
         std::printf("replies/s: link %.0f, bare loop %.0f, link/bare %.2f (aim: at least 0.80)\n",
                     linked, bare, linked / bare);
