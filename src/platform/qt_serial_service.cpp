@@ -123,6 +123,7 @@ void QtSerialService::close()
     m_lineTimer->stop();
     ++m_session;
     m_failurePending = false;
+    m_emptyReads = 0;
     m_announcePending = false;
 
     Scope quiet(m_quiet);
@@ -220,32 +221,49 @@ void QtSerialService::onError(QSerialPort::SerialPortError error)
         return;
     if (m_quiet > 0 || !m_port->isOpen())
         return;
+    // A read that finds nothing now and then is no loss of the device (seen on
+    // a pseudo-terminal under load); a vanished device repeats it without end.
+    if (error == QSerialPort::ReadError && ++m_emptyReads < VanishedAfterEmptyReads) {
+        m_port->clearError();
+        return;
+    }
     // A device that went away keeps the port readable with nothing to read, so
     // Qt repeats the error for as long as the port stays open.
     failLater();
 }
 
-void QtSerialService::failLater()
+// Runs a step on the next turn of the event loop, once however often it is
+// asked for before then, and not at all when the port was closed meanwhile.
+void QtSerialService::later(bool &pending, std::function<void()> step)
 {
-    if (m_failurePending)
+    if (pending)
         return;
-    m_failurePending = true;
+    pending = true;
     const quint64 session = m_session;
-    // Closing from inside Qt's own notification is not safe; the next turn of
-    // the event loop is soon enough.
     QMetaObject::invokeMethod(
         this,
-        [this, session] {
+        [this, &pending, session, step = std::move(step)] {
             if (session != m_session)
                 return;
-            close();
-            emit failed(serialerror::readFailed());
+            pending = false;
+            step();
         },
         Qt::QueuedConnection);
 }
 
+void QtSerialService::failLater()
+{
+    // Closing from inside Qt's own notification is not safe; the next turn of
+    // the event loop is soon enough.
+    later(m_failurePending, [this] {
+        close();
+        emit failed(serialerror::readFailed());
+    });
+}
+
 void QtSerialService::onReadyRead()
 {
+    m_emptyReads = 0;
     if (m_writing > 0)
         announceBytesLater();
     else
@@ -254,20 +272,10 @@ void QtSerialService::onReadyRead()
 
 void QtSerialService::announceBytesLater()
 {
-    if (m_announcePending)
-        return;
-    m_announcePending = true;
-    const quint64 session = m_session;
-    QMetaObject::invokeMethod(
-        this,
-        [this, session] {
-            if (session != m_session)
-                return;
-            m_announcePending = false;
-            if (const qint64 waiting = m_port->bytesAvailable(); waiting > 0)
-                emit bytesReceived(waiting);
-        },
-        Qt::QueuedConnection);
+    later(m_announcePending, [this] {
+        if (const qint64 waiting = m_port->bytesAvailable(); waiting > 0)
+            emit bytesReceived(waiting);
+    });
 }
 
 void QtSerialService::pollLines()

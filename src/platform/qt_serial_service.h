@@ -3,6 +3,7 @@
 #include "platform/serial_service.h"
 
 #include <QSerialPort>
+#include <functional>
 
 class QTimer;
 
@@ -30,6 +31,7 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void onReadyRead();
     void pollLines();
+    void later(bool &pending, std::function<void()> step);
     void failLater();
     void announceBytesLater();
 
@@ -45,5 +47,8 @@ private:
     // not see bytes arrive in the middle of its own call.
     int m_writing = 0;
     bool m_failurePending = false;
+    // Read errors in a row with no data between them.
+    int m_emptyReads = 0;
+    static constexpr int VanishedAfterEmptyReads = 100;
     bool m_announcePending = false;
 };
