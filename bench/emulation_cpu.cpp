@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -22,6 +23,18 @@
 #include <cstdlib>
 
 namespace {
+// Counts the repaints of a control.
+class RepaintCounter final : public QObject
+{
+public:
+    long repaints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        repaints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 double cpuSeconds()
 {
     rusage u{};
@@ -59,6 +72,8 @@ int main(int argc, char **argv)
     warmUp.exec();
     poll.stop();
     ticks = 0;
+    RepaintCounter counter;
+    main.voltageEdit(1)->installEventFilter(&counter);
 
     QElapsedTimer wall;
     const double cpuStart = cpuSeconds();
@@ -68,8 +83,8 @@ int main(int argc, char **argv)
     const double cpu = cpuSeconds() - cpuStart;
     const double elapsed = wall.elapsed() / 1000.0;
     std::printf("platform %s, %.1f s: CPU %.2f s, share of one core %.1f %% (aim: under 5 %%), "
-                "%ld ticks\n",
+                "%ld ticks, %ld repaints of a voltage box\n",
                 qPrintable(QGuiApplication::platformName()), elapsed, cpu, 100.0 * cpu / elapsed,
-                ticks);
+                ticks, counter.repaints);
     return 0;
 }

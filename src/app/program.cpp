@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/frame_pacer.h"
 #include "app/hints.h"
 #include "app/tform1.h"
 #include "chart/tform5.h"
@@ -34,6 +35,7 @@ W *Program::create()
 {
     auto window = std::make_unique<W>(*this);
     W *raw = window.get();
+    new FramePacer(raw); // owned by the window
     m_windows.push_back(std::move(window));
     if constexpr (std::is_base_of_v<ColourView, W>)
         colourViews.push_back(raw);

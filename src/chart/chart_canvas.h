@@ -3,6 +3,7 @@
 #include "chart/chart_surface.h"
 
 #include <QImage>
+#include <QRegion>
 #include <functional>
 #include <vector>
 
@@ -29,9 +30,16 @@ public:
     QImage grab(const QRect &area) const;
     QImage grab() const { return grab(QRect(QPoint(0, 0), size())); }
 
-    // The area changed since the last call.
-    QRect takeChanged();
-    // Called at the first change after takeChanged().
+    // What changed since the last call, as a screen showing the old pixels
+    // catches up: first move the pixels of `scrolled` `shift` columns left
+    // (none when shift is 0), then repaint `repaint`.
+    struct Changes {
+        QRect scrolled;
+        int shift = 0;
+        QRegion repaint;
+    };
+    Changes takeChanges();
+    // Called at the first change after takeChanges().
     void setChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
 protected:
@@ -39,6 +47,8 @@ protected:
 
 private:
     void changed(const QRect &area);
+    // The ring area moved `shift` columns left and rewrote what it exposed.
+    void scrolled(int shift);
     // Makes `area` the ring (an empty one flattens the ring into the bitmap).
     void setRingArea(const QRect &area);
     // Copies the pixels of `r` (inside the bitmap) to or from rows `stride`
@@ -64,7 +74,7 @@ private:
     Rows m_ringRows;
     QRect m_ringArea; // starts at (0, 0); empty while nothing scrolls
     int m_offset = 0; // ring column holding bitmap column 0
-    QRect m_changed;
+    Changes m_changes;
     std::function<void()> m_listener;
     QImage m_piece; // kept, so that its paint engine is made once
     Rows m_pieceRows;

@@ -32,11 +32,17 @@ void ChartImage::chartChanged()
 
 void ChartImage::showChanges()
 {
-    update(m_chart.takeChanged());
+    // Scrolling what is already on screen leaves only the exposed columns
+    // to paint; Qt repaints the whole area instead where it cannot scroll.
+    const ChartCanvas::Changes c = m_chart.takeChanges();
+    if (c.shift > 0)
+        scroll(-c.shift, 0, c.scrolled);
+    update(c.repaint);
 }
 
 void ChartImage::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    m_chart.draw(p, event->rect());
+    for (const QRect &r : event->region())
+        m_chart.draw(p, r);
 }

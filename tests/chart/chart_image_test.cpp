@@ -2,6 +2,7 @@
 // repaints at most once per screen frame however often the chart changes.
 
 #include "app/measurement_state.h"
+#include "chart/chart_grid.h"
 #include "chart/chart_image.h"
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
@@ -55,29 +56,48 @@ private slots:
         QCOMPARE(image.canvas().pixelColor(319, 199), Back);
     }
 
-    // The panel shows the top-left part of the picture; a capture of it holds
-    // what the copy-scroll model holds there.
-    void panelShowsTheModel()
+    // The panel shows the top-left part of the picture: what the window
+    // holds on screen, frame after frame of scrolling, a redraw and a
+    // smaller panel in between, equals the copy-scroll model there.
+    void screenShowsTheModel()
     {
         const QSize bitmap(500, 320);
-        const QSize panelSize(420, 260);
+        QSize panelSize(420, 260);
         QWidget panel;
         panel.resize(panelSize);
         auto *image = new ChartImage(&panel);
         image->reset(bitmap, Back);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        PaintCounter counter;
+        image->installEventFilter(&counter);
 
         CopyScrollChart model(bitmap, Back);
         MeasurementState shown, modelled;
-        for (int tick = 0; tick < 700; ++tick) {
+        const auto onScreen = [&panel] {
+            return panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        };
+        for (int tick = 0; tick < 600; ++tick) {
+            if (tick == 300) {
+                redrawChart(shown, {panelSize, "7", "10", Grid, Back}, image->chart());
+                redrawChart(modelled, {panelSize, "7", "10", Grid, Back}, model);
+            }
+            if (tick == 450)
+                panelSize = QSize(360, 240); // the ring is made anew, narrower
             chartTick(shown, input(panelSize, tick), image->chart());
             chartTick(modelled, input(panelSize, tick), model);
+            if (tick % 5 == 4) { // let a frame pass: the scroll is shown in steps
+                const int paints = counter.paints;
+                QVERIFY(QTest::qWaitFor([&] { return counter.paints > paints; }));
+            }
+            if (tick % 50 == 49) {
+                const QImage expected = model.image().copy(QRect(QPoint(0, 0), panel.size()));
+                QTRY_VERIFY2(onScreen() == expected,
+                             qPrintable(QStringLiteral("tick %1: ").arg(tick)
+                                        + firstDifference(onScreen(), expected)));
+            }
         }
-        const QImage expected = model.image().copy(QRect(QPoint(0, 0), panelSize));
-        QTRY_VERIFY2(panel.grab().toImage().convertToFormat(QImage::Format_RGB32) == expected,
-                     qPrintable(firstDifference(
-                         panel.grab().toImage().convertToFormat(QImage::Format_RGB32), expected)));
     }
 
     void repaintsAtMostOncePerFrame()
