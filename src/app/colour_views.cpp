@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 void showColours(ColourView &view, const MeasurementState &state)
 {
     for (int k = 1; k <= 5; ++k)
@@ -13,7 +15,14 @@ void showColours(ColourView &view, const MeasurementState &state)
 
 void setRoleColour(QWidget *control, QPalette::ColorRole role, const QColor &colour)
 {
+    // The tick sets the indicator colours each time; a new palette makes
+    // Qt restyle and repaint the control even when nothing changed.
     QPalette p = control->palette();
+    const auto groups = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    if (std::all_of(groups.begin(), groups.end(), [&](QPalette::ColorGroup g) {
+            return p.isBrushSet(g, role) && p.color(g, role) == colour;
+        }))
+        return;
     p.setColor(role, colour);
     control->setPalette(p);
 }

@@ -37,7 +37,7 @@ void ChartImage::showChanges()
     const ChartCanvas::Changes c = m_chart.takeChanges();
     if (c.shift > 0)
         scroll(-c.shift, 0, c.scrolled);
-    update(c.repaint);
+    update(c.repaint.boundingRect());
 }
 
 void ChartImage::paintEvent(QPaintEvent *event)
