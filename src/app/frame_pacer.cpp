@@ -1,46 +1,37 @@
 #include "app/frame_pacer.h"
 
+#include "platform/frame_clock.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-#include <QScreen>
 #include <QWidget>
 
 FramePacer::FramePacer(QWidget *window) : QObject(window), m_window(window)
 {
-    m_held.setSingleShot(true);
-    m_held.setTimerType(Qt::PreciseTimer);
-    connect(&m_held, &QTimer::timeout, this, &FramePacer::release);
     window->installEventFilter(this);
-}
-
-int FramePacer::frameMs() const
-{
-    const QScreen *s = m_window->screen();
-    const qreal hz = s && s->refreshRate() > 1 ? s->refreshRate() : 60.0;
-    return qBound(4, int(1000.0 / hz), 50);
 }
 
 bool FramePacer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window || event->type() != QEvent::UpdateRequest || m_releasing)
         return false;
-    const qint64 since = m_lastPaint.isValid() ? m_lastPaint.elapsed() : frameMs();
-    if (since < frameMs()) {
-        // Qt asks once and waits for the repaint; the held request is sent
-        // again when the frame is due, with whatever changed meanwhile.
-        if (!m_held.isActive())
-            m_held.start(int(frameMs() - since));
-        return true;
+    // Qt asks once and waits for the repaint; the held request is sent again
+    // when the frame is due, with whatever changed meanwhile.
+    if (!m_held) {
+        m_held = true;
+        FrameClock &clock = FrameClock::instance();
+        const qint64 due = m_lastPaintMs < 0 ? 0 : m_lastPaintMs + FrameClock::frameMs();
+        clock.request(this, due, [this] { release(); });
     }
-    m_lastPaint.start();
-    return false;
+    return true;
 }
 
 void FramePacer::release()
 {
+    m_held = false;
+    m_lastPaintMs = FrameClock::instance().nowMs();
     m_releasing = true;
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(m_window, &request);
     m_releasing = false;
-    m_lastPaint.start();
 }

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 class QWidget;
 
 // Holds a window's repaints to one per screen frame. Controls that change at
 // every tick each ask for a repaint; a fast tick would otherwise repaint the
-// window more often than the screen can show it.
+// window more often than the screen can show it. The held repaint is made
+// when its frame is due, on the way to sleep after a later wake-up where one
+// comes soon enough, so pacing adds no wake-ups of its own.
 class FramePacer final : public QObject
 {
 public:
     explicit FramePacer(QWidget *window);
-
-    // The time between two frames of the window's screen.
-    int frameMs() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -24,7 +21,7 @@ private:
     void release();
 
     QWidget *m_window;
-    QElapsedTimer m_lastPaint;
-    QTimer m_held;
+    qint64 m_lastPaintMs = -1;
+    bool m_held = false;
     bool m_releasing = false;
 };

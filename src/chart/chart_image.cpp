@@ -1,18 +1,14 @@
 #include "chart/chart_image.h"
 
 #include "chart/chart_font.h"
+#include "platform/frame_clock.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 
 ChartImage::ChartImage(QWidget *parent) : QWidget(parent), m_chart(chartFont())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // QWidget::update() alone would repaint after every tick when ticks come
-    // faster than frames; changes are gathered and shown once per frame.
-    m_frame.setSingleShot(true);
-    connect(&m_frame, &QTimer::timeout, this, &ChartImage::showChanges);
     m_chart.setChangeListener([this] { chartChanged(); });
 }
 
@@ -24,14 +20,15 @@ void ChartImage::reset(QSize size, const QColor &fill)
 
 void ChartImage::chartChanged()
 {
-    if (m_frame.isActive()) return;
-    const QScreen *s = screen();
-    const qreal hz = s && s->refreshRate() > 1 ? s->refreshRate() : 60.0;
-    m_frame.start(qBound(4, int(1000.0 / hz), 50));
+    // QWidget::update() alone would repaint after every tick when ticks come
+    // faster than frames; changes are gathered and shown once per frame.
+    const qint64 due = m_lastShownMs < 0 ? 0 : m_lastShownMs + FrameClock::frameMs();
+    FrameClock::instance().request(this, due, [this] { showChanges(); });
 }
 
 void ChartImage::showChanges()
 {
+    m_lastShownMs = FrameClock::instance().nowMs();
     // Scrolling what is already on screen leaves only the exposed columns
     // to paint; Qt repaints the whole area instead where it cannot scroll.
     const ChartCanvas::Changes c = m_chart.takeChanges();

@@ -3,7 +3,6 @@
 #include "chart/chart_canvas.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 // The picture the chart is drawn on. It is as large as the desktop; the panel
@@ -30,5 +29,5 @@ private:
     void showChanges();
 
     ChartCanvas m_chart;
-    QTimer m_frame;
+    qint64 m_lastShownMs = -1;
 };

@@ -2,6 +2,7 @@
 // before the changes stop is still shown.
 
 #include "app/frame_pacer.h"
+#include "platform/frame_clock.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -45,7 +46,7 @@ private slots:
             label->setText(QString::number(++change));
             QCoreApplication::processEvents();
         }
-        const qint64 frames = clock.elapsed() / pacer.frameMs() + 1;
+        const qint64 frames = clock.elapsed() / FrameClock::frameMs() + 1;
         QVERIFY2(counter.paints <= frames + 1,
                  qPrintable(QStringLiteral("%1 paints in %2 frames, %3 changes")
                                 .arg(counter.paints)

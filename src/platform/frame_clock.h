@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+// Runs screen work once it is due: on the way to sleep, after whatever woke
+// the program, so that showing a change costs no wake-up of its own. A timer
+// runs it a little later when nothing else wakes the program, or when the
+// program is kept too busy to sleep.
+class FrameClock final : public QObject
+{
+public:
+    // The clock of the program's event loop.
+    static FrameClock &instance();
+
+    // The time between two frames of the primary screen.
+    static int frameMs();
+    // Milliseconds on the clock's own steady count.
+    qint64 nowMs() const { return m_clock.elapsed(); }
+
+    // Runs `work` once, at nowMs() == dueMs or after. Asking again for the
+    // same owner before it runs changes nothing; the work is dropped when
+    // its owner is destroyed first.
+    void request(QObject *owner, qint64 dueMs, std::function<void()> work);
+
+private:
+    FrameClock();
+    void runDue();
+    void arm();
+
+    struct Pending {
+        QPointer<QObject> owner;
+        qint64 dueMs;
+        std::function<void()> work;
+    };
+    std::vector<Pending> m_pending;
+    QElapsedTimer m_clock;
+    QTimer m_late;
+};
