@@ -7,13 +7,13 @@
 #include "app/platform_services.h"
 #include "app/program.h"
 #include "app/tform1.h"
+#include "app/voltage_box.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 

@@ -1,5 +1,7 @@
 #include "app/tform1.h"
 
+#include "app/voltage_box.h"
+
 #include "app/bevel_panel.h"
 #include "app/command_icons.h"
 #include "app/date_words.h"
@@ -80,10 +82,11 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption, Command
     return a;
 }
 
-QLineEdit *readoutEdit(QWidget *parent, const char *name, int y, const QString &hint,
-                       const QString &text, bool bold)
+template <class Edit = QLineEdit>
+Edit *readoutEdit(QWidget *parent, const char *name, int y, const QString &hint,
+                  const QString &text, bool bold)
 {
-    auto *e = named(new QLineEdit(text, parent), name);
+    auto *e = named(new Edit(text, parent), name);
     e->setGeometry(105, y, 32, 21);
     QFont f = e->font();
     f.setBold(bold);
@@ -106,7 +109,7 @@ class MainWindowLogControls final : public DetailLogControls
 {
 public:
     explicit MainWindowLogControls(TForm1 &form) : m_form(form) {}
-    QString voltageText(int channel) const override { return m_form.voltageEdit(channel)->text(); }
+    QString voltageText(int channel) const override { return m_form.voltageText(channel); }
     QString fullScaleText() const override { return m_form.Edit9->text(); }
     bool recordingOn() const override { return m_form.Panel4->isLowered(); }
     void setRecordingOn(bool on) override { m_form.Panel4->setLowered(on); }
@@ -338,7 +341,7 @@ void TForm1::buildReadoutColumn()
     const char *edits[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
     QLabel **labelMembers[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
     QToolButton **buttonMembers[] = {&BitBtn14, &BitBtn15, &BitBtn16, &BitBtn17, &BitBtn18};
-    QLineEdit **editMembers[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
+    VoltageBox **editMembers[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
     QAction *toggles[] = {N15, N21, N31, N41, N51};
 
     for (int k = 1; k <= 5; ++k) {
@@ -360,7 +363,7 @@ void TForm1::buildReadoutColumn()
         *buttonMembers[k - 1] = b;
         bindButton(b, toggles[k - 1]);
 
-        *editMembers[k - 1] = readoutEdit(Panel2, edits[k - 1], y,
+        *editMembers[k - 1] = readoutEdit<VoltageBox>(Panel2, edits[k - 1], y,
                                           QStringLiteral("%1-й канал").arg(k),
                                           QStringLiteral("000"), true);
     }
@@ -488,10 +491,15 @@ void TForm1::showBackColour(const QColor &colour)
         setRoleColour(voltageEdit(k), QPalette::Base, colour);
 }
 
-QLineEdit *TForm1::voltageEdit(int k) const
+VoltageBox *TForm1::voltageEdit(int k) const
 {
-    const std::array<QLineEdit *, 5> e = {Edit1, Edit2, Edit3, Edit4, Edit5};
+    const std::array<VoltageBox *, 5> e = {Edit1, Edit2, Edit3, Edit4, Edit5};
     return e.at(std::size_t(k - 1));
+}
+
+QString TForm1::voltageText(int k) const
+{
+    return voltageEdit(k)->voltage();
 }
 
 QLabel *TForm1::extremeLabel(int k) const

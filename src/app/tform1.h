@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/colour_views.h"
+#include "app/voltage_box.h"
 #include "settings/settings_section.h"
 
 #include <QMainWindow>
@@ -57,7 +58,8 @@ public:
     QFrame *Panel2;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
     QToolButton *BitBtn14, *BitBtn15, *BitBtn16, *BitBtn17, *BitBtn18;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
+    VoltageBox *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;
+    QLineEdit *Edit6, *Edit7, *Edit8, *Edit9;
     BevelPanel *Panel4, *Panel5;
 
     // Chart panel
@@ -72,7 +74,9 @@ public:
     QTimer *Timer1, *Timer2, *Timer3;
 
     // Channel k's voltage box, extreme-value label and indicator button (k = 1..5).
-    QLineEdit *voltageEdit(int k) const;
+    VoltageBox *voltageEdit(int k) const;
+    // Channel k's voltage text as the tick last wrote it (or the user typed it).
+    QString voltageText(int k) const;
     QLabel *extremeLabel(int k) const;
 
     PollingLink &link() const { return *m_link; }

@@ -4,6 +4,7 @@
 
 #include "app/bevel_panel.h"
 #include "app/program.h"
+#include "app/voltage_box.h"
 #include "chart/chart_grid.h"
 #include "chart/chart_image.h"
 #include "chart/chart_tick.h"
@@ -31,13 +32,6 @@ void setTickInterval(QTimer *timer, int ms)
     timer->setInterval(ms);
 }
 
-// Writing the same text again would only reset the cursor and selection of a
-// box the user may be copying from, and lay the text out anew.
-void showText(QLineEdit *box, const QString &text)
-{
-    if (box->text() != text)
-        box->setText(text);
-}
 } // namespace
 
 void TForm1::Button2Click()
@@ -58,7 +52,7 @@ void TForm1::Button2Click()
         if (!inputs.inputSwitch(k)->isChecked())
             s.RawCode[k] = 0;
         const int fullScale = parseIntOr(Edit9->text(), 10);
-        showText(voltageEdit(k), VoltageText(CodeToVolts(s.RawCode[k], s.OffsetStep[k], fullScale)));
+        voltageEdit(k)->setVoltage(VoltageText(CodeToVolts(s.RawCode[k], s.OffsetStep[k], fullScale)));
     }
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
@@ -72,7 +66,7 @@ void TForm1::Button2Click()
         EmulationStep(s, EmulationIO{
                              [&inputs](int k) { return inputs.inputSwitch(k)->isChecked(); },
                              [this] { return Edit9->text(); },
-                             [this](int k, const QString &text) { showText(voltageEdit(k), text); },
+                             [this](int k, const QString &text) { voltageEdit(k)->setVoltage(text); },
                          });
     }
 

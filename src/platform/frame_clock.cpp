@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr int MinFrameMs = 40;
+
 // How long past its time work may wait for something else to wake the
 // program before the clock wakes it itself.
 int lateMs()
@@ -38,7 +40,7 @@ int FrameClock::frameMs()
 {
     const QScreen *s = QGuiApplication::primaryScreen();
     const qreal hz = s && s->refreshRate() > 1 ? s->refreshRate() : 60.0;
-    return qBound(4, int(1000.0 / hz), 50);
+    return qBound(MinFrameMs, int(1000.0 / hz), 100);
 }
 
 void FrameClock::request(QObject *owner, qint64 dueMs, std::function<void()> work)

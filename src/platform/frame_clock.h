@@ -18,7 +18,10 @@ public:
     // The clock of the program's event loop.
     static FrameClock &instance();
 
-    // The time between two frames of the primary screen.
+    // The time between two frames the program shows: the primary screen's
+    // frame time, but no less than 40 ms. Twenty-five pictures a second move
+    // smoothly, digits changing faster cannot be read, and a repaint costs a
+    // window more than a tick does.
     static int frameMs();
     // Milliseconds on the clock's own steady count.
     qint64 nowMs() const { return m_clock.elapsed(); }

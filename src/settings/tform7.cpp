@@ -134,7 +134,7 @@ void TForm7::Button2Click()
     for (int k = 1; k <= 5; ++k) {
         const ScaleTexts scale{upperVoltsEdit(k)->text(), lowerVoltsEdit(k)->text(),
                                upperValueEdit(k)->text(), lowerValueEdit(k)->text()};
-        if (const std::optional<double> reading = ScaledReading(scale, main.voltageEdit(k)->text()))
+        if (const std::optional<double> reading = ScaledReading(scale, main.voltageText(k)))
             m_program.state.Reading[k] = *reading;
     }
 }

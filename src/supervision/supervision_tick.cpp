@@ -16,7 +16,7 @@ void checkAlarms(Program &program)
     const TForm8 &alarms = *program.forms.form8;
     Tone &tone = *program.platform.tone;
     for (int k = 1; k <= 5; ++k) {
-        const Extreme e = checkAlarm(alarms.alarm(k, main.voltageEdit(k)->text()), tone);
+        const Extreme e = checkAlarm(alarms.alarm(k, main.voltageText(k)), tone);
         showOnBackground(main.extremeLabel(k), extremeText(e), extremeBackground(e));
     }
 }

@@ -197,7 +197,7 @@ void TForm10::proverka()
 {
     TForm1 &main = *m_program.forms.form1;
     MeasurementState &state = m_program.state;
-    const auto channel = [&main](int p) { return parseFloatStrict(main.voltageEdit(p)->text()); };
+    const auto channel = [&main](int p) { return parseFloatStrict(main.voltageText(p)); };
     m_evaluation.run(outputSettings(), state.OutputOn, channel,
                      [this](int output) { showState(output); });
     for (int k = 1; k <= 6; ++k)

@@ -4,6 +4,7 @@
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
 #include "recording/detail_log.h"
+#include "platform/frame_clock.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -14,6 +15,19 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+namespace
+{
+// Until the frame clock has run the work due by now plus a frame.
+void waitOneFrame()
+{
+    FrameClock &clock = FrameClock::instance();
+    QObject marker;
+    bool ran = false;
+    clock.request(&marker, clock.nowMs() + FrameClock::frameMs(), [&ran] { ran = true; });
+    QTRY_VERIFY(ran);
+}
+} // namespace
 
 class LiveDisplayTest : public QObject
 {
@@ -71,20 +85,32 @@ private slots:
         QCOMPARE(t.state().PollInterval, ms);
     }
 
-    // A tick that leaves a voltage as it was does not disturb a user copying it.
-    void unchangedVoltageKeepsTheSelection()
+    // The tick hands its voltage text over at once; the box shows it at the
+    // next frame, and a tick that leaves a voltage as it was does not
+    // disturb a user copying it.
+    void voltageTextsHandedOverAndShown()
     {
         TestProgram t;
         TForm1 &f = t.form1();
         t.state().RawCode[1] = 513;
         f.Button2->click();
-        QCOMPARE(f.Edit1->text(), QString("5,009765625"));
+        QCOMPARE(f.voltageText(1), QString("5,009765625"));
+        QCOMPARE(t.state().Reading[1], 5.009765625); // read back in the same tick
+        QTRY_COMPARE(f.Edit1->text(), QString("5,009765625"));
         f.Edit1->selectAll();
         f.Button2->click();
+        waitOneFrame();
         QVERIFY(f.Edit1->hasSelectedText());
         t.state().RawCode[1] = 512;
         f.Button2->click();
-        QCOMPARE(f.Edit1->text(), QString("5"));
+        QCOMPARE(f.voltageText(1), QString("5"));
+        QTRY_COMPARE(f.Edit1->text(), QString("5"));
+
+        // Typed or set directly, the text is the newest voltage too.
+        f.Edit1->setText("7,5");
+        QCOMPARE(f.voltageText(1), QString("7,5"));
+        waitOneFrame();
+        QCOMPARE(f.Edit1->text(), QString("7,5"));
     }
 
     void redrawPanelLooksPressed()

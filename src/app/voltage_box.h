@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A voltage box of the main window, where the tick hands each channel's
+// voltage text to everything that reads it. A fast tick writes a new text
+// every time; laying out and painting each one would cost more than the rest
+// of the tick, so the box shows the newest text once per frame, while
+// voltage() gives it at once. Text typed or set directly is the newest too.
+class VoltageBox final : public QLineEdit
+{
+public:
+    VoltageBox(const QString &text, QWidget *parent);
+
+    // The tick's new voltage text.
+    void setVoltage(const QString &text);
+    // The newest voltage text, shown or not yet.
+    const QString &voltage() const { return m_voltage; }
+
+private:
+    void showVoltage();
+
+    QString m_voltage;
+    qint64 m_lastShownMs = -1;
+    bool m_showing = false;
+};
