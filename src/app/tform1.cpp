@@ -403,11 +403,6 @@ void TForm1::buildChartPanel()
     Label6->setGeometry(0, 0, Panel3->width(), 24);
     Label6->setAttribute(Qt::WA_TranslucentBackground);
     setHint(Label6, QStringLiteral("Линейка времени: 1 деление = 5 пикс"));
-    // The strip lies under the chart, which lets the pointer through to it:
-    // anything over the chart would keep Qt from scrolling its pixels on
-    // screen, and every frame would repaint the whole panel.
-    Label6->stackUnder(Image1);
-    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto hidden = [this](const char *name, const QString &text) {
         auto *b = named(new QPushButton(text, Panel3), name);

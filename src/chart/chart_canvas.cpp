@@ -39,7 +39,6 @@ void ChartCanvas::clear(const QColor &brush)
 {
     setBrush(brush);
     m_ringArea = QRect(); // the stale bitmap under the ring is filled too
-    m_changes.shift = 0;  // a pending move is moot: every pixel is new
     m_bitmap.fill(brush);
     changed(m_bitmap.rect());
 }
@@ -124,7 +123,7 @@ void ChartCanvas::scrollLeft(int right, int bottom, int step, int times)
             }
         }
     }
-    scrolled(int(std::min<qint64>(shift, s)));
+    changed(m_ringArea);
 }
 
 void ChartCanvas::readPixels(const QRect &r, quint32 *out, qsizetype stride) const
@@ -219,39 +218,14 @@ QImage ChartCanvas::grab(const QRect &area) const
     return out;
 }
 
-ChartCanvas::Changes ChartCanvas::takeChanges()
+QRect ChartCanvas::takeChanged()
 {
-    return std::exchange(m_changes, Changes());
+    return std::exchange(m_changed, QRect());
 }
 
 void ChartCanvas::changed(const QRect &area)
 {
-    const bool first = m_changes.repaint.isEmpty() && m_changes.shift == 0;
-    m_changes.repaint |= area;
-    if (first && m_listener) m_listener();
-}
-
-void ChartCanvas::scrolled(int shift)
-{
-    Changes &c = m_changes;
-    const bool first = c.repaint.isEmpty() && c.shift == 0;
-    const QRect area = m_ringArea;
-    if (c.shift > 0 && c.scrolled != area) {
-        // The ring was made anew in between: the old move no longer
-        // describes these pixels.
-        c.repaint |= c.scrolled;
-        c.shift = 0;
-    }
-    if (c.shift + shift >= area.width()) {
-        c.shift = 0;
-        c.repaint |= area;
-    } else {
-        // What was to be repainted inside the area moves with its pixels.
-        const QRegion inside = c.repaint & area;
-        c.repaint = (c.repaint - area) | (inside.translated(-shift, 0) & area);
-        c.repaint |= QRect(area.right() + 1 - shift, 0, shift, area.height());
-        c.scrolled = area;
-        c.shift += shift;
-    }
-    if (first && m_listener) m_listener();
+    const bool first = m_changed.isEmpty();
+    m_changed |= area;
+    if (first && !m_changed.isEmpty() && m_listener) m_listener();
 }

@@ -3,7 +3,6 @@
 #include "chart/chart_surface.h"
 
 #include <QImage>
-#include <QRegion>
 #include <functional>
 #include <vector>
 
@@ -30,16 +29,9 @@ public:
     QImage grab(const QRect &area) const;
     QImage grab() const { return grab(QRect(QPoint(0, 0), size())); }
 
-    // What changed since the last call, as a screen showing the old pixels
-    // catches up: first move the pixels of `scrolled` `shift` columns left
-    // (none when shift is 0), then repaint `repaint`.
-    struct Changes {
-        QRect scrolled;
-        int shift = 0;
-        QRegion repaint;
-    };
-    Changes takeChanges();
-    // Called at the first change after takeChanges().
+    // The area changed since the last call.
+    QRect takeChanged();
+    // Called at the first change after takeChanged().
     void setChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
 protected:
@@ -47,8 +39,6 @@ protected:
 
 private:
     void changed(const QRect &area);
-    // The ring area moved `shift` columns left and rewrote what it exposed.
-    void scrolled(int shift);
     // Makes `area` the ring (an empty one flattens the ring into the bitmap).
     void setRingArea(const QRect &area);
     // Copies the pixels of `r` (inside the bitmap) to or from rows `stride`
@@ -74,7 +64,7 @@ private:
     Rows m_ringRows;
     QRect m_ringArea; // starts at (0, 0); empty while nothing scrolls
     int m_offset = 0; // ring column holding bitmap column 0
-    Changes m_changes;
+    QRect m_changed;
     std::function<void()> m_listener;
     QImage m_piece; // kept, so that its paint engine is made once
     Rows m_pieceRows;

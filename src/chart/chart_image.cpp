@@ -29,17 +29,11 @@ void ChartImage::chartChanged()
 void ChartImage::showChanges()
 {
     m_lastShownMs = FrameClock::instance().nowMs();
-    // Scrolling what is already on screen leaves only the exposed columns
-    // to paint; Qt repaints the whole area instead where it cannot scroll.
-    const ChartCanvas::Changes c = m_chart.takeChanges();
-    if (c.shift > 0)
-        scroll(-c.shift, 0, c.scrolled);
-    update(c.repaint.boundingRect());
+    update(m_chart.takeChanged());
 }
 
 void ChartImage::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    for (const QRect &r : event->region())
-        m_chart.draw(p, r);
+    m_chart.draw(p, event->rect());
 }

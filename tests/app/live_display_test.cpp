@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -57,10 +58,25 @@ private slots:
                 traced = shot.pixelColor(x, y) == QColor(Qt::cyan);
         QVERIFY(traced);
 
+        // A wide step soon makes the chart scroll; what the window shows of
+        // it then equals the picture the chart holds.
+        f.Edit6->setText("40");
+        int ticks = 0;
+        connect(f.Timer2, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        QTRY_VERIFY(ticks >= f.Panel3->width() / 40 + 20);
+
         // Off again: the tick stops and polling does not resume by itself.
         QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
         QVERIFY(!f.Timer2->isActive());
         QVERIFY(!f.Timer1->isActive());
+
+        const QRect chartArea(f.Image1->mapTo(&f, QPoint(0, 0)), f.Panel3->size());
+        const QImage expected = f.Image1->canvas().copy(QRect(QPoint(0, 0), chartArea.size()));
+        const auto onScreen = [&] {
+            return f.screen()->grabWindow(f.winId()).toImage().copy(chartArea).convertToFormat(
+                QImage::Format_RGB32);
+        };
+        QTRY_VERIFY(onScreen() == expected);
     }
 
     void intervalAndStepComeFromTheEditBoxes_data()

@@ -201,9 +201,6 @@ private slots:
         QCOMPARE(f.Label1->geometry(), QRect(10, 8, 55, 22));
         QCOMPARE(f.Label1->toolTip(), QString("Индикатор крайних значений"));
         QCOMPARE(f.Label6->height(), 24);
-        // The pointer reaches the strip through the chart it lies under.
-        QCOMPARE(f.Panel3->childAt(QPoint(10, 5)), f.Label6);
-        QCOMPARE(f.Panel3->childAt(QPoint(10, 30)), nullptr);
     }
 
     void menus()
