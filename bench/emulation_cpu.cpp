@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "app/tform1.h"
 #include "app/voltage_box.h"
+#include "support/paint_counter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,18 +24,6 @@
 #include <cstdlib>
 
 namespace {
-// Counts the repaints of a control.
-class RepaintCounter final : public QObject
-{
-public:
-    long repaints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        repaints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 double cpuSeconds()
 {
     rusage u{};
@@ -72,7 +61,7 @@ int main(int argc, char **argv)
     warmUp.exec();
     poll.stop();
     ticks = 0;
-    RepaintCounter counter;
+    PaintCounter counter;
     main.voltageEdit(1)->installEventFilter(&counter);
 
     QElapsedTimer wall;
@@ -85,6 +74,6 @@ int main(int argc, char **argv)
     std::printf("platform %s, %.1f s: CPU %.2f s, share of one core %.1f %% (aim: under 5 %%), "
                 "%ld ticks, %ld repaints of a voltage box\n",
                 qPrintable(QGuiApplication::platformName()), elapsed, cpu, 100.0 * cpu / elapsed,
-                ticks, counter.repaints);
+                ticks, counter.paints);
     return 0;
 }

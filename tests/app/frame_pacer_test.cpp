@@ -3,26 +3,13 @@
 
 #include "app/frame_pacer.h"
 #include "platform/frame_clock.h"
+#include "support/paint_counter.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
-
-namespace
-{
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-} // namespace
 
 class FramePacerTest : public QObject
 {

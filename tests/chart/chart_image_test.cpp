@@ -7,6 +7,7 @@
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
 #include "support/copy_scroll_chart.h"
+#include "support/paint_counter.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -17,16 +18,6 @@ using namespace chartpictures;
 
 namespace
 {
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 ChartTickInput input(QSize panel, int tick)
 {
