@@ -4,9 +4,9 @@
 
 class QWidget;
 
-// Holds a window's repaints to one per screen frame. Controls that change at
-// every tick each ask for a repaint; a fast tick would otherwise repaint the
-// window more often than the screen can show it. The held repaint is made
+// Holds a window's repaints to one per frame (FrameClock::frameMs). Controls
+// that change at every tick each ask for a repaint; a fast tick would
+// otherwise repaint the window at every tick. The held repaint is made
 // when its frame is due, on the way to sleep after a later wake-up where one
 // comes soon enough, so pacing adds no wake-ups of its own.
 class FramePacer final : public QObject

@@ -7,7 +7,8 @@
 
 // The picture the chart is drawn on. It is as large as the desktop; the panel
 // that holds it shows only its top-left part. However often the chart is drawn
-// on, the widget repaints at most once per screen frame.
+// on, the widget repaints at most once per frame (FrameClock::frameMs), which
+// is never shorter than the screen's.
 class ChartImage final : public QWidget
 {
     Q_OBJECT
