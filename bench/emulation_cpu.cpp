@@ -7,7 +7,6 @@
 #include "app/platform_services.h"
 #include "app/program.h"
 #include "app/tform1.h"
-#include "app/voltage_box.h"
 #include "support/paint_counter.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/frame_clock.h"
+
 #include <QObject>
 
 class QWidget;
@@ -21,7 +23,6 @@ private:
     void release();
 
     QWidget *m_window;
-    qint64 m_lastPaintMs = -1;
-    bool m_held = false;
+    FrameTask m_release;
     bool m_releasing = false;
 };

@@ -1,7 +1,5 @@
 #include "app/tform1.h"
 
-#include "app/voltage_box.h"
-
 #include "app/bevel_panel.h"
 #include "app/command_icons.h"
 #include "app/date_words.h"

@@ -4,7 +4,6 @@
 
 #include "app/bevel_panel.h"
 #include "app/program.h"
-#include "app/voltage_box.h"
 #include "chart/chart_grid.h"
 #include "chart/chart_image.h"
 #include "chart/chart_tick.h"

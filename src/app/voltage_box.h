@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/frame_clock.h"
+
 #include <QLineEdit>
 
 // A voltage box of the main window, where the tick hands each channel's
@@ -21,6 +23,6 @@ private:
     void showVoltage();
 
     QString m_voltage;
-    qint64 m_lastShownMs = -1;
+    FrameTask m_show;
     bool m_showing = false;
 };

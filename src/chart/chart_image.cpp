@@ -1,12 +1,12 @@
 #include "chart/chart_image.h"
 
 #include "chart/chart_font.h"
-#include "platform/frame_clock.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
-ChartImage::ChartImage(QWidget *parent) : QWidget(parent), m_chart(chartFont())
+ChartImage::ChartImage(QWidget *parent)
+    : QWidget(parent), m_chart(chartFont()), m_show(this, [this] { showChanges(); })
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_chart.setChangeListener([this] { chartChanged(); });
@@ -22,13 +22,11 @@ void ChartImage::chartChanged()
 {
     // QWidget::update() alone would repaint after every tick when ticks come
     // faster than frames; changes are gathered and shown once per frame.
-    const qint64 due = m_lastShownMs < 0 ? 0 : m_lastShownMs + FrameClock::frameMs();
-    FrameClock::instance().request(this, due, [this] { showChanges(); });
+    m_show.request();
 }
 
 void ChartImage::showChanges()
 {
-    m_lastShownMs = FrameClock::instance().nowMs();
     update(m_chart.takeChanged());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/chart_canvas.h"
+#include "platform/frame_clock.h"
 
 #include <QImage>
 #include <QWidget>
@@ -30,5 +31,5 @@ private:
     void showChanges();
 
     ChartCanvas m_chart;
-    qint64 m_lastShownMs = -1;
+    FrameTask m_show;
 };

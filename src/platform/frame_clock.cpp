@@ -81,3 +81,13 @@ void FrameClock::runDue()
             p.work();
     arm();
 }
+
+void FrameTask::request()
+{
+    FrameClock &clock = FrameClock::instance();
+    const qint64 due = m_lastRunMs < 0 ? 0 : m_lastRunMs + FrameClock::frameMs();
+    clock.request(m_owner, due, [this, &clock] {
+        m_lastRunMs = clock.nowMs();
+        m_work();
+    });
+}

@@ -45,3 +45,21 @@ private:
     QElapsedTimer m_clock;
     QTimer m_late;
 };
+
+// One owner's work, run at most once per frame: asking for it arms it for
+// the frame after the one it last ran in.
+class FrameTask
+{
+public:
+    FrameTask(QObject *owner, std::function<void()> work)
+        : m_owner(owner), m_work(std::move(work))
+    {
+    }
+
+    void request();
+
+private:
+    QObject *m_owner;
+    std::function<void()> m_work;
+    qint64 m_lastRunMs = -1;
+};
