@@ -23,12 +23,17 @@
 #include <cstdlib>
 
 namespace {
-double cpuSeconds()
+struct Usage {
+    double user = 0, system = 0; // seconds
+    long wakeUps = 0;            // voluntary context switches
+};
+
+Usage usage()
 {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    getrusage(RUSAGE_SELF, &u); // every thread, Qt's X event reader included
+    return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6,
+            double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6, u.ru_nvcsw};
 }
 } // namespace
 
@@ -64,15 +69,17 @@ int main(int argc, char **argv)
     main.voltageEdit(1)->installEventFilter(&counter);
 
     QElapsedTimer wall;
-    const double cpuStart = cpuSeconds();
+    const Usage start = usage();
     wall.start();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
-    const double cpu = cpuSeconds() - cpuStart;
+    const Usage end = usage();
+    const double user = end.user - start.user, system = end.system - start.system;
+    const double cpu = user + system;
     const double elapsed = wall.elapsed() / 1000.0;
-    std::printf("platform %s, %.1f s: CPU %.2f s, share of one core %.1f %% (aim: under 5 %%), "
-                "%ld ticks, %ld repaints of a voltage box\n",
-                qPrintable(QGuiApplication::platformName()), elapsed, cpu, 100.0 * cpu / elapsed,
-                ticks, counter.paints);
+    std::printf("platform %s, %.1f s: CPU %.2f s (user %.2f, system %.2f), share of one core %.1f %% "
+                "(aim: under 5 %%), %ld ticks, %.0f wake-ups a second, %ld repaints of a voltage box\n",
+                qPrintable(QGuiApplication::platformName()), elapsed, cpu, user, system,
+                100.0 * cpu / elapsed, ticks, (end.wakeUps - start.wakeUps) / elapsed, counter.paints);
     return 0;
 }

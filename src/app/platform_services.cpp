@@ -2,9 +2,11 @@
 
 #include "platform/error_report_window.h"
 #include "platform/qt_serial_service.h"
+#include "platform/regional_settings.h"
 
 PlatformServices PlatformServices::system()
 {
+    useRegionalNumbers();
     PlatformServices s;
     s.desktop = std::make_unique<ScreenDesktop>();
     s.clock = std::make_unique<SystemClock>();

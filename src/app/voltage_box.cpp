@@ -1,8 +1,11 @@
 #include "app/voltage_box.h"
 
+#include "app/panel_cache_style.h"
+
 VoltageBox::VoltageBox(const QString &text, QWidget *parent)
     : QLineEdit(text, parent), m_voltage(text), m_show(this, [this] { showVoltage(); })
 {
+    setStyle(PanelCacheStyle::instance());
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!m_showing)
             m_voltage = t;

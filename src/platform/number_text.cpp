@@ -2,9 +2,10 @@
 
 #include "platform/app_error.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <optional>
 
 int roundHalfEven(double value)
 {
@@ -37,7 +38,8 @@ struct Decimal15 {
 Decimal15 toDecimal15(double value)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    // to_chars writes what printf's "%.14e" writes, without its locale and stream machinery.
+    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14).ptr = 0;
     Decimal15 d;
     const char *p = buf;
     if (*p == '-') {
@@ -61,9 +63,10 @@ QString formatGeneral(double value, const QLocale &locale)
     if (value == 0.0)
         return QStringLiteral("0");
     char buf[64];
-    // %g switches to exponent form exactly where wanted: exponent < -4 or >= 15.
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    QString text = QString::fromLatin1(buf);
+    // printf's "%.15g", which switches to exponent form exactly where wanted:
+    // exponent < -4 or >= 15.
+    const char *end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+    QString text = QString::fromLatin1(buf, end - buf);
     QString mantissa = text;
     QString exponent;
     const int e = text.indexOf(QLatin1Char('e'));
@@ -171,11 +174,60 @@ bool tryParseInt(const QString &text, int &out)
     return true;
 }
 
+namespace {
+
+// The form a box nearly always holds, "-12,345": digits with at most one
+// decimal separator between them. from_chars rounds to the nearest double
+// as the locale's parse does, at a fraction of its cost; any other text goes
+// to the locale.
+std::optional<double> parsePlainDecimal(QStringView t, QChar point)
+{
+    char buf[64];
+    const qsizetype n = t.size();
+    if (n == 0 || n > qsizetype(sizeof buf))
+        return std::nullopt;
+    qsizetype i = 0;
+    if (t[0] == QLatin1Char('-'))
+        buf[i++] = '-';
+    qsizetype intDigits = 0, fracDigits = 0;
+    bool seenPoint = false;
+    for (; i < n; ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            buf[i] = char(c.unicode());
+            ++(seenPoint ? fracDigits : intDigits);
+        } else if (c == point && !seenPoint && intDigits > 0) {
+            buf[i] = '.';
+            seenPoint = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (intDigits == 0 || (seenPoint && fracDigits == 0))
+        return std::nullopt;
+    double v = 0;
+    const auto [end, error] = std::from_chars(buf, buf + n, v);
+    if (error != std::errc() || end != buf + n)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
 bool tryParseFloat(const QString &text, double &out, const QLocale &locale)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
+    const QString point = locale.decimalPoint();
+    // Locales with their own digits or minus sign always go the long way.
+    if (point.size() == 1 && locale.zeroDigit() == QLatin1String("0")
+        && locale.negativeSign() == QLatin1String("-")) {
+        if (const std::optional<double> v = parsePlainDecimal(t, point.at(0))) {
+            out = *v;
+            return true;
+        }
+    }
     QLocale l = locale;
     l.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;

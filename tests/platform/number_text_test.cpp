@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <cstring>
+
 namespace {
 const QLocale ru(QLocale::Russian, QLocale::Russia);
 const QLocale point = QLocale::c();
@@ -139,6 +141,35 @@ private slots:
         for (int code = 0; code <= 1024; ++code) {
             const double v = 12.0 / 1024 * code;
             QCOMPARE(parseFloatOr(formatGeneral(v, ru), -1.0, ru), v);
+        }
+    }
+
+    // Reading a number gives what the locale's own parse gives, bit for bit,
+    // and refuses what it refuses.
+    void parseAgreesWithTheLocale()
+    {
+        QStringList texts = {"0", "-0", "007", "05,50", "1,", ",5", "-,5", "+1", "--1", "1,2,3",
+                             "1 000", "1\u00a0000", "12.5", "1e3", "1E-5", "-01,50", " 3,25 ",
+                             "123456789012345678901234567890", "0,1", "0,30000000000000004",
+                             "9007199254740993", "2,2250738585072011e-308", "-", ",", "\u0661"};
+        // Texts the program writes itself: every code's volts, and awkward fractions.
+        for (int code = -1024; code <= 1024; code += 7)
+            texts << formatGeneral(12.0 / 1024 * code, ru) << formatPattern(code / 3.0, "0.0000", ru);
+        for (const QLocale &locale : {ru, point, QLocale(QLocale::German), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+            QLocale strict = locale;
+            strict.setNumberOptions(QLocale::RejectGroupSeparator);
+            for (QString text : texts) {
+                if (locale.decimalPoint() != QLatin1String(","))
+                    text.replace(QLatin1Char(','), locale.decimalPoint());
+                bool expectedOk = false;
+                const double expected = strict.toDouble(text.trimmed(), &expectedOk);
+                double got = -1;
+                const bool ok = tryParseFloat(text, got, locale);
+                QVERIFY2(ok == expectedOk, qPrintable(locale.name() + ": " + text));
+                if (ok)
+                    QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0,
+                             qPrintable(locale.name() + ": " + text));
+            }
         }
     }
 
