@@ -76,7 +76,7 @@ void TForm1::Button2Click()
     // 11. Indicator texts.
     for (int k = 1; k <= 5; ++k) {
         IndicatorWindow *indicator = m_program.forms.indicator(k);
-        indicator->Label1->setText(indicatorText(s.Reading[k], readings.unitEdit(k)->text()));
+        indicator->setReading(indicatorText(s.Reading[k], readings.unitEdit(k)->text()));
         indicator->showChannelColour(k, toQColor(s.ChannelColor[k]));
     }
 }

@@ -7,7 +7,7 @@
 // A voltage box of the main window, where the tick hands each channel's
 // voltage text to everything that reads it. A fast tick writes a new text
 // every time; laying out and painting each one would cost more than the rest
-// of the tick, so the box shows the newest text once per frame, while
+// of the tick, so the box shows the newest text at the readout pace, while
 // voltage() gives it at once. Text typed or set directly is the newest too.
 class VoltageBox final : public QLineEdit
 {

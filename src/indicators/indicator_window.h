@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/colour_views.h"
+#include "platform/frame_clock.h"
 
 #include <QFont>
 #include <QLocale>
@@ -29,6 +30,11 @@ public:
     static int fontPointSize(int desktopWidth);
     static int leftEdge(int desktopWidth, int channel);
 
+    // The tick's newest reading text. A shown window shows it at the readout
+    // pace; a hidden one lays nothing out until it is shown.
+    void setReading(const QString &text);
+    const QString &reading() const { return m_reading; }
+
     void Label1Click();
     // Hidden windows are shown, shown ones hidden.
     void toggle();
@@ -49,9 +55,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
+    void showReading();
     IndicatorWindow *indicatorAt(const QPoint &globalPos) const;
 
     Program &m_program;
@@ -63,6 +71,8 @@ private:
     QPoint m_pressPos;
     bool m_pressed = false;
     bool m_dragging = false;
+    QString m_reading;
+    FrameTask m_showReading;
 };
 
 // The five windows, channel 1 to 5.

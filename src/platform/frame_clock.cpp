@@ -85,7 +85,7 @@ void FrameClock::runDue()
 void FrameTask::request()
 {
     FrameClock &clock = FrameClock::instance();
-    const qint64 due = m_lastRunMs < 0 ? 0 : m_lastRunMs + FrameClock::frameMs();
+    const qint64 due = m_lastRunMs < 0 ? 0 : m_lastRunMs + std::max(FrameClock::frameMs(), m_periodMs);
     clock.request(m_owner, due, [this, &clock] {
         m_lastRunMs = clock.nowMs();
         m_work();

@@ -23,6 +23,10 @@ public:
     // smoothly, digits changing faster cannot be read, and a repaint costs a
     // window more than a tick does.
     static int frameMs();
+    // The time between two texts a readout shows. Numbers are read, not
+    // watched: ten a second is as fast as digits can be read, and laying out
+    // and drawing text costs more than moving a picture.
+    static constexpr int ReadoutMs = 100;
     // Milliseconds on the clock's own steady count.
     qint64 nowMs() const { return m_clock.elapsed(); }
 
@@ -46,13 +50,14 @@ private:
     QTimer m_late;
 };
 
-// One owner's work, run at most once per frame: asking for it arms it for
-// the frame after the one it last ran in.
+// One owner's work, run at most once per frame, or once per `periodMs` when
+// that is longer: asking for it arms it for the first frame a period after
+// it last ran. Asked again after a quiet spell, it runs in the next frame.
 class FrameTask
 {
 public:
-    FrameTask(QObject *owner, std::function<void()> work)
-        : m_owner(owner), m_work(std::move(work))
+    FrameTask(QObject *owner, std::function<void()> work, int periodMs = 0)
+        : m_owner(owner), m_work(std::move(work)), m_periodMs(periodMs)
     {
     }
 
@@ -61,5 +66,6 @@ public:
 private:
     QObject *m_owner;
     std::function<void()> m_work;
+    int m_periodMs;
     qint64 m_lastRunMs = -1;
 };

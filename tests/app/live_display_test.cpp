@@ -48,8 +48,17 @@ private slots:
         QTRY_VERIFY(t.state().EmuPhase >= 5.0);
         QCOMPARE(f.Timer2->interval(), 10);
         QVERIFY(f.Edit1->text() != "000");
-        QVERIFY(t.program().forms.indicator(1)->Label1->text().endsWith(" В"));
-        QVERIFY(t.program().forms.indicator(1)->Label1->text() != "00,00");
+        IndicatorWindow &indicator = *t.program().forms.indicator(1);
+        QVERIFY(indicator.reading().endsWith(" В"));
+        QVERIFY(indicator.reading() != "00,00");
+        // A hidden indicator lays no text out; shown, it has the newest one
+        // at once and follows the readings from then on.
+        QCOMPARE(indicator.Label1->text(), QString("00,00"));
+        indicator.show();
+        QCOMPARE(indicator.Label1->text(), indicator.reading());
+        const QString shown = indicator.reading();
+        QTRY_VERIFY(indicator.Label1->text() != shown);
+        indicator.hide();
         // Traces reach the chart: some pixel of the panel is a channel colour.
         const QImage shot = f.Image1->canvas().copy(QRect(QPoint(0, 0), f.Panel3->size()));
         bool traced = false;

@@ -6,7 +6,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 class FrameClockTest : public QObject
 {
@@ -26,6 +28,36 @@ private slots:
         clock.request(&owner, clock.nowMs(), [&] { runs += 100; }); // already asked: no change
         QTRY_COMPARE(runs, 1);
         QVERIFY(ranAt >= due);
+    }
+
+    // Asked for all the time, a task runs once per frame or once per its
+    // period, whichever is longer; the last request is still honoured.
+    void tasksKeepTheirPace_data()
+    {
+        QTest::addColumn<int>("periodMs");
+        QTest::newRow("frames") << 0;
+        QTest::newRow("readouts") << int(FrameClock::ReadoutMs);
+    }
+    void tasksKeepTheirPace()
+    {
+        QFETCH(int, periodMs);
+        FrameClock &clock = FrameClock::instance();
+        const int pace = std::max(FrameClock::frameMs(), periodMs);
+        QObject owner;
+        std::vector<qint64> runs;
+        int asked = 0, seen = 0;
+        FrameTask task(&owner, [&] { runs.push_back(clock.nowMs()); seen = asked; }, periodMs);
+        const qint64 start = clock.nowMs();
+        while (clock.nowMs() - start < 6 * pace) {
+            ++asked;
+            task.request();
+            QTest::qWait(5);
+        }
+        QTRY_COMPARE(seen, asked);
+        QVERIFY2(runs.size() >= 3, qPrintable(QString::number(runs.size())));
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            QVERIFY2(runs[i] - runs[i - 1] >= pace,
+                     qPrintable(QStringLiteral("%1 ms apart").arg(runs[i] - runs[i - 1])));
     }
 
     void droppedWithItsOwner()
