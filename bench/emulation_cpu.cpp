@@ -1,8 +1,10 @@
 // The whole program emulating at the default 10 ms tick, once the chart
-// scrolls: its CPU time as a share of one core. Run it under a display (xvfb-run) to count real painting;
-// the first argument is the run length in seconds (default 20); a second
-// argument "hidden" runs without showing the main window, to tell the tick's
-// own cost from painting.
+// scrolls: its CPU time as a share of one core, split into user and system
+// time, with the wake-ups per second and how often a voltage box repainted.
+// Run it under a display (xvfb-run) to count real painting; the first
+// argument is the run length in seconds (default 20); a second argument
+// "hidden" runs without showing the main window, to tell the tick's own cost
+// from painting.
 
 #include "app/platform_services.h"
 #include "app/program.h"
