@@ -3,7 +3,8 @@
 #include "app/panel_cache_style.h"
 
 VoltageBox::VoltageBox(const QString &text, QWidget *parent)
-    : QLineEdit(text, parent), m_voltage(text), m_show(this, [this] { showVoltage(); }, FrameClock::ReadoutMs)
+    : QLineEdit(text, parent), m_voltage(text),
+      m_show(this, [this] { showVoltage(); }, FrameClock::ReadoutMs)
 {
     setStyle(PanelCacheStyle::instance());
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {

@@ -20,8 +20,7 @@ public:
 
     // The time between two frames the program shows: the primary screen's
     // frame time, but no less than 40 ms. Twenty-five pictures a second move
-    // smoothly, digits changing faster cannot be read, and a repaint costs a
-    // window more than a tick does.
+    // smoothly, and a repaint costs a window more than a tick does.
     static int frameMs();
     // The time between two texts a readout shows. Numbers are read, not
     // watched: ten a second is as fast as digits can be read, and laying out
