@@ -18,7 +18,14 @@ void VoltageBox::setVoltage(const QString &text)
     if (text == m_voltage)
         return;
     m_voltage = text;
-    m_show.request();
+    if (isVisible())
+        m_show.request();
+}
+
+void VoltageBox::showEvent(QShowEvent *event)
+{
+    showVoltage(); // before the first paint
+    QLineEdit::showEvent(event);
 }
 
 void VoltageBox::showVoltage()

@@ -8,7 +8,9 @@
 // voltage text to everything that reads it. A fast tick writes a new text
 // every time; laying out and painting each one would cost more than the rest
 // of the tick, so the box shows the newest text at the readout pace, while
-// voltage() gives it at once. Text typed or set directly is the newest too.
+// voltage() gives it at once. A hidden box, as in a window folded into the
+// notification area, lays nothing out until it is shown. Text typed or set
+// directly is the newest too.
 class VoltageBox final : public QLineEdit
 {
 public:
@@ -18,6 +20,9 @@ public:
     void setVoltage(const QString &text);
     // The newest voltage text, shown or not yet.
     const QString &voltage() const { return m_voltage; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showVoltage();

@@ -110,18 +110,24 @@ private slots:
         QCOMPARE(t.state().PollInterval, ms);
     }
 
-    // The tick hands its voltage text over at once; the box shows it at the
-    // next frame, and a tick that leaves a voltage as it was does not
-    // disturb a user copying it.
+    // The tick hands its voltage text over at once; a shown box shows it
+    // soon after, a hidden one when it is shown, and a tick that leaves a
+    // voltage as it was does not disturb a user copying it.
     void voltageTextsHandedOverAndShown()
     {
         TestProgram t;
         TForm1 &f = t.form1();
+        const QString before = f.Edit1->text();
         t.state().RawCode[1] = 513;
         f.Button2->click();
         QCOMPARE(f.voltageText(1), QString("5,009765625"));
         QCOMPARE(t.state().Reading[1], 5.009765625); // read back in the same tick
-        QTRY_COMPARE(f.Edit1->text(), QString("5,009765625"));
+        waitOneFrame();
+        QCOMPARE(f.Edit1->text(), before);
+        f.show();
+        QCOMPARE(f.Edit1->text(), QString("5,009765625"));
+        QVERIFY(QTest::qWaitForWindowActive(&f)); // focus settles before the selection
+        f.Edit1->setFocus(); // a user selecting the text
         f.Edit1->selectAll();
         f.Button2->click();
         waitOneFrame();
