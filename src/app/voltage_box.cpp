@@ -3,37 +3,21 @@
 #include "app/panel_cache_style.h"
 
 VoltageBox::VoltageBox(const QString &text, QWidget *parent)
-    : QLineEdit(text, parent), m_voltage(text),
-      m_show(this, [this] { showVoltage(); }, FrameClock::ReadoutMs)
+    : QLineEdit(text, parent), m_voltage(this, text, [this](const QString &t) { showVoltage(t); })
 {
     setStyle(PanelCacheStyle::instance());
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!m_showing)
-            m_voltage = t;
+            m_voltage.adopt(t);
     });
 }
 
-void VoltageBox::setVoltage(const QString &text)
-{
-    if (text == m_voltage)
-        return;
-    m_voltage = text;
-    if (isVisible())
-        m_show.request();
-}
-
-void VoltageBox::showEvent(QShowEvent *event)
-{
-    showVoltage(); // before the first paint
-    QLineEdit::showEvent(event);
-}
-
-void VoltageBox::showVoltage()
+void VoltageBox::showVoltage(const QString &text)
 {
     // The same text again would only drop the selection of a user copying it.
-    if (text() == m_voltage)
+    if (this->text() == text)
         return;
     m_showing = true;
-    setText(m_voltage);
+    setText(text);
     m_showing = false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/frame_clock.h"
+#include "app/readout_text.h"
 
 #include <QLineEdit>
 
@@ -17,17 +17,13 @@ public:
     VoltageBox(const QString &text, QWidget *parent);
 
     // The tick's new voltage text.
-    void setVoltage(const QString &text);
+    void setVoltage(const QString &text) { m_voltage.set(text); }
     // The newest voltage text, shown or not yet.
-    const QString &voltage() const { return m_voltage; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    const QString &voltage() const { return m_voltage.text(); }
 
 private:
-    void showVoltage();
+    void showVoltage(const QString &text);
 
-    QString m_voltage;
-    FrameTask m_show;
     bool m_showing = false;
+    ReadoutText m_voltage;
 };

@@ -25,14 +25,16 @@ constexpr Qt::WindowFlags FloatingFlags = Qt::Window | Qt::WindowStaysOnTopHint;
 
 IndicatorWindow::IndicatorWindow(Program &program, int channel)
     : QWidget(nullptr, FloatingFlags), m_program(program), m_channel(channel),
-      m_lastFont(sansFont(8)), m_reading(QStringLiteral("00,00")),
-      m_showReading(this, [this] { showReading(); }, FrameClock::ReadoutMs)
+      m_lastFont(sansFont(8)), m_reading(this, QStringLiteral("00,00"), [this](const QString &t) {
+          if (Label1->text() != t)
+              Label1->setText(t);
+      })
 {
     setObjectName(QStringLiteral("Form%1").arg(10 + channel));
     setWindowTitle(QStringLiteral(" канал"));
     setAccessibleName(QStringLiteral("Индикатор %1-го канала").arg(channel));
 
-    Label1 = new QLabel(m_reading, this);
+    Label1 = new QLabel(m_reading.text(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(readingFont());
     Label1->setAccessibleName(QStringLiteral("Показание %1-го канала").arg(channel));
@@ -99,27 +101,6 @@ void IndicatorWindow::toggle()
             activateWindow();
         }
     }
-}
-
-void IndicatorWindow::setReading(const QString &text)
-{
-    if (text == m_reading)
-        return;
-    m_reading = text;
-    if (isVisible())
-        m_showReading.request();
-}
-
-void IndicatorWindow::showReading()
-{
-    if (Label1->text() != m_reading)
-        Label1->setText(m_reading);
-}
-
-void IndicatorWindow::showEvent(QShowEvent *event)
-{
-    showReading(); // before the first paint, and for a docked window too
-    QWidget::showEvent(event);
 }
 
 void IndicatorWindow::Label1Click()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/colour_views.h"
-#include "platform/frame_clock.h"
+#include "app/readout_text.h"
 
 #include <QFont>
 #include <QLocale>
@@ -32,8 +32,8 @@ public:
 
     // The tick's newest reading text. A shown window shows it at the readout
     // pace; a hidden one lays nothing out until it is shown.
-    void setReading(const QString &text);
-    const QString &reading() const { return m_reading; }
+    void setReading(const QString &text) { m_reading.set(text); }
+    const QString &reading() const { return m_reading.text(); }
 
     void Label1Click();
     // Hidden windows are shown, shown ones hidden.
@@ -55,11 +55,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
-    void showReading();
     IndicatorWindow *indicatorAt(const QPoint &globalPos) const;
 
     Program &m_program;
@@ -71,8 +69,7 @@ private:
     QPoint m_pressPos;
     bool m_pressed = false;
     bool m_dragging = false;
-    QString m_reading;
-    FrameTask m_showReading;
+    ReadoutText m_reading;
 };
 
 // The five windows, channel 1 to 5.
