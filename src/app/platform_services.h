@@ -17,6 +17,7 @@ struct PlatformServices {
     std::unique_ptr<ErrorReport> errors;
     std::unique_ptr<SerialService> serial;
 
-    // The real ones; needs a QApplication.
+    // The real ones; needs a QApplication. Also makes the environment's
+    // numeric locale the default one (useRegionalNumbers).
     static PlatformServices system();
 };
