@@ -3,51 +3,77 @@
 #include "app/measurement_state.h"
 #include "platform/error_report.h"
 
+#include <algorithm>
+#include <cmath>
+
+LinkTiming LinkTiming::scaled(double factor) const
+{
+    const auto scale = [factor](int ms) { return std::max(1, int(std::lround(ms * factor))); };
+    return {scale(overdueMs), scale(givenUpMs), scale(firstGivenUpMs), scale(quietMs)};
+}
+
 PollingLink::PollingLink(MeasurementState &state, SerialService &port, QTimer &acquisition,
                          QTimer &emulation, ErrorReport &errors, QObject *parent)
     : QObject(parent), m_state(state), m_port(port), m_acquisition(acquisition),
       m_emulation(emulation)
 {
-    m_watchdog.setInterval(1000);
-    m_watchdog.setSingleShot(true);
-    connect(&m_watchdog, &QTimer::timeout, this, guarded(errors, [this] { replyOverdue(); }));
+    m_clock.start();
+    m_overdue.setSingleShot(true);
+    m_settle.setSingleShot(true);
+    connect(&m_overdue, &QTimer::timeout, this, guarded(errors, [this] { replyOverdue(); }));
+    connect(&m_settle, &QTimer::timeout, this, guarded(errors, [this] { trySettle(); }));
     connect(&port, &SerialService::bytesReceived, this,
             guarded(errors, [this](qint64 waiting) { BComPort1RxChar(waiting); }));
     connect(&port, &SerialService::lineChanged, this,
             guarded(errors, [this](ModemLine line, bool on) {
                 switch (line) {
-                case ModemLine::Cts: BComPort1CTSChange(on); break;
-                case ModemLine::Dsr: BComPort1DSRChange(on); break;
-                case ModemLine::Rlsd: BComPort1RLSDChange(on); break;
+                case ModemLine::Cts:
+                    BComPort1CTSChange(on);
+                    break;
+                case ModemLine::Dsr:
+                    BComPort1DSRChange(on);
+                    break;
+                case ModemLine::Rlsd:
+                    BComPort1RLSDChange(on);
+                    break;
                 }
             }));
     // A vanished device has already closed the port; say so once.
     connect(&port, &SerialService::failed, this, [this, &errors](const QString &text) {
-        m_watchdog.stop();
-        m_outstanding = false;
-        m_partial.clear();
+        forgetPort();
         errors.report(text);
     });
 }
 
+bool PollingLink::polling() const
+{
+    return m_acquisition.isActive() && m_port.isOpen();
+}
+
+qint64 PollingLink::overdueMs() const
+{
+    return std::max<qint64>(m_timing.overdueMs, 2 * m_slowestMs);
+}
+
+qint64 PollingLink::givenUpMs() const
+{
+    if (m_slowestMs < 0) return std::max<qint64>(m_timing.firstGivenUpMs, overdueMs());
+    return std::max<qint64>(m_timing.givenUpMs, 2 * m_slowestMs);
+}
+
 void PollingLink::Start()
 {
-    const bool awaiting = m_acquisition.isActive() && m_outstanding;
     m_state.PollIndex = 0;
     if (!m_port.isOpen()) {
         emit portWindowWanted();
         return;
     }
-    // With a request already out, its reply restarts the chain from input 1
-    // (PollIndex 0 stores it nowhere); a second request now would shift every
-    // later reply into the wrong input.
-    if (!awaiting) {
-        m_partial.clear();
-        m_port.discardInput(); // replies to requests of an earlier run
-        Button1Click();
-    }
+    // The timers first: a request whose write fails is then retried.
     m_acquisition.start();
     m_emulation.stop();
+    // A request of an earlier run may still be answered, and a late reply
+    // would be taken for input 1's: the chain begins once the line is clear.
+    resynchronise();
 }
 
 void PollingLink::Stop()
@@ -55,7 +81,9 @@ void PollingLink::Stop()
     m_state.PollIndex = Stopped;
     m_acquisition.stop();
     m_emulation.stop();
-    m_watchdog.stop();
+    m_overdue.stop();
+    m_settle.stop();
+    m_settling = false;
     emit stopped();
 }
 
@@ -65,40 +93,79 @@ void PollingLink::SwitchOffAndClose()
         for (char letter = 'a'; letter <= 'f'; ++letter)
             m_port.write(QByteArray(1, letter));
     m_port.close();
-    m_watchdog.stop();
-    m_outstanding = false;
+    forgetPort();
+}
+
+void PollingLink::forgetPort()
+{
+    m_overdue.stop();
+    m_settle.stop();
+    m_settling = false;
     m_partial.clear();
+    m_unreadSeen = 0;
+    // The next port may hold another box. A request still out is kept: its
+    // reply may yet arrive on the reopened port.
+    m_slowestMs = -1;
 }
 
 void PollingLink::Button1Click()
 {
-    if (!m_port.isOpen())
-        return;
-    if (m_state.PollIndex == 5)
-        m_state.PollIndex = 0;
-    if (m_state.PollIndex >= 0 && m_state.PollIndex <= 4)
-        writeRequest(m_state.PollIndex + 1);
+    if (!m_port.isOpen()) return;
+    if (m_state.PollIndex == 5) m_state.PollIndex = 0;
+    if (m_state.PollIndex >= 0 && m_state.PollIndex <= 4) writeRequest(m_state.PollIndex + 1);
     m_state.PollIndex += 1; // also past 11 when stopped: nothing is stored then
 }
 
 void PollingLink::writeRequest(int input)
 {
+    // Out before the write: a write that fails may still have reached the
+    // box, and it becomes overdue like a lost one.
+    m_requestOut = true;
+    m_requestAtMs = now();
+    m_heardSinceRequest = 0;
+    m_overdue.start(int(overdueMs()));
     m_port.write(QByteArray(1, char('0' + input)));
-    m_outstanding = true;
-    m_watchdog.start();
+}
+
+void PollingLink::heard(qint64 waiting)
+{
+    // Someone else emptied the queue (a reopened port): all of it is new.
+    const qint64 fresh = waiting >= m_unreadSeen ? waiting - m_unreadSeen : waiting;
+    m_unreadSeen = waiting;
+    if (fresh <= 0) return;
+    m_lastByteAtMs = now();
+    m_heardSinceRequest += fresh;
+    if (m_requestOut && m_heardSinceRequest >= 2) replyAnswered(m_lastByteAtMs);
+}
+
+void PollingLink::replyAnswered(qint64 atMs)
+{
+    m_slowestMs = std::max(m_slowestMs, atMs - m_requestAtMs);
+    m_requestOut = false;
+    m_overdue.stop();
 }
 
 void PollingLink::BComPort1RxChar(qint64 waiting)
 {
-    if (!m_acquisition.isActive())
-        return; // the bytes stay queued and join the next chunk
-    // A lone byte is half a reply split by the driver: wait for the rest.
-    if (m_partial.size() + waiting < 2)
+    heard(waiting);                        // counted even while stopped: Start must know
+    if (!m_acquisition.isActive()) return; // the bytes stay queued and join the next chunk
+    if (m_settling) {
+        discardInput();
+        trySettle();
         return;
+    }
+    // A lone byte is half a reply split by the driver: wait for the rest.
+    if (m_partial.size() + waiting < 2) return;
     QByteArray chunk = m_partial + m_port.read(waiting);
+    m_unreadSeen = m_port.bytesWaiting();
     m_partial.clear();
+    takeReply(std::move(chunk));
+}
+
+void PollingLink::takeReply(QByteArray chunk)
+{
     if (chunk.size() < 2) {
-        m_partial = chunk;
+        m_partial = std::move(chunk);
         return;
     }
     const int len = int(chunk.size());
@@ -107,25 +174,55 @@ void PollingLink::BComPort1RxChar(qint64 waiting)
     m_state.LastCode = m_state.ReplyHigh + m_state.ReplyLow;
     if (m_state.PollIndex >= 1 && m_state.PollIndex <= 5)
         m_state.RawCode[m_state.PollIndex] = m_state.LastCode;
-    m_outstanding = false;
-    m_watchdog.stop();
     emit statusChanged(QString::fromUtf8(Exchanging));
     Button1Click();
 }
 
 void PollingLink::replyOverdue()
 {
-    if (!m_acquisition.isActive() || !m_port.isOpen() || !m_outstanding)
-        return;
+    if (!polling() || m_settling) return;
     emit statusChanged(QString::fromUtf8(NoReply));
+    resynchronise();
+}
+
+void PollingLink::resynchronise()
+{
+    m_overdue.stop();
+    m_settling = true;
+    m_state.PollIndex = 0; // a reply now is stored nowhere
     m_partial.clear();
-    if (m_state.PollIndex >= 1 && m_state.PollIndex <= 5) {
-        writeRequest(m_state.PollIndex); // ask the same input again
-    } else {
-        // Start was waiting for a reply that never came: begin anew.
-        m_state.PollIndex = 0;
-        Button1Click();
+    discardInput();
+    trySettle();
+}
+
+void PollingLink::trySettle()
+{
+    if (!m_settling) return;
+    if (!polling()) {
+        m_settling = false;
+        m_settle.stop();
+        return;
     }
+    const qint64 t = now();
+    qint64 due = t;
+    if (m_lastByteAtMs >= 0) due = std::max(due, m_lastByteAtMs + m_timing.quietMs);
+    if (m_requestOut) due = std::max(due, m_requestAtMs + givenUpMs());
+    if (due > t) {
+        m_settle.start(int(due - t));
+        return;
+    }
+    // Answered or given up, and nothing more on the line: begin at input 1.
+    m_settling = false;
+    m_requestOut = false;
+    discardInput();
+    m_state.PollIndex = 0;
+    Button1Click();
+}
+
+void PollingLink::discardInput()
+{
+    m_port.discardInput();
+    m_unreadSeen = m_port.bytesWaiting();
 }
 
 void PollingLink::lineChanged(bool on)
@@ -135,8 +232,7 @@ void PollingLink::lineChanged(bool on)
 
 void PollingLink::klu4i()
 {
-    if (!m_port.isOpen())
-        return;
+    if (!m_port.isOpen()) return;
     for (int k = 1; k <= 6; ++k) {
         const char letter = char((m_state.OutputOn[k] == 1 ? 'A' : 'a') + (k - 1));
         m_port.write(QByteArray(1, letter));

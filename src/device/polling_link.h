@@ -3,15 +3,41 @@
 #include "platform/serial_service.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 class ErrorReport;
 struct MeasurementState;
 
+// How long the link waits for the box. The box's replies carry no input
+// number, so a reply can only be matched to its request by never having two
+// requests out that may still be answered.
+struct LinkTiming {
+    // A reply is overdue after this, or after twice the slowest reply seen,
+    // whichever is longer; the status then says so and the chain starts again.
+    int overdueMs = 1000;
+    // An unanswered request is given up this long after it went out, or after
+    // twice the slowest reply seen, whichever is longer ...
+    int givenUpMs = 2000;
+    // ... or after this while the box has not answered once since the port
+    // was taken: a box may answer as late as 3 s.
+    int firstGivenUpMs = 4000;
+    // The line must have been quiet this long before the chain starts again.
+    int quietMs = 200;
+
+    LinkTiming scaled(double factor) const;
+};
+
 // The request/reply chain with the box: one digit out, a two-byte code back,
 // the next digit out at once. It works on the shared state, the serial service
 // and the two tick timers, and reports its status text; no widgets.
+//
+// Only one request is ever out. When its reply is overdue, or Start finds a
+// request that may still be answered, the link stops asking, throws away what
+// arrives, and starts again from input 1 once that request has been answered
+// or given up and the line has been quiet: a late reply is never taken for the
+// reply to a later request.
 class PollingLink final : public QObject
 {
     Q_OBJECT
@@ -35,8 +61,10 @@ public:
     // The six output letters from the output states.
     void klu4i();
 
-    // How long a reply may be overdue before the request goes out again.
-    void setReplyTimeout(int ms) { m_watchdog.setInterval(ms); }
+    void setTiming(const LinkTiming &timing) { m_timing = timing; }
+    const LinkTiming &timing() const { return m_timing; }
+    // The slowest reply since the port was taken, in ms; -1 before the first.
+    qint64 slowestReplyMs() const { return m_slowestMs; }
 
     static constexpr const char *Exchanging = "Идёт обмен";
     static constexpr const char *NoReply = "Нет ответа";
@@ -50,15 +78,35 @@ signals:
     void stopped();
 
 private:
+    bool polling() const;
     void lineChanged(bool on);
     void writeRequest(int input);
+    void takeReply(QByteArray chunk);
+    void heard(qint64 waiting);
+    void replyAnswered(qint64 atMs);
     void replyOverdue();
+    void resynchronise();
+    void trySettle();
+    void discardInput();
+    void forgetPort();
+    qint64 overdueMs() const;
+    qint64 givenUpMs() const;
+    qint64 now() const { return m_clock.elapsed(); }
 
     MeasurementState &m_state;
     SerialService &m_port;
     QTimer &m_acquisition;
     QTimer &m_emulation;
-    QTimer m_watchdog;
+    LinkTiming m_timing;
+    QTimer m_overdue;
+    QTimer m_settle;
+    QElapsedTimer m_clock;
     QByteArray m_partial;      // a reply's first byte, waiting for its second
-    bool m_outstanding = false; // a request is out and its reply has not come
+    bool m_requestOut = false; // a request went out and may still be answered
+    bool m_settling = false;   // waiting for the line to settle before input 1
+    qint64 m_requestAtMs = 0;
+    qint64 m_heardSinceRequest = 0; // bytes that arrived since that request
+    qint64 m_lastByteAtMs = -1;
+    qint64 m_unreadSeen = 0; // unread bytes already counted
+    qint64 m_slowestMs = -1;
 };

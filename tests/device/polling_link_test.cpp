@@ -129,10 +129,10 @@ private slots:
         QCOMPARE(l.port.bytesWaiting(), 4);
         QCOMPARE(l.state.RawCode[2], 0);
         QCOMPARE(l.sent(), QByteArray("12"));
-        // Start throws them away and asks input 1 afresh.
+        // Start throws them away and asks input 1 afresh once the line is quiet.
         l.link.Start();
         QCOMPARE(l.port.bytesWaiting(), 0);
-        QCOMPARE(l.sent(), QByteArray("121"));
+        QTRY_COMPARE(l.sent(), QByteArray("121"));
         l.port.receive(bytes({0x00, 0x2A}));
         QCOMPARE(l.state.RawCode[1], 42);
         QCOMPARE(l.state.RawCode[2], 0);
@@ -230,28 +230,46 @@ private slots:
         QCOMPARE(l.sent(), QByteArray("123451"));
     }
 
-    // A box that stops answering is asked again once a timeout, and the status says so.
-    void stalledChainIsShownAndRetried()
+    // A box that stops answering: the status says so, and once the request
+    // is given up the chain begins again at input 1.
+    void stalledChainIsShownAndBegunAgain()
     {
         Link l;
-        l.link.setReplyTimeout(20);
+        l.link.setTiming(LinkTiming{}.scaled(0.02));
         l.link.Start();
         l.port.receive(bytes({0x00, 0x01}));
         QCOMPARE(l.sent(), QByteArray("12"));
         QTRY_COMPARE(l.status, QString("Нет ответа"));
-        QTRY_VERIFY(l.sent().size() >= 4);
-        QVERIFY(l.sent().mid(2).count('2') == l.sent().size() - 2); // only input 2 again
-        QCOMPARE(l.state.PollIndex, 2);
-        l.port.receive(bytes({0x00, 0x02}));
+        QTRY_COMPARE(l.sent(), QByteArray("121"));
+        QCOMPARE(l.state.PollIndex, 1);
+        l.port.receive(bytes({0x00, 0x05}));
         QCOMPARE(l.status, QString("Идёт обмен"));
-        QCOMPARE(l.state.RawCode[2], 2);
-        QVERIFY(l.sent().endsWith("3"));
+        QCOMPARE(l.state.RawCode[1], 5);
+        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.sent(), QByteArray("1212"));
+    }
+
+    // A reply later than the overdue time is thrown away, and the box is
+    // allowed twice that time from then on.
+    void lateReplyIsDroppedAndStretchesTheWait()
+    {
+        Link l;
+        l.link.setTiming(LinkTiming{}.scaled(0.05)); // overdue after 50 ms
+        l.link.Start();
+        QTRY_COMPARE(l.status, QString("Нет ответа"));
+        l.port.receive(bytes({0x00, 0x07}));
+        QCOMPARE(l.state.RawCode[1], 0);
+        QVERIFY(l.link.slowestReplyMs() >= 50);
+        QTRY_COMPARE(l.sent(), QByteArray("11"));
+        l.port.receive(bytes({0x00, 0x08}));
+        QCOMPARE(l.state.RawCode[1], 8);
+        QCOMPARE(l.status, QString("Идёт обмен"));
     }
 
     void noRetryWhenNotPolling()
     {
         Link l;
-        l.link.setReplyTimeout(10);
+        l.link.setTiming(LinkTiming{}.scaled(0.01));
         l.link.Start();
         l.link.Stop();
         QTest::qWait(60);
@@ -259,7 +277,8 @@ private slots:
         QVERIFY(l.status.isEmpty());
     }
 
-    // Start while a reply is awaited sends nothing: that reply restarts the chain.
+    // Start while a reply is awaited sends nothing until that reply is in:
+    // it is thrown away, and the chain begins at input 1.
     void startWhilePollingKeepsOneRequestOut()
     {
         Link l;
@@ -271,23 +290,22 @@ private slots:
         QCOMPARE(l.state.PollIndex, 0);
         l.port.receive(bytes({0x00, 0x63})); // the reply to "2"
         QCOMPARE(l.state.RawCode[2], 0);
-        QCOMPARE(l.sent(), QByteArray("121"));
+        QTRY_COMPARE(l.sent(), QByteArray("121"));
         QCOMPARE(l.state.PollIndex, 1);
     }
 
     void startWhileAwaitingAReplyThatNeverComes()
     {
         Link l;
-        l.link.setReplyTimeout(20);
+        l.link.setTiming(LinkTiming{}.scaled(0.02));
         l.link.Start();
         l.link.Start();
         QCOMPARE(l.sent(), QByteArray("1"));
-        QTRY_VERIFY(l.sent().size() >= 2);
-        QCOMPARE(l.sent().count('1'), l.sent().size());
+        QTRY_COMPARE(l.sent(), QByteArray("11"));
         QCOMPARE(l.state.PollIndex, 1);
         l.port.receive(bytes({0x00, 0x04}));
         QCOMPARE(l.state.RawCode[1], 4);
-        QVERIFY(l.sent().endsWith("12"));
+        QCOMPARE(l.sent(), QByteArray("112"));
     }
 
     void portErrorsEndTheHandler()

@@ -42,6 +42,7 @@ void FakeSerialService::write(const QByteArray &bytes)
     raiseIfSet(m_failWrite);
     writes.append(bytes);
     written.append(bytes);
+    emit wrote(bytes);
 }
 
 QByteArray FakeSerialService::read(qint64 maxBytes)

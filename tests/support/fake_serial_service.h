@@ -48,6 +48,10 @@ public:
     // What portNames() lists (it returns them sorted, as the real one does).
     QStringList ports;
 
+signals:
+    // After every successful write, for a test that plays the box's side.
+    void wrote(const QByteArray &bytes);
+
 private:
     bool m_open = false;
     QByteArray m_input;

@@ -295,6 +295,54 @@ private slots:
         QTRY_COMPARE(box.received(), QByteArray("1234a5"));
     }
 
+    // Requests "1", "2", "3" one at a time; what comes back for each.
+    void faults_data()
+    {
+        QTest::addColumn<QStringList>("fault");
+        QTest::addColumn<QList<QByteArray>>("replies");
+        QTest::addColumn<QByteArray>("logged");
+        const QByteArray r1 = codeBytes(sampleCodes[0]), r2 = codeBytes(sampleCodes[1]),
+                         r3 = codeBytes(sampleCodes[2]);
+        QTest::newRow("request 2 lost") << QStringList{"--drop-request", "2"}
+                                        << QList<QByteArray>{r1, {}, r3} << QByteArray("13");
+        QTest::newRow("reply 2 lost") << QStringList{"--drop-reply=2"}
+                                      << QList<QByteArray>{r1, {}, r3} << QByteArray("123");
+        QTest::newRow("half of reply 2") << QStringList{"--half-reply", "2"}
+                                         << QList<QByteArray>{r1, r2.left(1), r3}
+                                         << QByteArray("123");
+        QTest::newRow("several faults") << QStringList{"--drop-reply", "1", "--half-reply", "3"}
+                                        << QList<QByteArray>{{}, r2, r3.left(1)}
+                                        << QByteArray("123");
+    }
+    void faults()
+    {
+        QFETCH(QStringList, fault);
+        QFETCH(QList<QByteArray>, replies);
+        QFETCH(QByteArray, logged);
+        BoxSimProcess box(fixedInputs(sampleCodes) << fault);
+        START_BOX(box, path);
+        OPEN_PORT(port, path);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(port.send(QByteArray::number(i + 1)));
+            QCOMPARE(port.readExactly(replies[i].size()).toHex(), replies[i].toHex());
+            QCOMPARE(port.readOnce(300).toHex(), QByteArray()); // nothing more
+        }
+        QTRY_COMPARE(box.received(), logged);
+    }
+
+    void delayedReplyHoldsBackTheNext()
+    {
+        BoxSimProcess box(fixedInputs(sampleCodes) << "--delay-once" << "2:800");
+        START_BOX(box, path);
+        OPEN_PORT(port, path);
+        QVERIFY(port.send("1"));
+        QCOMPARE(port.readExactly(2).toHex(), codeBytes(sampleCodes[0]).toHex());
+        QVERIFY(port.send("23"));
+        QCOMPARE(port.readOnce(300).toHex(), QByteArray()); // late, not lost
+        QCOMPARE(port.readExactly(4).toHex(),
+                 (codeBytes(sampleCodes[1]) + codeBytes(sampleCodes[2])).toHex());
+    }
+
     void outputLetters_data()
     {
         QTest::addColumn<QByteArray>("sent");
@@ -424,6 +472,11 @@ private slots:
         QTest::newRow("gap not a number") << QStringList{"--split-gap-ms", "x"};
         QTest::newRow("silent-after without value") << QStringList{"--silent-after"};
         QTest::newRow("empty log name") << QStringList{"--log="};
+        QTest::newRow("delay without ms") << QStringList{"--delay-once", "3"};
+        QTest::newRow("delay of request 0") << QStringList{"--delay-once", "0:100"};
+        QTest::newRow("drop request 0") << QStringList{"--drop-request", "0"};
+        QTest::newRow("drop reply not a number") << QStringList{"--drop-reply", "x"};
+        QTest::newRow("half reply without value") << QStringList{"--half-reply"};
     }
     void mistakenOptionsAreRefused()
     {
@@ -445,7 +498,8 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         const QByteArray help = process.readAllStandardOutput();
         for (const char *option :
-             {"--input", "--latency-ms", "--split-gap-ms", "--silent-after", "--log", "--help"})
+             {"--input", "--latency-ms", "--split-gap-ms", "--silent-after", "--delay-once",
+              "--drop-request", "--drop-reply", "--half-reply", "--log", "--help"})
             QVERIFY2(help.contains(option), option);
     }
 };

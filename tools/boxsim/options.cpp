@@ -1,10 +1,13 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
-namespace boxsim {
-namespace {
+namespace boxsim
+{
+namespace
+{
 
 template <typename Number> bool readCount(std::string_view text, Number &out)
 {
@@ -30,6 +33,40 @@ bool readInputWave(std::string_view text, Options &o, std::string *error)
     return true;
 }
 
+// "N" or, for a delay, "N:MS": what goes wrong with request N (from 1).
+bool readFault(std::string_view arg, std::string_view text, Options &o, std::string *error)
+{
+    Fault fault{Fault::DropRequest};
+    std::string_view number = text;
+    bool ok = true;
+    if (arg == "--delay-once") {
+        const size_t colon = text.find(':');
+        fault.kind = Fault::DelayReply;
+        ok = colon != std::string_view::npos && readCount(text.substr(colon + 1), fault.delayMs);
+        number = text.substr(0, std::min(colon, text.size()));
+    } else if (arg == "--drop-reply") {
+        fault.kind = Fault::DropReply;
+    } else if (arg == "--half-reply") {
+        fault.kind = Fault::HalfReply;
+    }
+    long long n = 0;
+    if (!ok || !readCount(number, n) || n < 1) {
+        *error = std::string(arg) +
+                 (arg == "--delay-once" ? " wants N:MS, request N from 1 and a delay in ms"
+                                        : " wants a request number from 1") +
+                 ", not '" + std::string(text) + "'";
+        return false;
+    }
+    o.faults[n] = fault;
+    return true;
+}
+
+bool isFaultOption(std::string_view arg)
+{
+    return arg == "--delay-once" || arg == "--drop-request" || arg == "--drop-reply" ||
+           arg == "--half-reply";
+}
+
 } // namespace
 
 std::optional<Options> parseOptions(int argc, const char *const *argv, std::string *error)
@@ -39,7 +76,8 @@ std::optional<Options> parseOptions(int argc, const char *const *argv, std::stri
         std::string_view arg = argv[i];
         std::string_view value;
         bool hasValue = false;
-        if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+        if (const size_t eq = arg.find('=');
+            arg.starts_with("--") && eq != std::string_view::npos) {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
             hasValue = true;
@@ -49,7 +87,7 @@ std::optional<Options> parseOptions(int argc, const char *const *argv, std::stri
             continue;
         }
         const bool known = arg == "--input" || arg == "--split-gap-ms" || arg == "--latency-ms" ||
-                           arg == "--silent-after" || arg == "--log";
+                           arg == "--silent-after" || arg == "--log" || isFaultOption(arg);
         if (!known) {
             *error = "unknown option " + std::string(arg);
             return std::nullopt;
@@ -63,8 +101,9 @@ std::optional<Options> parseOptions(int argc, const char *const *argv, std::stri
         }
         bool ok = true;
         if (arg == "--input") {
-            if (!readInputWave(value, o, error))
-                return std::nullopt;
+            if (!readInputWave(value, o, error)) return std::nullopt;
+        } else if (isFaultOption(arg)) {
+            if (!readFault(arg, value, o, error)) return std::nullopt;
         } else if (arg == "--split-gap-ms") {
             ok = readCount(value, o.splitGapMs);
         } else if (arg == "--latency-ms") {
@@ -78,8 +117,7 @@ std::optional<Options> parseOptions(int argc, const char *const *argv, std::stri
         if (!ok) {
             *error = std::string(arg) + " wants a whole number 0 or more, not '" +
                      std::string(value) + "'";
-            if (arg == "--log")
-                *error = "--log wants a file name, or - for standard output";
+            if (arg == "--log") *error = "--log wants a file name, or - for standard output";
             return std::nullopt;
         }
     }
@@ -113,6 +151,12 @@ Options:
   --split-gap-ms N      send each reply as two single bytes, N ms apart
   --silent-after N      answer only the first N requests, then stay silent
                         (bytes are still read and logged)
+  --delay-once N:MS     send the reply to request N (counted from 1 over all
+                        inputs) MS ms late; the replies after it wait for it
+  --drop-request N      request N is lost on its way: no answer, not logged
+  --drop-reply N        request N is answered, but the reply is lost
+  --half-reply N        only the first byte of the reply to request N goes out
+                        (each of these four may be given for several requests)
   --log FILE            write every received byte to FILE, one line each:
                             <milliseconds since start> <byte as 2 hex digits>
                         and for an output letter also the outputs after it:

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "box.h"
 #include "wave.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 
-namespace boxsim {
+namespace boxsim
+{
 
 struct Options {
     std::array<Wave, inputCount> waves = defaultWaves();
-    int splitGapMs = -1;       // below 0: each reply goes out in one write
+    int splitGapMs = -1; // below 0: each reply goes out in one write
     int latencyMs = 0;
-    long long silentAfter = -1; // below 0: answer for ever
-    std::string logPath;       // empty: no log; "-": standard output
+    long long silentAfter = -1;        // below 0: answer for ever
+    std::map<long long, Fault> faults; // by request number, counted from 1
+    std::string logPath;               // empty: no log; "-": standard output
     bool help = false;
 };
 

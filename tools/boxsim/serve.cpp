@@ -12,8 +12,10 @@
 #include <string>
 #include <unistd.h>
 
-namespace boxsim {
-namespace {
+namespace boxsim
+{
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -28,10 +30,8 @@ void writeAll(int fd, const std::string &text)
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a full disk must not stop the box
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // a full disk must not stop the box
         done += size_t(n);
     }
 }
@@ -43,13 +43,11 @@ bool sendDue(int master, std::deque<Chunk> &queue)
         std::string &bytes = queue.front().bytes;
         const ssize_t n = ::write(master, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
         bytes.erase(0, size_t(n));
-        if (bytes.empty())
-            queue.pop_front();
+        if (bytes.empty()) queue.pop_front();
     }
     return true;
 }
@@ -61,7 +59,7 @@ int serve(const Options &options, int master, int stopFd, int logFd)
     const Clock::time_point started = Clock::now();
     const auto latency = std::chrono::milliseconds(options.latencyMs);
     const auto gap = std::chrono::milliseconds(std::max(options.splitGapMs, 0));
-    Box box(options.waves, options.silentAfter);
+    Box box(options.waves, options.silentAfter, options.faults);
     std::deque<Chunk> queue;
     Clock::time_point lastDue = started;
 
@@ -74,19 +72,17 @@ int serve(const Options &options, int master, int stopFd, int logFd)
         const bool writeBlocked = !queue.empty() && queue.front().due <= now;
         int timeoutMs = -1;
         if (!queue.empty() && !writeBlocked)
-            timeoutMs = int(std::chrono::ceil<std::chrono::milliseconds>(queue.front().due - now)
-                                .count());
+            timeoutMs =
+                int(std::chrono::ceil<std::chrono::milliseconds>(queue.front().due - now).count());
 
         pollfd fds[2] = {{master, short(POLLIN | (writeBlocked ? POLLOUT : 0)), 0},
                          {stopFd, POLLIN, 0}};
         if (::poll(fds, 2, timeoutMs) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             std::fprintf(stderr, "boxsim: poll: %s\n", std::strerror(errno));
             return 1;
         }
-        if (fds[1].revents)
-            return 0;
+        if (fds[1].revents) return 0;
         if (fds[0].revents & POLLIN) {
             unsigned char buffer[512];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
@@ -95,6 +91,10 @@ int serve(const Options &options, int master, int stopFd, int logFd)
                 return 1;
             }
             for (ssize_t i = 0; i < n; ++i) {
+                if (!box.arrives(buffer[i])) {
+                    box.receive(buffer[i], 0); // counted, never answered
+                    continue;
+                }
                 const Clock::time_point at = Clock::now();
                 const std::chrono::duration<double> seconds = at - started;
                 const auto reply = box.receive(buffer[i], seconds.count());
@@ -103,12 +103,16 @@ int serve(const Options &options, int master, int stopFd, int logFd)
                         std::chrono::duration_cast<std::chrono::milliseconds>(at - started);
                     writeAll(logFd, box.logLine(ms.count(), buffer[i]));
                 }
-                if (!reply)
-                    continue;
-                const char high = char((*reply >> 8) & 0xff);
-                const char low = char(*reply & 0xff);
-                const Clock::time_point due = std::max(at + latency, lastDue);
-                if (options.splitGapMs >= 0) {
+                if (!reply) continue;
+                const char high = char((reply->code >> 8) & 0xff);
+                const char low = char(reply->code & 0xff);
+                const auto extra = std::chrono::milliseconds(reply->extraDelayMs);
+                // In order: a late reply holds back the ones after it.
+                const Clock::time_point due = std::max(at + latency + extra, lastDue);
+                if (reply->halfOnly) {
+                    queue.push_back({due, std::string(1, high)});
+                    lastDue = due;
+                } else if (options.splitGapMs >= 0) {
                     queue.push_back({due, std::string(1, high)});
                     queue.push_back({due + gap, std::string(1, low)});
                     lastDue = due + gap;
