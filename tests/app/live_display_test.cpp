@@ -126,6 +126,7 @@ private slots:
         QCOMPARE(f.Edit1->text(), before);
         f.show();
         QCOMPARE(f.Edit1->text(), QString("5,009765625"));
+        QCOMPARE(f.Edit1->cursorPosition(), 0);   // from the whole volts on
         QVERIFY(QTest::qWaitForWindowActive(&f)); // focus settles before the selection
         f.Edit1->setFocus(); // a user selecting the text
         f.Edit1->selectAll();
@@ -136,6 +137,7 @@ private slots:
         f.Button2->click();
         QCOMPARE(f.voltageText(1), QString("5"));
         QTRY_COMPARE(f.Edit1->text(), QString("5"));
+        QCOMPARE(f.Edit1->cursorPosition(), 0);
 
         // Typed or set directly, the text is the newest voltage too.
         f.Edit1->setText("7,5");
