@@ -85,6 +85,14 @@ void DetailLog::Log()
             return;
         }
     }
+    // The strict reads come first: a bad text ends the step before any line
+    // is touched, and costs no read of the file.
+    const QLocale locale;
+    double volts[ChannelCount];
+    for (int k = 1; k <= ChannelCount; ++k)
+        volts[k - 1] = parseFloatStrict(m_controls.voltageText(k), locale);
+    const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
+
     if (!load(path))
         return;
 
@@ -95,12 +103,6 @@ void DetailLog::Log()
         for (int i = 0; i < DetailHeaderSize; ++i)
             m_file.setLine(i, header.at(i));
     }
-
-    const QLocale locale;
-    double volts[ChannelCount];
-    for (int k = 1; k <= ChannelCount; ++k)
-        volts[k - 1] = parseFloatStrict(m_controls.voltageText(k), locale);
-    const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
 
     const int second = now.time().second();
     if (second != m_state.LastLogSecond) {
