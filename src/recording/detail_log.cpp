@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"
+#include "platform/regional_settings.h"
 #include "recording/detail_log_controls.h"
 #include "recording/detail_log_text.h"
 
@@ -106,7 +107,7 @@ void DetailLog::Log()
 
     const int second = now.time().second();
     if (second != m_state.LastLogSecond) {
-        QStringList fields{detailTimeText(now.time(), locale)};
+        QStringList fields{regionalTimeText(now.time(), locale)};
         for (double v : volts)
             fields << formatPattern(v, pattern, locale);
         for (int n = 1; n <= OutputCount; ++n)
