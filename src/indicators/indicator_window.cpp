@@ -84,8 +84,13 @@ void IndicatorWindow::FormCreate()
 
 void IndicatorWindow::placeUnderMainWindow()
 {
-    move(place(m_program.platform.desktop->width(), m_channel,
-               m_program.forms.form1->frameGeometry()));
+    const TForm1 &main = *m_program.forms.form1;
+    const QRect outer = main.frameGeometry();
+    const QPoint frameTopLeft = place(m_program.platform.desktop->width(), m_channel, outer);
+    // A window's own frame is unknown until it has been framed, and a frame
+    // position given before that lands the client area there instead. Place
+    // the client area, taking this frame to be like the main window's.
+    setGeometry(QRect(frameTopLeft + (main.geometry().topLeft() - outer.topLeft()), size()));
 }
 
 void IndicatorWindow::showEvent(QShowEvent *event)
