@@ -111,8 +111,9 @@ private slots:
     }
 
     // The tick hands its voltage text over at once; a shown box shows it
-    // soon after, a hidden one when it is shown, and a tick that leaves a
-    // voltage as it was does not disturb a user copying it.
+    // soon after, a hidden one when it is shown, each from its first
+    // character, and a tick that leaves a voltage as it was does not disturb
+    // a user copying it.
     void voltageTextsHandedOverAndShown()
     {
         TestProgram t;
