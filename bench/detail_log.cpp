@@ -5,6 +5,7 @@
 #include "app/measurement_state.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
+#include "platform/regional_settings.h"
 #include "recording/cp1251_lines.h"
 #include "recording/detail_log.h"
 #include "recording/detail_log_controls.h"
@@ -51,7 +52,7 @@ QByteArray fullDay()
     QStringList lines = detailHeaderLines(Day).mid(0, 6);
     lines.reserve(86400 + 7);
     for (int s = 86399; s >= 0; --s) {
-        lines << detailDataLine({detailTimeText(QTime(0, 0).addSecs(s)), "01,250", "02,250",
+        lines << detailDataLine({regionalTimeText(QTime(0, 0).addSecs(s)), "01,250", "02,250",
                                  "03,250", "04,250", "05,250", "1", "0", "0", "1", "0", "0"});
     }
     lines << detailSeparatorLine();

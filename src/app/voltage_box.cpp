@@ -19,5 +19,8 @@ void VoltageBox::showVoltage(const QString &text)
         return;
     m_showing = true;
     setText(text);
+    // The box is narrower than most voltages: show the whole volts, not the
+    // last decimals setText leaves the cursor at.
+    setCursorPosition(0);
     m_showing = false;
 }

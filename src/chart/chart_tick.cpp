@@ -3,6 +3,7 @@
 #include "chart/chart_surface.h"
 #include "platform/colors.h"
 #include "platform/number_text.h"
+#include "platform/regional_settings.h"
 
 #include <algorithm>
 
@@ -106,7 +107,7 @@ void chartTick(MeasurementState &state, const ChartTickInput &in, ChartSurface &
         if (second != state.LabelSecond) {
             state.LabelSecond = second;
             chart.text(QPoint(state.PlotX - LabelLeft, 0),
-                       in.now.toString(QStringLiteral("hh:mm:ss")), in.grid.gridColor);
+                       regionalTimeText(in.now.time(), in.locale), in.grid.gridColor);
             state.LabelAcc = 0;
         }
     }

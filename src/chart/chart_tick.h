@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QLocale>
 
 class ChartSurface;
 
@@ -19,6 +20,7 @@ struct ChartTickInput {
     OneBased<QColor, ChannelCount> traceColor;  // ChannelColor
     OneBased<int32_t, ChannelCount> lineWidth;  // LineWidth, 0 draws 1 pixel wide
     QDateTime now;                              // local time for the clock label
+    QLocale locale;                             // its time separator
 };
 
 // Gathers the tick's input from the shared state and the main window's boxes.

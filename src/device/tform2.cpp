@@ -72,6 +72,8 @@ TForm2::TForm2(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
 
     connect(&program.forms.form1->link(), &PollingLink::statusChanged, Edit1,
             &QLineEdit::setText);
+    // A vanished device: the service has closed the port already.
+    connect(program.platform.serial.get(), &SerialService::failed, this, [this] { portLost(); });
 
     FormCreate();
 }
@@ -118,6 +120,16 @@ void TForm2::Button2Click()
     Button1->setText(QStringLiteral("Выключить порт"));
     Button2->setEnabled(false);
     Button3->setEnabled(true);
+}
+
+void TForm2::portLost()
+{
+    // Closed as "Выключить порт" leaves it, but with the name and speed kept:
+    // the same box plugged in again opens with one press.
+    Button1->setText(QStringLiteral("Опрос портов"));
+    Button2->setEnabled(true);
+    Button3->setEnabled(false);
+    Edit1->setText(QString::fromUtf8(PollingLink::NoLink));
 }
 
 void TForm2::Button3Click()

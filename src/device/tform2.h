@@ -33,5 +33,7 @@ public:
 
 private:
     void FormCreate();
+    // The port closed under us: the window shows it closed.
+    void portLost();
     Program &m_program;
 };

@@ -68,15 +68,39 @@ int IndicatorWindow::leftEdge(int desktopWidth, int channel)
     return roundHalfEven(desktopWidth / 5.0 * (channel - 1));
 }
 
+QPoint IndicatorWindow::place(int desktopWidth, int channel, const QRect &mainOuter)
+{
+    return QPoint(leftEdge(desktopWidth, channel), mainOuter.top() + mainOuter.height());
+}
+
 void IndicatorWindow::FormCreate()
 {
     showColours(*this, m_program.state);
-    const int desktopWidth = m_program.platform.desktop->width();
     QFont f = Label1->font();
-    f.setPointSize(fontPointSize(desktopWidth));
+    f.setPointSize(fontPointSize(m_program.platform.desktop->width()));
     Label1->setFont(f);
+    placeUnderMainWindow();
+}
+
+void IndicatorWindow::placeUnderMainWindow()
+{
     const TForm1 &main = *m_program.forms.form1;
-    move(leftEdge(desktopWidth, m_channel), main.y() + main.height());
+    const QRect outer = main.frameGeometry();
+    const QPoint frameTopLeft = place(m_program.platform.desktop->width(), m_channel, outer);
+    // A window's own frame is unknown until it has been framed, and a frame
+    // position given before that lands the client area there instead. Place
+    // the client area, taking this frame to be like the main window's.
+    setGeometry(QRect(frameTopLeft + (main.geometry().topLeft() - outer.topLeft()), size()));
+}
+
+void IndicatorWindow::showEvent(QShowEvent *event)
+{
+    // The main window's frame is only known once a window manager has put
+    // one round it, long after creation: place the window again when it
+    // first comes into sight, before it is mapped.
+    if (!m_placed && isWindow()) placeUnderMainWindow();
+    m_placed = true;
+    QWidget::showEvent(event);
 }
 
 void IndicatorWindow::showChannelColour(int k, const QColor &colour)
@@ -94,12 +118,15 @@ void IndicatorWindow::toggle()
 {
     if (isVisible()) {
         hide();
-    } else {
+        return;
+    }
+    if (m_host && !m_host->isVisible())
+        undock(mapToGlobal(QPoint(0, 0)));
+    else
         show();
-        if (isWindow()) {
-            raise();
-            activateWindow();
-        }
+    if (isWindow()) {
+        raise();
+        activateWindow();
     }
 }
 
@@ -135,6 +162,7 @@ void IndicatorWindow::undock(const QPoint &globalPos)
     m_host = nullptr;
     setParent(nullptr, FloatingFlags);
     move(globalPos);
+    m_placed = true;
     show();
 }
 

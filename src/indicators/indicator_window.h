@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLocale>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     // Font size and left edge for a desktop of the given width.
     static int fontPointSize(int desktopWidth);
     static int leftEdge(int desktopWidth, int channel);
+    // Where the window stands: at its left edge, just under the main window,
+    // whose outer rectangle (title bar and frame included) is mainOuter.
+    static QPoint place(int desktopWidth, int channel, const QRect &mainOuter);
 
     // The tick's newest reading text. A shown window shows it at the readout
     // pace; a hidden one lays nothing out until it is shown.
@@ -36,7 +40,8 @@ public:
     const QString &reading() const { return m_reading.text(); }
 
     void Label1Click();
-    // Hidden windows are shown, shown ones hidden.
+    // Windows out of sight are shown, shown ones hidden. A window docked into
+    // a hidden one floats again where it stood, so that it can be seen.
     void toggle();
 
     void showChannelColour(int k, const QColor &colour) override;
@@ -55,15 +60,18 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
+    void placeUnderMainWindow();
     IndicatorWindow *indicatorAt(const QPoint &globalPos) const;
 
     Program &m_program;
     const int m_channel;
     QHBoxLayout *m_row;
     IndicatorWindow *m_host = nullptr;
+    bool m_placed = false; // by its first show or by the user
     QFont m_lastFont; // what the font dialog opens with
     FontPicker m_pickFont;
     QPoint m_pressPos;

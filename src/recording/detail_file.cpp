@@ -52,8 +52,7 @@ bool DetailFile::load(const QString &path, QString &error)
     // Compared byte for byte rather than trusting size and time stamps: file
     // times are only as fine as the kernel's clock tick, and an edit of the
     // same size within one tick would go unseen.
-    if (path == m_path && listUntouched() && m_readBuffer == m_fileBytes)
-        return true;
+    if (path == m_path && listUntouched() && !m_unsaved && m_readBuffer == m_fileBytes) return true;
 
     m_seen = QStringList();
     m_lines = splitTextLines(decodeCp1251(m_readBuffer));
@@ -63,6 +62,7 @@ bool DetailFile::load(const QString &path, QString &error)
     // A file with other line ends reads the same but is written with CR LF.
     m_bytes = hasOnlyCrLfLineEnds(m_fileBytes) ? m_fileBytes : encodeCrLfLines(m_lines);
     m_path = path;
+    m_unsaved = false;
     return true;
 }
 
@@ -72,7 +72,11 @@ void DetailFile::editing()
     m_seen = QStringList();
 }
 
-void DetailFile::edited() { m_seen = m_lines; }
+void DetailFile::edited()
+{
+    m_seen = m_lines;
+    m_unsaved = true;
+}
 
 void DetailFile::setLine(qsizetype index, const QString &text)
 {
@@ -104,6 +108,8 @@ void DetailFile::replaceAll(const QStringList &lines)
 
 bool DetailFile::save(QString &error)
 {
+    // Tried: from here on the edits wait for the next save if this one fails.
+    m_unsaved = false;
     if (m_bytes.constData() == m_fileBytes.constData() || m_bytes == m_fileBytes)
         return true;
     // Unbuffered, and every byte accounted for before the commit: a buffered

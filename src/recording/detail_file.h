@@ -25,7 +25,8 @@ public:
 
     // Makes the list the file's lines. Keeps the list as it is when neither
     // the file nor the list changed since the last load or save, which also
-    // keeps edits whose save failed. On a read error the list is left alone.
+    // keeps edits whose save failed. Edits no save was tried for (a step that
+    // ended early) are dropped. On a read error the list is left alone.
     bool load(const QString &path, QString &error);
 
     // Edits of the list after a load; they keep the bytes in step. Cheap for
@@ -51,4 +52,5 @@ private:
     QByteArray m_fileBytes; // the file as last read or written
     QByteArray m_readBuffer;
     QString m_path; // empty until the first successful load
+    bool m_unsaved = false; // edited since the last load or save attempt
 };

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"
+#include "platform/regional_settings.h"
 #include "recording/detail_log_controls.h"
 #include "recording/detail_log_text.h"
 
@@ -85,6 +86,14 @@ void DetailLog::Log()
             return;
         }
     }
+    // The strict reads come first: a bad text ends the step before any line
+    // is touched, and costs no read of the file.
+    const QLocale locale;
+    double volts[ChannelCount];
+    for (int k = 1; k <= ChannelCount; ++k)
+        volts[k - 1] = parseFloatStrict(m_controls.voltageText(k), locale);
+    const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
+
     if (!load(path))
         return;
 
@@ -96,15 +105,9 @@ void DetailLog::Log()
             m_file.setLine(i, header.at(i));
     }
 
-    const QLocale locale;
-    double volts[ChannelCount];
-    for (int k = 1; k <= ChannelCount; ++k)
-        volts[k - 1] = parseFloatStrict(m_controls.voltageText(k), locale);
-    const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
-
     const int second = now.time().second();
     if (second != m_state.LastLogSecond) {
-        QStringList fields{detailTimeText(now.time(), locale)};
+        QStringList fields{regionalTimeText(now.time(), locale)};
         for (double v : volts)
             fields << formatPattern(v, pattern, locale);
         for (int n = 1; n <= OutputCount; ++n)

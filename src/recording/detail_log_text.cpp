@@ -6,24 +6,6 @@ QString tildes(int n) { return QString(n, QLatin1Char('~')); }
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// Whatever stands between the hours and the minutes in the locale's short
-// time format; a colon when the format shows none.
-QString timeSeparator(const QLocale &locale)
-{
-    const QString format = locale.timeFormat(QLocale::ShortFormat);
-    int i = 0;
-    while (i < format.size() && format[i].toLower() != QLatin1Char('h'))
-        ++i;
-    while (i < format.size() && format[i].toLower() == QLatin1Char('h'))
-        ++i;
-    QString separator;
-    for (; i < format.size() && format[i] != QLatin1Char('m'); ++i) {
-        if (format[i] != QLatin1Char('\''))
-            separator += format[i];
-    }
-    return separator.isEmpty() ? QStringLiteral(":") : separator;
-}
-
 } // namespace
 
 QString detailFileName(const QDate &date)
@@ -59,12 +41,6 @@ QString detailNumberPattern(int fullScale)
     if (fullScale > 9)
         return QStringLiteral("00.000");
     return QStringLiteral("0.0000");
-}
-
-QString detailTimeText(const QTime &time, const QLocale &locale)
-{
-    const QString sep = timeSeparator(locale);
-    return twoDigits(time.hour()) + sep + twoDigits(time.minute()) + sep + twoDigits(time.second());
 }
 
 QString detailDataLine(const QStringList &fields) { return fields.join(QStringLiteral(" | ")); }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QDate>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 
 // The texts of the daily detail log: its file name, its header and its lines.
 // The columns of the header and of the data lines line up in a fixed-width
@@ -23,9 +21,6 @@ QString detailSeparatorLine();
 
 // "0.0000" up to 9 V full scale, "00.000" from 10, "000.00" from 100.
 QString detailNumberPattern(int fullScale);
-
-// "12:34:56" with the regional time separator.
-QString detailTimeText(const QTime &time, const QLocale &locale = QLocale());
 
 // The fields joined by " | ".
 QString detailDataLine(const QStringList &fields);

@@ -79,6 +79,12 @@ TForm10::TForm10(Program &program) : QWidget(nullptr, Qt::Window), m_program(pro
         c->addItems({"0", "1", "2", "3", "4", "5"});
         c->setCurrentIndex(-1);
         c->setPlaceholderText(UntouchedListText);
+        // Qt greys a placeholder out; this one is the list's text, drawn like
+        // a chosen entry so that the list does not look disabled.
+        QPalette p = c->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setBrush(group, QPalette::PlaceholderText, p.brush(group, QPalette::ButtonText));
+        c->setPalette(p);
         c->setGeometry(place);
         setSpokenName(c, spoken);
         return c;

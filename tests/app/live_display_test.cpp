@@ -111,8 +111,9 @@ private slots:
     }
 
     // The tick hands its voltage text over at once; a shown box shows it
-    // soon after, a hidden one when it is shown, and a tick that leaves a
-    // voltage as it was does not disturb a user copying it.
+    // soon after, a hidden one when it is shown, each from its first
+    // character, and a tick that leaves a voltage as it was does not disturb
+    // a user copying it.
     void voltageTextsHandedOverAndShown()
     {
         TestProgram t;
@@ -126,6 +127,7 @@ private slots:
         QCOMPARE(f.Edit1->text(), before);
         f.show();
         QCOMPARE(f.Edit1->text(), QString("5,009765625"));
+        QCOMPARE(f.Edit1->cursorPosition(), 0);   // from the whole volts on
         QVERIFY(QTest::qWaitForWindowActive(&f)); // focus settles before the selection
         f.Edit1->setFocus(); // a user selecting the text
         f.Edit1->selectAll();
@@ -136,6 +138,7 @@ private slots:
         f.Button2->click();
         QCOMPARE(f.voltageText(1), QString("5"));
         QTRY_COMPARE(f.Edit1->text(), QString("5"));
+        QCOMPARE(f.Edit1->cursorPosition(), 0);
 
         // Typed or set directly, the text is the newest voltage too.
         f.Edit1->setText("7,5");

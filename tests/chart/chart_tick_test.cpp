@@ -168,9 +168,15 @@ private slots:
         QTest::addColumn<int>("labelSecond");
         QTest::addColumn<bool>("drawn");
         QTest::addColumn<int>("labelAccAfter");
-        QTest::newRow("past 50 pixels, new second") << 50 << 55 << true << 0;
-        QTest::newRow("past 50 pixels, same second: tried again later") << 50 << 56 << false << 51;
-        QTest::newRow("50 pixels are not past 50") << 49 << 55 << false << 50;
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        const QLocale ru(QLocale::Russian, QLocale::Russia);
+        QTest::newRow("past 50 pixels, new second") << 50 << 55 << true << 0 << ru << "09:04:56";
+        QTest::newRow("past 50 pixels, same second: tried again later")
+            << 50 << 56 << false << 51 << ru << "09:04:56";
+        QTest::newRow("50 pixels are not past 50") << 49 << 55 << false << 50 << ru << "09:04:56";
+        QTest::newRow("regional time separator")
+            << 50 << 55 << true << 0 << QLocale(QLocale::Finnish) << "09.04.56";
     }
     void clockLabel()
     {
@@ -178,6 +184,8 @@ private slots:
         QFETCH(int, labelSecond);
         QFETCH(bool, drawn);
         QFETCH(int, labelAccAfter);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
         Chart c;
         c.s.PlotX = 100;
         c.s.RulerAcc = -100; // no ruler mark near the label
@@ -185,17 +193,18 @@ private slots:
         c.s.LabelSecond = labelSecond;
         ChartTickInput in = flatInput(1);
         in.now = QDateTime(QDate(2026, 12, 15), QTime(9, 4, 56));
+        in.locale = locale;
         c.ticks(in, 1);
         QCOMPARE(c.s.LabelAcc, labelAccAfter);
         QCOMPARE(c.s.LabelSecond, drawn ? 56 : labelSecond);
 
         // The label's top-left corner is 45 pixels left of the pen (x = 101).
-        const QImage text = label("09:04:56");
-        const QImage there = c.canvas.grab().copy(QRect(QPoint(56, 0), text.size()));
+        const QImage drawing = label(text);
+        const QImage there = c.canvas.grab().copy(QRect(QPoint(56, 0), drawing.size()));
         if (drawn) {
-            QCOMPARE(there, text);
+            QCOMPARE(there, drawing);
         } else {
-            QImage blank(text.size(), QImage::Format_RGB32);
+            QImage blank(drawing.size(), QImage::Format_RGB32);
             blank.fill(Back);
             QCOMPARE(there, blank);
         }

@@ -72,6 +72,8 @@ private slots:
         QVERIFY(t.errors->tally().entries().isEmpty());
     }
 
+    // The port window shows the port closed at once, and the next box opens
+    // with one press of "Включить порт".
     void vanishingBoxClosesThePortWithOneReport()
     {
         BoxSimProcess box(fixedCodes);
@@ -90,6 +92,24 @@ private slots:
         QCOMPARE(t.errors->tally().entries().size(), 1);
         QTest::mouseClick(t.form2().Button3, Qt::LeftButton);
         QVERIFY(t.form1().isEnabled());
+
+        TForm2 &port = t.form2();
+        QCOMPARE(port.Button1->text(), QString("Опрос портов"));
+        QVERIFY(port.Button2->isEnabled());
+        QVERIFY(!port.Button3->isEnabled());
+        QCOMPARE(port.Edit1->text(), QString("Нет связи"));
+
+        BoxSimProcess next(fixedCodes);
+        const QString nextPath = next.start();
+        QVERIFY2(!nextPath.isEmpty(), qPrintable(next.failure()));
+        port.ComboBox1->setEditText(nextPath);
+        QTest::mouseClick(port.Button2, Qt::LeftButton);
+        QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
+        QCOMPARE(port.Button1->text(), QString("Выключить порт"));
+        QTest::mouseClick(t.form1().BitBtn1, Qt::LeftButton); // Старт
+        QTRY_VERIFY_WITH_TIMEOUT(next.received().count('5') >= 2, 10000);
+        QCOMPARE(port.Edit1->text(), QString("Идёт обмен"));
+        QCOMPARE(t.errors->tally().entries().size(), 1);
     }
 
     void missingPortIsReported()

@@ -53,6 +53,42 @@ private slots:
         }
     }
 
+    // Under a window manager the main window's outer rectangle is taller
+    // than its client area by the title bar and frame.
+    void standJustUnderTheMainWindowsFrame_data()
+    {
+        QTest::addColumn<QRect>("mainOuter");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("no frame") << QRect(0, 0, 1280, 387) << 1 << QPoint(0, 387);
+        QTest::newRow("title bar and frame")
+            << QRect(0, 0, 1280, 387 + 29) << 2 << QPoint(256, 416);
+        QTest::newRow("moved down") << QRect(0, 100, 1280, 420) << 5 << QPoint(1024, 520);
+    }
+    void standJustUnderTheMainWindowsFrame()
+    {
+        QFETCH(QRect, mainOuter);
+        QFETCH(int, channel);
+        QFETCH(QPoint, place);
+        QCOMPARE(IndicatorWindow::place(1280, channel, mainOuter), place);
+    }
+
+    // The frame is known only once the main window is on screen; a window
+    // shown then stands under the frame, not over it.
+    void firstShownUnderTheShownMainWindow()
+    {
+        TestProgram t;
+        TForm1 &main = t.form1();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY2(main.frameGeometry().height() > main.height(), "the platform gives no frame");
+        IndicatorWindow *w = t.program().forms.indicator(3);
+        main.N31Click();
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->frameGeometry().top(), main.frameGeometry().bottom() + 1);
+        QCOMPARE(w->frameGeometry().left(), 512);
+    }
+
     void texts_data()
     {
         QTest::addColumn<double>("reading");
@@ -132,6 +168,25 @@ private slots:
         QVERIFY(!w2->isVisible());
         t.form1().N21Click();
         QVERIFY(w2->isVisible());
+
+        // Its host hidden, it is out of sight; its toggle floats it again
+        // where it stood, and the next one hides it.
+        const QPoint stood = w2->mapToGlobal(QPoint(0, 0));
+        t.form1().N15Click();
+        QVERIFY(!w1->isVisible());
+        QVERIFY(!w2->isVisible());
+        t.form1().N21Click();
+        QVERIFY(w2->isVisible());
+        QVERIFY(w2->isWindow());
+        QVERIFY(!w2->isDocked());
+        QCOMPARE(w2->pos(), stood);
+        QVERIFY(!w1->isVisible());
+        t.form1().N21Click();
+        QVERIFY(!w2->isVisible());
+        t.form1().N15Click();
+        t.form1().N21Click();
+        drag(w2->Label1, w1->frameGeometry().center());
+        QCOMPARE(w2->host(), w1);
 
         const QPoint away = w1->frameGeometry().bottomRight() + QPoint(200, 200);
         drag(w2->Label1, away);

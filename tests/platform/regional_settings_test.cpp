@@ -62,6 +62,27 @@ private slots:
         QVERIFY(ok);
     }
 
+    void timeText_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("text");
+        const QLocale ru(QLocale::Russian, QLocale::Russia);
+        QTest::newRow("afternoon") << ru << QTime(12, 34, 56) << "12:34:56";
+        QTest::newRow("two digits each") << ru << QTime(1, 2, 3) << "01:02:03";
+        QTest::newRow("midnight") << ru << QTime(0, 0, 0) << "00:00:00";
+        QTest::newRow("point separator")
+            << QLocale(QLocale::Finnish) << QTime(9, 5, 7) << "09.05.07";
+        QTest::newRow("C locale") << QLocale::c() << QTime(23, 59, 59) << "23:59:59";
+    }
+    void timeText()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QTime, time);
+        QFETCH(QString, text);
+        QCOMPARE(regionalTimeText(time, locale), text);
+    }
+
 private:
     static constexpr const char *kVariables[3] = {"LC_ALL", "LC_NUMERIC", "LANG"};
     QList<QByteArray> m_saved;

@@ -386,6 +386,34 @@ private slots:
         QCOMPARE(f.lines(), (header() + QStringList{zeroLine("09:00:03"), Sep}));
     }
 
+    // A step ended by a bad text leaves nothing behind for the next step to
+    // write: a file of another kind under today's name stays as it is.
+    void failedStepLeavesAForeignFileAlone_data()
+    {
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<bool>("guarded");
+        QTest::newRow("three lines, guarded separator") << 3 << true;
+        QTest::newRow("three lines, unguarded separator") << 3 << false;
+        QTest::newRow("six lines, guarded separator") << 6 << true;
+    }
+    void failedStepLeavesAForeignFileAlone()
+    {
+        QFETCH(int, lineCount);
+        QFETCH(bool, guarded);
+        Fixture f;
+        QStringList foreign;
+        for (int i = 1; i <= lineCount; ++i)
+            foreign << QStringLiteral("строка %1 пользователя").arg(i);
+        f.writeLines(foreign);
+        const QByteArray before = f.bytes();
+        f.controls.recording = true;
+        f.controls.volts[2] = "abc";
+        f.clock.set(QDateTime(Day, QTime(9, 0, 1)));
+        QVERIFY_THROWS_EXCEPTION(AppError, f.log.Log());
+        f.log.LogSeparator(guarded);
+        QCOMPARE(f.bytes(), before);
+    }
+
     // The log keeps its copy between steps; another program's change to the
     // file must still be seen.
     void changesByOthersAreKept_data()

@@ -96,6 +96,12 @@ private slots:
             QCOMPARE(c->currentIndex(), -1);
             QCOMPARE(c->placeholderText(), QString("0")); // shown while nothing is chosen
         }
+        // The untouched list's "0" looks like a chosen entry's, not greyed out.
+        QComboBox *list = f.ComboBox1;
+        const QImage untouched = list->grab().toImage();
+        list->setCurrentIndex(0);
+        QCOMPARE(list->grab().toImage(), untouched);
+        list->setCurrentIndex(-1);
         for (int j = 1; j <= 6; ++j) {
             QCOMPARE(f.onEdit(j)->text(), QString("10"));
             QCOMPARE(f.offEdit(j)->text(), QString("0"));
