@@ -4,7 +4,7 @@
 // and ruler marks and clock labels come as they do on screen.
 
 #include "chart/chart_tick.h"
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
 #include "run_values.h"

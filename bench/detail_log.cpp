@@ -2,7 +2,7 @@
 // beside a bare read and write of the same file, in one run. Each benchmark
 // records the time of every call and reports the median.
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "platform/regional_settings.h"

@@ -6,8 +6,8 @@
 // "hidden" runs without showing the main window, to tell the tick's own cost
 // from painting.
 
-#include "app/platform_services.h"
 #include "app/program.h"
+#include "app/system_services.h"
 #include "app/tform1.h"
 #include "support/paint_counter.h"
 
@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir; // settings and logs of this run stay out of the way
     QDir::setCurrent(dir.path());
 
-    Program program(PlatformServices::system());
+    Program program(systemServices());
     program.start();
     TForm1 &main = *program.forms.form1;
     if (!(argc > 2 && QByteArray(argv[2]) == "hidden"))

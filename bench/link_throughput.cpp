@@ -2,7 +2,7 @@
 // bare blocking write/read loop, both against the simulated box on a
 // pseudo-terminal, in one run.
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "device/polling_link.h"
 #include "platform/error_report.h"
 #include "platform/qt_serial_service.h"

@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "app/system_services.h"
 #include "app/tform1.h"
 #include "app/translations.h"
 
@@ -12,7 +13,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     installRussianTranslations(app);
 
-    Program program(PlatformServices::system());
+    Program program(systemServices());
     program.start();
     QObject::connect(program.forms.form1, &TForm1::closed, &app, &QCoreApplication::quit);
     program.forms.form1->show();

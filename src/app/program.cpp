@@ -1,7 +1,7 @@
 #include "app/program.h"
 
-#include "app/frame_pacer.h"
-#include "app/hints.h"
+#include "widgets/frame_pacer.h"
+#include "widgets/hints.h"
 #include "app/tform1.h"
 #include "chart/tform5.h"
 #include "device/tform2.h"

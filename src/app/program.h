@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/colour_views.h"
+#include "widgets/colour_views.h"
 #include "app/forms.h"
-#include "app/measurement_state.h"
-#include "app/platform_services.h"
+#include "core/measurement_state.h"
+#include "platform/platform_services.h"
 
 #include <QString>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/colour_views.h"
-#include "app/voltage_box.h"
+#include "widgets/colour_views.h"
+#include "widgets/voltage_box.h"
 #include "settings/settings_section.h"
 
 #include <QMainWindow>

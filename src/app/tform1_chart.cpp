@@ -2,7 +2,7 @@
 
 #include "app/tform1.h"
 
-#include "app/bevel_panel.h"
+#include "widgets/bevel_panel.h"
 #include "app/program.h"
 #include "chart/chart_grid.h"
 #include "chart/chart_image.h"

@@ -1,5 +1,5 @@
 // The main window's part of the settings file.
-#include "app/bevel_panel.h"
+#include "widgets/bevel_panel.h"
 #include "app/program.h"
 #include "app/tform1.h"
 #include "platform/number_text.h"

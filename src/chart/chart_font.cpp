@@ -1,6 +1,6 @@
 #include "chart/chart_font.h"
 
-#include "app/dialog_look.h"
+#include "widgets/dialog_look.h"
 
 QFont chartFont()
 {

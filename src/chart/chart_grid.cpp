@@ -1,6 +1,6 @@
 #include "chart/chart_grid.h"
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "chart/chart_surface.h"
 #include "platform/colors.h"
 #include "platform/number_text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "chart/chart_grid.h"
 
 #include <QColor>

@@ -1,10 +1,10 @@
 #include "chart/tform5.h"
 
-#include "app/dialog_look.h"
-#include "app/hints.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
 #include "app/program.h"
 #include "app/tform1.h"
-#include "app/up_down.h"
+#include "widgets/up_down.h"
 #include "platform/colors.h"
 
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #include "device/emulation.h"
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "platform/number_text.h"
 #include "settings/voltage.h"
 

@@ -1,6 +1,6 @@
 #include "device/polling_link.h"
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "platform/error_report.h"
 
 #include <algorithm>

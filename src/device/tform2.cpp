@@ -1,6 +1,6 @@
 #include "device/tform2.h"
 
-#include "app/hints.h"
+#include "widgets/hints.h"
 #include "app/program.h"
 #include "app/tform1.h"
 #include "device/polling_link.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/colour_views.h"
+#include "widgets/colour_views.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "indicators/indicator_window.h"
 
-#include "app/dialog_look.h"
+#include "widgets/dialog_look.h"
 #include "app/program.h"
 #include "app/tform1.h"
 #include "platform/colors.h"

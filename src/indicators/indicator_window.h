@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/colour_views.h"
-#include "app/readout_text.h"
+#include "widgets/colour_views.h"
+#include "widgets/readout_text.h"
 
 #include <QFont>
 #include <QLocale>

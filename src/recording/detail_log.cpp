@@ -1,6 +1,6 @@
 #include "recording/detail_log.h"
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"

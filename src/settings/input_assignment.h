@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/one_based.h"
+#include "core/one_based.h"
 
 #include <QVector>
 

@@ -1,9 +1,9 @@
 #include "settings/tform3.h"
 
-#include "app/dialog_look.h"
-#include "app/hints.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
 #include "app/program.h"
-#include "settings/channel_caption.h"
+#include "core/channel_caption.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

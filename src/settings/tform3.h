@@ -2,7 +2,7 @@
 
 #include "settings/input_assignment.h"
 
-#include "app/colour_views.h"
+#include "widgets/colour_views.h"
 
 #include <QWidget>
 #include <array>

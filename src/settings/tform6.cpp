@@ -1,10 +1,10 @@
 #include "settings/tform6.h"
 
-#include "app/dialog_look.h"
-#include "app/hints.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
 #include "app/program.h"
 #include "app/tform1.h"
-#include "app/up_down.h"
+#include "widgets/up_down.h"
 #include "platform/number_text.h"
 #include "settings/settings_file.h"
 #include "settings/voltage.h"

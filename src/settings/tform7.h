@@ -2,7 +2,7 @@
 
 #include "settings/settings_section.h"
 
-#include "app/colour_views.h"
+#include "widgets/colour_views.h"
 
 #include <QWidget>
 #include <array>

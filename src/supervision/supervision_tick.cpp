@@ -3,7 +3,7 @@
 #include "app/program.h"
 #include "app/tform1.h"
 #include "supervision/alarm_check.h"
-#include "supervision/coloured_label.h"
+#include "widgets/coloured_label.h"
 #include "supervision/tform10.h"
 #include "supervision/tform8.h"
 

@@ -1,6 +1,6 @@
 #include "supervision/tform10.h"
 
-#include "app/hints.h"
+#include "widgets/hints.h"
 #include "app/program.h"
 #include "app/tform1.h"
 #include "device/polling_link.h"
@@ -9,7 +9,7 @@
 #include "platform/number_text.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
-#include "supervision/coloured_label.h"
+#include "widgets/coloured_label.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/colour_views.h"
+#include "widgets/colour_views.h"
 #include "settings/settings_section.h"
 #include "supervision/output_evaluation.h"
 

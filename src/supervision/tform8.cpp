@@ -1,6 +1,6 @@
 #include "supervision/tform8.h"
 
-#include "app/hints.h"
+#include "widgets/hints.h"
 #include "app/program.h"
 #include "app/tform1.h"
 #include "platform/colors.h"

@@ -1,4 +1,4 @@
-#include "app/bevel_panel.h"
+#include "widgets/bevel_panel.h"
 #include "app/tform1.h"
 #include "chart/chart_image.h"
 #include "device/tform2.h"

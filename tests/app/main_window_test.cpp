@@ -1,5 +1,5 @@
-#include "app/bevel_panel.h"
-#include "app/date_words.h"
+#include "widgets/bevel_panel.h"
+#include "core/date_words.h"
 #include "app/tform1.h"
 #include "chart/chart_image.h"
 #include "support/test_program.h"

@@ -1,6 +1,6 @@
 // The redraw: grid rows and voltage labels read back from the chart's pixels.
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
 #include "chart/chart_grid.h"

@@ -1,7 +1,7 @@
 // The chart widget: what it shows equals the copy-scroll model, and it
 // repaints at most once per screen frame however often the chart changes.
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "chart/chart_grid.h"
 #include "chart/chart_image.h"
 #include "chart/chart_tick.h"

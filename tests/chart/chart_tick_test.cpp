@@ -1,7 +1,7 @@
 // The tick's drawing steps on their own: trace heights, segment widths, the
 // time ruler, the clock label, the redraw check and steps below one pixel.
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
 #include "chart/chart_tick.h"

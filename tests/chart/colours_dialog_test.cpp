@@ -1,5 +1,5 @@
 #include "app/tform1.h"
-#include "app/up_down.h"
+#include "widgets/up_down.h"
 #include "chart/tform5.h"
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"

@@ -2,7 +2,7 @@
 // sine traces of every width crossing the ring's seam, spikes far off the
 // panel, ruler marks, clock labels, a redraw and resizes in between.
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
 #include "chart/chart_tick.h"

@@ -1,4 +1,4 @@
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "device/emulation.h"
 #include "platform/app_error.h"
 #include "support/test_registry.h"

@@ -4,7 +4,7 @@
 // answers with its own code (100, 200, ... 500), so a reply taken for the
 // wrong input shows at once.
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "device/polling_link.h"
 #include "platform/app_error.h"
 #include "platform/qt_serial_service.h"

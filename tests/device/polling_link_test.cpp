@@ -1,4 +1,4 @@
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "device/polling_link.h"
 #include "platform/app_error.h"
 #include "support/fake_serial_service.h"

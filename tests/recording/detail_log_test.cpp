@@ -1,4 +1,4 @@
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 #include "platform/app_error.h"
 #include "platform/clock.h"
 #include "recording/cp1251_lines.h"

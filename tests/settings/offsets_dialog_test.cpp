@@ -1,5 +1,5 @@
 #include "app/tform1.h"
-#include "app/up_down.h"
+#include "widgets/up_down.h"
 #include "settings/tform6.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"

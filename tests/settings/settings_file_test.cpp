@@ -1,6 +1,6 @@
-#include "app/bevel_panel.h"
+#include "widgets/bevel_panel.h"
 #include "app/tform1.h"
-#include "app/up_down.h"
+#include "widgets/up_down.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
 #include "settings_files.h"

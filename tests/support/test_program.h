@@ -3,7 +3,7 @@
 #include "app/program.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
-#include "platform/error_report_window.h"
+#include "widgets/error_report_window.h"
 #include "support/recording_tone.h"
 
 #include <QSize>

@@ -1,7 +1,7 @@
 // A line edit drawn with the cached panel looks as the style draws it, and
 // follows its colours when they change.
 
-#include "app/panel_cache_style.h"
+#include "widgets/panel_cache_style.h"
 #include "support/test_registry.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "platform/error_report_window.h"
+#include "widgets/error_report_window.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

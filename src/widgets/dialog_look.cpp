@@ -1,4 +1,4 @@
-#include "app/dialog_look.h"
+#include "widgets/dialog_look.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 #include "platform/app_error.h"
-#include "platform/error_report_window.h"
+#include "widgets/error_report_window.h"
 #include "support/test_registry.h"
 
 #include <QPushButton>
@@ -97,4 +97,4 @@ private slots:
 };
 
 ORTAVIX_TEST(ErrorReportTest)
-#include "error_report_test.moc"
+#include "error_report_window_test.moc"

@@ -1,4 +1,4 @@
-#include "app/command_icons.h"
+#include "widgets/command_icons.h"
 #include "support/test_registry.h"
 
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "app/platform_services.h"
+#include "app/system_services.h"
 
-#include "platform/error_report_window.h"
+#include "widgets/error_report_window.h"
 #include "platform/qt_serial_service.h"
 #include "platform/regional_settings.h"
 
-PlatformServices PlatformServices::system()
+PlatformServices systemServices()
 {
     useRegionalNumbers();
     PlatformServices s;

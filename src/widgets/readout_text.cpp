@@ -1,4 +1,4 @@
-#include "app/readout_text.h"
+#include "widgets/readout_text.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "supervision/coloured_label.h"
+#include "widgets/coloured_label.h"
 
 #include <QLabel>
 

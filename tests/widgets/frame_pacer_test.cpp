@@ -1,7 +1,7 @@
 // A window's repaints are held to one per screen frame, and the last change
 // before the changes stop is still shown.
 
-#include "app/frame_pacer.h"
+#include "widgets/frame_pacer.h"
 #include "platform/frame_clock.h"
 #include "support/paint_counter.h"
 #include "support/test_registry.h"

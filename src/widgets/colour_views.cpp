@@ -1,6 +1,6 @@
-#include "app/colour_views.h"
+#include "widgets/colour_views.h"
 
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "app/date_words.h"
+#include "core/date_words.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/measurement_state.h"
+#include "core/measurement_state.h"
 
 void applyDefaultColors(MeasurementState &state)
 {

@@ -1,6 +1,6 @@
-#include "app/voltage_box.h"
+#include "widgets/voltage_box.h"
 
-#include "app/panel_cache_style.h"
+#include "widgets/panel_cache_style.h"
 
 VoltageBox::VoltageBox(const QString &text, QWidget *parent)
     : QLineEdit(text, parent), m_voltage(this, text, [this](const QString &t) { showVoltage(t); })

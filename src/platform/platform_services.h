@@ -16,8 +16,4 @@ struct PlatformServices {
     std::unique_ptr<Tone> tone;
     std::unique_ptr<ErrorReport> errors;
     std::unique_ptr<SerialService> serial;
-
-    // The real ones; needs a QApplication. Also makes the environment's
-    // numeric locale the default one (useRegionalNumbers).
-    static PlatformServices system();
 };

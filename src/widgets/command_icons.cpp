@@ -1,4 +1,4 @@
-#include "app/command_icons.h"
+#include "widgets/command_icons.h"
 
 #include <QLineF>
 #include <QPainter>

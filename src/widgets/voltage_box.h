@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/readout_text.h"
+#include "widgets/readout_text.h"
 
 #include <QLineEdit>
 
