@@ -1,19 +1,18 @@
 #include "app/program.h"
 
-#include "widgets/frame_pacer.h"
-#include "widgets/hints.h"
 #include "app/tform1.h"
 #include "chart/tform5.h"
+#include "device/polling_link.h"
 #include "device/tform2.h"
-#include "indicators/indicator_window.h"
+#include "recording/detail_log.h"
 #include "settings/settings_section.h"
 #include "settings/tform3.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
 #include "supervision/tform10.h"
 #include "supervision/tform8.h"
-
-#include <QLineEdit>
+#include "widgets/frame_pacer.h"
+#include "widgets/hints.h"
 
 #include <QWidget>
 #include <type_traits>
@@ -31,9 +30,8 @@ Program::~Program()
 }
 
 template <class W>
-W *Program::create()
+W *Program::add(std::unique_ptr<W> window)
 {
-    auto window = std::make_unique<W>(*this);
     W *raw = window.get();
     new FramePacer(raw); // owned by the window
     m_windows.push_back(std::move(window));
@@ -44,27 +42,45 @@ W *Program::create()
     return raw;
 }
 
+template <class W>
+W *Program::indicator(int k)
+{
+    W *w = add(std::make_unique<W>(state, platform, *forms.form1, indicators));
+    indicators.at(std::size_t(k - 1)) = w;
+    return w;
+}
+
 void Program::start()
 {
     // The record starts zero-filled; the main window gives it its start values
     // before any other window exists, and each later window reads them.
     state = MeasurementState{};
     colourViews.clear();
-    forms.form1 = create<TForm1>();
-    forms.form2 = create<TForm2>();
-    forms.form3 = create<TForm3>();
-    forms.form5 = create<TForm5>();
-    forms.form6 = create<TForm6>();
-    forms.form7 = create<TForm7>();
-    forms.form8 = create<TForm8>();
-    forms.form11 = create<TForm11>();
-    forms.form12 = create<TForm12>();
-    forms.form13 = create<TForm13>();
-    forms.form14 = create<TForm14>();
-    forms.form15 = create<TForm15>();
-    forms.form10 = create<TForm10>(); // the last window created
+    settingsSections.clear();
+    indicators = {};
+    TForm1 *main = forms.form1 = add(std::make_unique<TForm1>(*this));
+    ErrorReport &errors = *platform.errors;
+    link = std::make_unique<PollingLink>(state, *platform.serial, *main->Timer1, *main->Timer2,
+                                         errors);
+    detailLog = std::make_unique<DetailLog>(state, main->logControls(), *platform.clock, errors);
+    main->attachEngine(*link, *detailLog);
+
+    forms.form2 = add(std::make_unique<TForm2>(state, platform, *link));
+    forms.form3 = add(std::make_unique<TForm3>(state, platform));
+    forms.form5 = add(std::make_unique<TForm5>(state, platform, colourViews));
+    QObject::connect(forms.form5, &TForm5::redrawWanted, main,
+                     guarded(errors, [main] { main->Button3Click(); }));
+    forms.form6 = add(std::make_unique<TForm6>(state, platform, *main));
+    forms.form7 = add(std::make_unique<TForm7>(state, platform, *main, settingsSections));
+    forms.form8 = add(std::make_unique<TForm8>(state, platform, *main));
+    forms.form11 = indicator<TForm11>(1);
+    forms.form12 = indicator<TForm12>(2);
+    forms.form13 = indicator<TForm13>(3);
+    forms.form14 = indicator<TForm14>(4);
+    forms.form15 = indicator<TForm15>(5);
+    forms.form10 = add(std::make_unique<TForm10>(state, platform, *main, *link)); // the last window
     // Fill the status panels once; from now on they follow the hint.
-    forms.form1->ApplicationEvents1Hint();
+    main->ApplicationEvents1Hint();
 }
 
 IndicatorWindow *Forms::indicator(int k) const

@@ -14,7 +14,8 @@
 #include "platform/colors.h"
 #include "recording/detail_log.h"
 #include "recording/detail_log_controls.h"
-#include "supervision/supervision_tick.h"
+#include "app/ticks.h"
+#include "widgets/coloured_label.h"
 #include "settings/tform3.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
@@ -165,9 +166,6 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     buildStatusBar();
     buildTimers();
 
-    m_link = new PollingLink(m_program.state, *m_program.platform.serial, *Timer1, *Timer2,
-                             *m_program.platform.errors, this);
-    connect(m_link, &PollingLink::portWindowWanted, this, &TForm1::COM1Click);
     for (QAction *a : {N2, PopupStart})
         connectCommand(a, &TForm1::N2Click);
     for (QAction *a : {N3, PopupStop})
@@ -187,8 +185,6 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     connect(Panel5, &BevelPanel::clicked, this, guarded(errors, [this] { Button3Click(); }));
     connect(Panel5, &BevelPanel::pressed, this, [this] { Panel5MouseDown(); });
     connect(Panel5, &BevelPanel::released, this, [this] { Panel5MouseUp(); });
-    // Stop closes the recording run.
-    connect(m_link, &PollingLink::stopped, this, guarded(errors, [this] { m_log->LogSeparator(true); }));
     m_logControls = std::make_unique<MainWindowLogControls>(*this);
     connectCommand(N36, &TForm1::N36Click);
     connectCommand(N37, &TForm1::N37Click);
@@ -464,12 +460,20 @@ void TForm1::FormCreate()
     showColours(*this, m_program.state);
     Image1->reset(desktop.geometry().size(), toQColor(s.BackColor));
 
-    s.DetailLines.clear();
-    m_log = std::make_unique<DetailLog>(s, *m_logControls, *m_program.platform.clock,
-                                        *m_program.platform.errors);
-    m_log->LogSeparator(true);
-
     Timer3->start();
+}
+
+void TForm1::attachEngine(PollingLink &link, DetailLog &log)
+{
+    m_link = &link;
+    m_log = &log;
+    ErrorReport &errors = *m_program.platform.errors;
+    connect(m_link, &PollingLink::portWindowWanted, this, &TForm1::COM1Click);
+    // Stop closes the recording run.
+    connect(m_link, &PollingLink::stopped, this,
+            guarded(errors, [this] { m_log->LogSeparator(true); }));
+    m_program.state.DetailLines.clear();
+    m_log->LogSeparator(true);
 }
 
 void TForm1::showChannelColour(int k, const QColor &colour)
@@ -493,6 +497,21 @@ VoltageBox *TForm1::voltageEdit(int k) const
 QString TForm1::voltageText(int k) const
 {
     return voltageEdit(k)->voltage();
+}
+
+QString TForm1::fullScaleText() const
+{
+    return Edit9->text();
+}
+
+void TForm1::showExtreme(int k, const QString &text, WinColor background)
+{
+    showOnBackground(extremeLabel(k), text, background);
+}
+
+void TForm1::showOutputState(int n, const QString &text)
+{
+    StatusPanel.at(std::size_t(n + 1))->setText(text);
 }
 
 QLabel *TForm1::extremeLabel(int k) const

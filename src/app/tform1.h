@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/main_window_view.h"
+#include "settings/settings_section.h"
 #include "widgets/colour_views.h"
 #include "widgets/voltage_box.h"
-#include "settings/settings_section.h"
 
 #include <QMainWindow>
 #include <array>
@@ -25,7 +26,10 @@ class QToolButton;
 
 // The main window: toolbar, menus, readout column, chart panel, status bar
 // and the three timers that drive the program.
-class TForm1 final : public QMainWindow, public ColourView, public SettingsSection
+class TForm1 final : public QMainWindow,
+                     public ColourView,
+                     public SettingsSection,
+                     public MainWindowView
 {
     Q_OBJECT
 public:
@@ -75,10 +79,22 @@ public:
 
     // Channel k's voltage box, extreme-value label and indicator button (k = 1..5).
     VoltageBox *voltageEdit(int k) const;
-    // Channel k's voltage text as the tick last wrote it (or the user typed it).
-    QString voltageText(int k) const;
     QLabel *extremeLabel(int k) const;
 
+    // What the other windows read of this one and show on it.
+    QString voltageText(int k) const override;
+    QString fullScaleText() const override;
+    void showExtreme(int k, const QString &text, WinColor background) override;
+    void showOutputState(int n, const QString &text) override;
+    QRect outerGeometry() const override { return frameGeometry(); }
+    QRect clientGeometry() const override { return geometry(); }
+
+    // What the detail log reads here and the recording switch it changes.
+    DetailLogControls &logControls() const { return *m_logControls; }
+    // The engine the program made for this window's timers and controls:
+    // the commands and ticks drive it from now on. Closes the recording run
+    // left open in today's file.
+    void attachEngine(PollingLink &link, DetailLog &log);
     PollingLink &link() const { return *m_link; }
     DetailLog &detailLog() const { return *m_log; }
 
@@ -140,7 +156,7 @@ private:
     Program &m_program;
     PollingLink *m_link = nullptr;
     std::unique_ptr<DetailLogControls> m_logControls;
-    std::unique_ptr<DetailLog> m_log;
+    DetailLog *m_log = nullptr;
     struct RightAnchor {
         QToolButton *button;
         int designX;

@@ -1,9 +1,11 @@
 #include "chart/tform5.h"
 
+#include "core/measurement_state.h"
+#include "platform/platform_services.h"
+#include "platform/error_report.h"
+
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
-#include "app/program.h"
-#include "app/tform1.h"
 #include "widgets/up_down.h"
 #include "platform/colors.h"
 
@@ -45,8 +47,10 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at,
 }
 } // namespace
 
-TForm5::TForm5(Program &program)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_program(program)
+TForm5::TForm5(MeasurementState &state, PlatformServices &platform,
+               const std::vector<ColourView *> &views)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_state(state), m_platform(platform),
+      m_views(views)
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Настройка цвета"));
@@ -56,7 +60,7 @@ TForm5::TForm5(Program &program)
     Label6 = label(this, "Label6", QStringLiteral("Установка толщины линий"), {7, 0}, 13, true);
     Label7 = label(this, "Label7", QStringLiteral("и цвета графиков"), {35, 16}, 13, true);
     const QIcon icon = paletteIcon();
-    ErrorReport &errors = *program.platform.errors;
+    ErrorReport &errors = *platform.errors;
     for (int k = 1; k <= 5; ++k) {
         const int dy = 32 * (k - 1);
         const std::size_t i = std::size_t(k - 1);
@@ -115,9 +119,9 @@ TForm5::TForm5(Program &program)
 
 void TForm5::FormCreate()
 {
-    move(dialogPlace(*m_program.platform.desktop, size()));
-    showColours(*this, m_program.state);
-    setTextColour(Label9, toQColor(m_program.state.GridColor));
+    move(dialogPlace(*m_platform.desktop, size()));
+    showColours(*this, m_state);
+    setTextColour(Label9, toQColor(m_state.GridColor));
 }
 
 void TForm5::showChannelColour(int k, const QColor &colour)
@@ -133,7 +137,7 @@ void TForm5::showBackColour(const QColor &colour)
 
 void TForm5::UpDownClick(int k, int position)
 {
-    m_program.state.LineWidth[k] = position;
+    m_state.LineWidth[k] = position;
     WidthLabel[std::size_t(k - 1)]->setText(QString::number(position));
     WidthLabel[std::size_t(k - 1)]->adjustSize();
 }
@@ -148,37 +152,37 @@ std::optional<QColor> TForm5::pick()
 
 void TForm5::pushChannelColour(int k)
 {
-    const QColor colour = toQColor(m_program.state.ChannelColor[k]);
-    for (ColourView *view : m_program.colourViews)
+    const QColor colour = toQColor(m_state.ChannelColor[k]);
+    for (ColourView *view : m_views)
         view->showChannelColour(k, colour);
 }
 
 void TForm5::SpeedButtonChannelClick(int k)
 {
     if (const std::optional<QColor> c = pick())
-        m_program.state.ChannelColor[k] = toWinColor(*c);
+        m_state.ChannelColor[k] = toWinColor(*c);
     pushChannelColour(k); // also after a cancel: the same colour again
 }
 
 void TForm5::SpeedButton7Click()
 {
     if (const std::optional<QColor> c = pick())
-        m_program.state.GridColor = toWinColor(*c);
-    setTextColour(Label9, toQColor(m_program.state.GridColor));
+        m_state.GridColor = toWinColor(*c);
+    setTextColour(Label9, toQColor(m_state.GridColor));
 }
 
 void TForm5::SpeedButton6Click()
 {
     if (const std::optional<QColor> c = pick())
-        m_program.state.BackColor = toWinColor(*c);
-    const QColor colour = toQColor(m_program.state.BackColor);
-    for (ColourView *view : m_program.colourViews)
+        m_state.BackColor = toWinColor(*c);
+    const QColor colour = toQColor(m_state.BackColor);
+    for (ColourView *view : m_views)
         view->showBackColour(colour);
 }
 
 void TForm5::Button1Click()
 {
     hide();
-    m_program.forms.form1->Button3Click();
+    emit redrawWanted();
 
 }

@@ -7,8 +7,10 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
-class Program;
+struct MeasurementState;
+struct PlatformServices;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -20,7 +22,10 @@ class TForm5 final : public QWidget, public ColourView
 {
     Q_OBJECT
 public:
-    explicit TForm5(Program &program);
+    // views: every window that shows the chosen colours, this one too; the
+    // program fills it as it creates them.
+    TForm5(MeasurementState &state, PlatformServices &platform,
+           const std::vector<ColourView *> &views);
 
     QLabel *Label6, *Label7, *Label8, *Label9;
     std::array<QLabel *, 5> ChannelLabel{}; // Label1..Label5
@@ -45,12 +50,18 @@ public:
     void showChannelColour(int k, const QColor &colour) override;
     void showBackColour(const QColor &colour) override;
 
+signals:
+    // OK was pressed: the chart is to be drawn again in the new colours.
+    void redrawWanted();
+
 private:
     void FormCreate();
     std::optional<QColor> pick();
     void pushChannelColour(int k);
 
-    Program &m_program;
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    const std::vector<ColourView *> &m_views;
     ColourPicker m_pick;
     QColor m_lastPicked{Qt::black};
 };

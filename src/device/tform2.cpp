@@ -1,12 +1,16 @@
 #include "device/tform2.h"
 
+#include "core/measurement_state.h"
+#include "platform/error_report.h"
+
 #include "widgets/hints.h"
-#include "app/program.h"
-#include "app/tform1.h"
 #include "device/polling_link.h"
 #include "platform/app_error.h"
 #include "platform/colors.h"
+#include "platform/platform_services.h"
+#include "platform/serial_baud_rates.h"
 #include "platform/serial_service.h"
+#include "widgets/dialog_look.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,22 +18,25 @@
 
 namespace {
 constexpr int SpeedOnStart = 6; // 9600 bit/s
-}
 
-const QStringList &TForm2::speeds()
+
+// The speeds as the list shows them.
+QStringList speeds()
 {
-    static const QStringList list = {"110",   "300",   "600",   "1200",   "2400",
-                                     "4800",  "9600",  "14400", "19200",  "38400",
-                                     "56000", "57600", "115200", "128000", "256000"};
+    QStringList list;
+    for (int rate : kSerialBaudRates)
+        list << QString::number(rate);
     return list;
 }
+} // namespace
 
-TForm2::TForm2(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+TForm2::TForm2(MeasurementState &state, PlatformServices &platform, PollingLink &link)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_link(link)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Настройка COM-порта"));
     setFixedSize(214, 132);
-    setFont(program.forms.form1->font());
+    setFont(sansFont(8));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -65,23 +72,23 @@ TForm2::TForm2(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
     Edit1->setGeometry(8, 72, 89, 21);
     setSpokenName(Edit1, QStringLiteral("Состояние связи"));
 
-    ErrorReport &errors = *program.platform.errors;
+    ErrorReport &errors = *platform.errors;
     connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guarded(errors, [this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, guarded(errors, [this] { Button3Click(); }));
 
-    connect(&program.forms.form1->link(), &PollingLink::statusChanged, Edit1,
+    connect(&link, &PollingLink::statusChanged, Edit1,
             &QLineEdit::setText);
     // A vanished device: the service has closed the port already.
-    connect(program.platform.serial.get(), &SerialService::failed, this, [this] { portLost(); });
+    connect(platform.serial.get(), &SerialService::failed, this, [this] { portLost(); });
 
     FormCreate();
 }
 
 void TForm2::FormCreate()
 {
-    move(dialogPlace(*m_program.platform.desktop, size()));
-    showBackColour(toQColor(m_program.state.BackColor));
+    move(dialogPlace(*m_platform.desktop, size()));
+    showBackColour(toQColor(m_state.BackColor));
 }
 
 void TForm2::showBackColour(const QColor &colour)
@@ -91,10 +98,10 @@ void TForm2::showBackColour(const QColor &colour)
 
 void TForm2::Button1Click()
 {
-    m_program.forms.form1->link().SwitchOffAndClose();
+    m_link.SwitchOffAndClose();
     QStringList names;
     try {
-        names = m_program.platform.serial->portNames();
+        names = m_platform.serial->portNames();
     } catch (const AppError &) {
         throw AppError(QStringLiteral("Ошибка обращения к системному реестру"));
     }
@@ -116,7 +123,7 @@ void TForm2::Button2Click()
     const int speed = speeds().indexOf(ComboBox2->currentText());
     if (speed < 0)
         throw AppError(QStringLiteral("Выберите скорость из списка"));
-    m_program.platform.serial->open(name, speeds().at(speed).toInt());
+    m_platform.serial->open(name, kSerialBaudRates.at(std::size_t(speed)));
     Button1->setText(QStringLiteral("Выключить порт"));
     Button2->setEnabled(false);
     Button3->setEnabled(true);
@@ -134,6 +141,6 @@ void TForm2::portLost()
 
 void TForm2::Button3Click()
 {
-    if (m_program.platform.serial->isOpen())
+    if (m_platform.serial->isOpen())
         Edit1->setText(QStringLiteral("Порт включен"));
 }

@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
-class Program;
+struct MeasurementState;
+struct PlatformServices;
+class PollingLink;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -15,14 +17,13 @@ class TForm2 final : public QWidget, public ColourView
 {
     Q_OBJECT
 public:
-    explicit TForm2(Program &program);
+    TForm2(MeasurementState &state, PlatformServices &platform, PollingLink &link);
 
     QComboBox *ComboBox1; // port name
     QComboBox *ComboBox2; // speed
     QPushButton *Button1, *Button2, *Button3;
     QLineEdit *Edit1; // link status text
 
-    static const QStringList &speeds();
 
     void Button1Click();
     void Button2Click();
@@ -35,5 +36,7 @@ private:
     void FormCreate();
     // The port closed under us: the window shows it closed.
     void portLost();
-    Program &m_program;
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    PollingLink &m_link;
 };

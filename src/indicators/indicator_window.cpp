@@ -1,8 +1,11 @@
 #include "indicators/indicator_window.h"
 
+#include "core/measurement_state.h"
+#include "platform/error_report.h"
+
+#include "core/main_window_view.h"
+#include "platform/platform_services.h"
 #include "widgets/dialog_look.h"
-#include "app/program.h"
-#include "app/tform1.h"
 #include "platform/colors.h"
 #include "platform/number_text.h"
 
@@ -23,8 +26,10 @@ QFont readingFont()
 constexpr Qt::WindowFlags FloatingFlags = Qt::Window | Qt::WindowStaysOnTopHint;
 } // namespace
 
-IndicatorWindow::IndicatorWindow(Program &program, int channel)
-    : QWidget(nullptr, FloatingFlags), m_program(program), m_channel(channel),
+IndicatorWindow::IndicatorWindow(MeasurementState &state, PlatformServices &platform,
+                                 const MainWindowView &main, const All &all, int channel)
+    : QWidget(nullptr, FloatingFlags), m_state(state), m_platform(platform), m_main(main),
+      m_all(all), m_channel(channel),
       m_lastFont(sansFont(8)), m_reading(this, QStringLiteral("00,00"), [this](const QString &t) {
           if (Label1->text() != t)
               Label1->setText(t);
@@ -75,22 +80,21 @@ QPoint IndicatorWindow::place(int desktopWidth, int channel, const QRect &mainOu
 
 void IndicatorWindow::FormCreate()
 {
-    showColours(*this, m_program.state);
+    showColours(*this, m_state);
     QFont f = Label1->font();
-    f.setPointSize(fontPointSize(m_program.platform.desktop->width()));
+    f.setPointSize(fontPointSize(m_platform.desktop->width()));
     Label1->setFont(f);
     placeUnderMainWindow();
 }
 
 void IndicatorWindow::placeUnderMainWindow()
 {
-    const TForm1 &main = *m_program.forms.form1;
-    const QRect outer = main.frameGeometry();
-    const QPoint frameTopLeft = place(m_program.platform.desktop->width(), m_channel, outer);
+    const QRect outer = m_main.outerGeometry();
+    const QPoint frameTopLeft = place(m_platform.desktop->width(), m_channel, outer);
     // A window's own frame is unknown until it has been framed, and a frame
     // position given before that lands the client area there instead. Place
     // the client area, taking this frame to be like the main window's.
-    setGeometry(QRect(frameTopLeft + (main.geometry().topLeft() - outer.topLeft()), size()));
+    setGeometry(QRect(frameTopLeft + (m_main.clientGeometry().topLeft() - outer.topLeft()), size()));
 }
 
 void IndicatorWindow::showEvent(QShowEvent *event)
@@ -168,10 +172,7 @@ void IndicatorWindow::undock(const QPoint &globalPos)
 
 IndicatorWindow *IndicatorWindow::indicatorAt(const QPoint &globalPos) const
 {
-    const Forms &f = m_program.forms;
-    for (IndicatorWindow *w : {static_cast<IndicatorWindow *>(f.form11), static_cast<IndicatorWindow *>(f.form12),
-                               static_cast<IndicatorWindow *>(f.form13), static_cast<IndicatorWindow *>(f.form14),
-                               static_cast<IndicatorWindow *>(f.form15)}) {
+    for (IndicatorWindow *w : m_all) {
         if (w && w != this && w->isWindow() && w->isVisible()
             && w->frameGeometry().contains(globalPos))
             return w;

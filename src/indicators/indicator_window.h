@@ -8,10 +8,13 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
-class Program;
+struct MeasurementState;
+struct PlatformServices;
+class MainWindowView;
 class QHBoxLayout;
 class QLabel;
 
@@ -22,7 +25,12 @@ class IndicatorWindow : public QWidget, public ColourView
 {
     Q_OBJECT
 public:
-    IndicatorWindow(Program &program, int channel);
+    // The five indicator windows, channel 1 first; the program fills it as it
+    // creates them. A window docks into the others.
+    using All = std::array<IndicatorWindow *, 5>;
+
+    IndicatorWindow(MeasurementState &state, PlatformServices &platform, const MainWindowView &main,
+                    const All &all, int channel);
 
     QLabel *Label1;
 
@@ -67,7 +75,10 @@ private:
     void placeUnderMainWindow();
     IndicatorWindow *indicatorAt(const QPoint &globalPos) const;
 
-    Program &m_program;
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    const MainWindowView &m_main;
+    const All &m_all;
     const int m_channel;
     QHBoxLayout *m_row;
     IndicatorWindow *m_host = nullptr;
@@ -85,31 +96,46 @@ class TForm11 final : public IndicatorWindow
 {
     Q_OBJECT
 public:
-    explicit TForm11(Program &p) : IndicatorWindow(p, 1) {}
+    TForm11(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
+        : IndicatorWindow(s, p, m, a, 1)
+    {
+    }
 };
 class TForm12 final : public IndicatorWindow
 {
     Q_OBJECT
 public:
-    explicit TForm12(Program &p) : IndicatorWindow(p, 2) {}
+    TForm12(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
+        : IndicatorWindow(s, p, m, a, 2)
+    {
+    }
 };
 class TForm13 final : public IndicatorWindow
 {
     Q_OBJECT
 public:
-    explicit TForm13(Program &p) : IndicatorWindow(p, 3) {}
+    TForm13(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
+        : IndicatorWindow(s, p, m, a, 3)
+    {
+    }
 };
 class TForm14 final : public IndicatorWindow
 {
     Q_OBJECT
 public:
-    explicit TForm14(Program &p) : IndicatorWindow(p, 4) {}
+    TForm14(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
+        : IndicatorWindow(s, p, m, a, 4)
+    {
+    }
 };
 class TForm15 final : public IndicatorWindow
 {
     Q_OBJECT
 public:
-    explicit TForm15(Program &p) : IndicatorWindow(p, 5) {}
+    TForm15(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
+        : IndicatorWindow(s, p, m, a, 5)
+    {
+    }
 };
 
 // What an indicator shows: the reading as "00.00", a blank and the unit.

@@ -1,8 +1,11 @@
 #include "settings/tform3.h"
 
+#include "core/measurement_state.h"
+#include "platform/platform_services.h"
+#include "platform/error_report.h"
+
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
-#include "app/program.h"
 #include "core/channel_caption.h"
 
 #include <QCheckBox>
@@ -13,7 +16,8 @@
 #include <QRandomGenerator>
 #include <QSignalBlocker>
 
-TForm3::TForm3(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+TForm3::TForm3(MeasurementState &state, PlatformServices &platform)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Выбор входов и каналов"));
@@ -25,7 +29,7 @@ TForm3::TForm3(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
     QLabel **captionMembers[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
     const int rowY[] = {10, 39, 68, 97, 126};
     const int captionY[] = {10, 39, 68, 96, 126};
-    ErrorReport &errors = *program.platform.errors;
+    ErrorReport &errors = *platform.errors;
     for (int r = 1; r <= 5; ++r) {
         auto *input = new QCheckBox(QStringLiteral("%1-й вход").arg(r), this);
         input->setObjectName(QStringLiteral("CheckBox%1").arg(r));
@@ -68,8 +72,8 @@ TForm3::TForm3(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
 
 void TForm3::FormCreate()
 {
-    move(dialogPlace(*m_program.platform.desktop, size()));
-    showColours(*this, m_program.state);
+    move(dialogPlace(*m_platform.desktop, size()));
+    showColours(*this, m_state);
 }
 
 void TForm3::showChannelColour(int k, const QColor &colour)
@@ -91,7 +95,7 @@ void TForm3::RadioButtonClick(int row, int column)
             radioButton(step.row, step.column)->setChecked(true);
         }
         rowCaption(step.row)->setText(ChannelCaption(step.column));
-        m_program.platform.tone->beep(int(QRandomGenerator::global()->bounded(ToneFrequencies)),
+        m_platform.tone->beep(int(QRandomGenerator::global()->bounded(ToneFrequencies)),
                                       ToneMs);
     }
 }

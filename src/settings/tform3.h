@@ -7,7 +7,8 @@
 #include <QWidget>
 #include <array>
 
-class Program;
+struct MeasurementState;
+struct PlatformServices;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -21,7 +22,7 @@ class TForm3 final : public QWidget, public ColourView
 {
     Q_OBJECT
 public:
-    explicit TForm3(Program &program);
+    TForm3(MeasurementState &state, PlatformServices &platform);
 
     static constexpr int ToneMs = 50;
     static constexpr int ToneFrequencies = 3000; // 0..2999 Hz
@@ -50,7 +51,8 @@ public:
 private:
     void FormCreate();
 
-    Program &m_program;
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
     InputAssignment m_assignment;
     std::array<QCheckBox *, 5> m_switches{};
     std::array<QRadioButton *, 25> m_radios{};

@@ -1,9 +1,13 @@
 #include "settings/tform6.h"
 
+#include "core/measurement_state.h"
+#include "platform/error_report.h"
+
+#include "widgets/dialog_look.h"
+#include "core/main_window_view.h"
+#include "platform/platform_services.h"
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
-#include "app/program.h"
-#include "app/tform1.h"
 #include "widgets/up_down.h"
 #include "platform/number_text.h"
 #include "settings/settings_file.h"
@@ -13,7 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm6::TForm6(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+TForm6::TForm6(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Смещения"));
@@ -23,7 +28,7 @@ TForm6::TForm6(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
     QLabel **channelMembers[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
     UpDown **upDownMembers[] = {&UpDown1, &UpDown2, &UpDown3, &UpDown4, &UpDown5};
     QLabel **valueMembers[] = {&Label6, &Label7, &Label8, &Label9, &Label10};
-    ErrorReport &errors = *program.platform.errors;
+    ErrorReport &errors = *platform.errors;
     for (int k = 1; k <= 5; ++k) {
         const int y = 8 + 32 * (k - 1);
         auto *name = new QLabel(QStringLiteral("Канал %1-й").arg(k), this);
@@ -57,9 +62,9 @@ TForm6::TForm6(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
 
 void TForm6::FormCreate()
 {
-    move(dialogPlace(*m_program.platform.desktop, size()));
-    showColours(*this, m_program.state);
-    runGuarded(*m_program.platform.errors, [this] { loadSettings(); });
+    move(dialogPlace(*m_platform.desktop, size()));
+    showColours(*this, m_state);
+    runGuarded(*m_platform.errors, [this] { loadSettings(); });
 }
 
 void TForm6::showChannelColour(int k, const QColor &colour)
@@ -80,17 +85,17 @@ void TForm6::loadSettings()
     for (int k = 1; k <= 5; ++k)
         upDown(k)->setPosition(int16_t(record->OffsetStep[k] & 0xFFFF));
     // The labels follow the offsets the main window loaded from the same fields.
-    const int fullScale = parseIntStrict(m_program.forms.form1->Edit9->text());
+    const int fullScale = parseIntStrict(m_main.fullScaleText());
     for (int k = 1; k <= 5; ++k)
-        valueLabel(k)->setText(OffsetLabelText(m_program.state.OffsetStep[k], fullScale));
+        valueLabel(k)->setText(OffsetLabelText(m_state.OffsetStep[k], fullScale));
 }
 
 void TForm6::UpDownClick(int k)
 {
-    m_program.state.OffsetStep[k] = upDown(k)->position();
+    m_state.OffsetStep[k] = upDown(k)->position();
     // Strict: a full scale that is not a whole number leaves the label as it was.
-    const int fullScale = parseIntStrict(m_program.forms.form1->Edit9->text());
-    valueLabel(k)->setText(OffsetLabelText(m_program.state.OffsetStep[k], fullScale));
+    const int fullScale = parseIntStrict(m_main.fullScaleText());
+    valueLabel(k)->setText(OffsetLabelText(m_state.OffsetStep[k], fullScale));
 }
 
 void TForm6::Button1Click()

@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <array>
 
-class Program;
+struct MeasurementState;
+struct PlatformServices;
+class ChannelTexts;
 class QLabel;
 class QPushButton;
 class UpDown;
@@ -18,7 +20,7 @@ class TForm6 final : public QWidget, public ColourView, public SettingsSection
 {
     Q_OBJECT
 public:
-    explicit TForm6(Program &program);
+    TForm6(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main);
 
     static constexpr int OffsetLimit = 100;
 
@@ -45,7 +47,9 @@ private:
     void FormCreate();
     void loadSettings();
 
-    Program &m_program;
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    const ChannelTexts &m_main;
     std::array<QLabel *, 5> m_channelLabels{};
     std::array<UpDown *, 5> m_upDowns{};
     std::array<QLabel *, 5> m_valueLabels{};

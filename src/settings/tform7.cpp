@@ -1,9 +1,13 @@
 #include "settings/tform7.h"
 
+#include "core/measurement_state.h"
+#include "platform/error_report.h"
+
+#include "widgets/dialog_look.h"
+#include "core/main_window_view.h"
+#include "platform/platform_services.h"
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
-#include "app/program.h"
-#include "app/tform1.h"
 #include "platform/app_error.h"
 #include "platform/number_text.h"
 #include "core/channel_caption.h"
@@ -24,7 +28,10 @@ const char *const FieldNames[] = {"верхнее напряжение", "ниж
 
 } // namespace
 
-TForm7::TForm7(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+TForm7::TForm7(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main,
+               const std::vector<SettingsSection *> &sections)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
+      m_sections(sections)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Показания"));
@@ -78,7 +85,7 @@ TForm7::TForm7(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(8, 144, 75, 25);
     Button2->setVisible(false);
-    ErrorReport &errors = *program.platform.errors;
+    ErrorReport &errors = *platform.errors;
     connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guarded(errors, [this] { Button2Click(); }));
 
@@ -87,13 +94,13 @@ TForm7::TForm7(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
 
 void TForm7::FormCreate()
 {
-    MeasurementState &s = m_program.state;
+    MeasurementState &s = m_state;
     for (double &r : s.Reading)
         r = 1.0;
-    move(dialogPlace(*m_program.platform.desktop, size()));
-    showColours(*this, m_program.state);
+    move(dialogPlace(*m_platform.desktop, size()));
+    showColours(*this, m_state);
 
-    m_fullScaleAtStart = m_program.forms.form1->Edit9->text();
+    m_fullScaleAtStart = m_main.fullScaleText();
     for (int k = 1; k <= 5; ++k) {
         upperVoltsEdit(k)->setText(m_fullScaleAtStart);
         lowerVoltsEdit(k)->setText(QStringLiteral("0"));
@@ -101,7 +108,7 @@ void TForm7::FormCreate()
         lowerValueEdit(k)->setText(lowerVoltsEdit(k)->text());
         unitEdit(k)->setText(QStringLiteral("В"));
     }
-    runGuarded(*m_program.platform.errors, [this] { zagr(); });
+    runGuarded(*m_platform.errors, [this] { zagr(); });
 }
 
 void TForm7::showChannelColour(int k, const QColor &colour)
@@ -130,12 +137,11 @@ void TForm7::zagr()
 
 void TForm7::Button2Click()
 {
-    const TForm1 &main = *m_program.forms.form1;
     for (int k = 1; k <= 5; ++k) {
         const ScaleTexts scale{upperVoltsEdit(k)->text(), lowerVoltsEdit(k)->text(),
                                upperValueEdit(k)->text(), lowerValueEdit(k)->text()};
-        if (const std::optional<double> reading = ScaledReading(scale, main.voltageText(k)))
-            m_program.state.Reading[k] = *reading;
+        if (const std::optional<double> reading = ScaledReading(scale, m_main.voltageText(k)))
+            m_state.Reading[k] = *reading;
     }
 }
 
@@ -148,7 +154,7 @@ void TForm7::closeEvent(QCloseEvent *event)
 {
     // A save that fails keeps the window open.
     event->ignore();
-    runGuarded(*m_program.platform.errors, [this, event] {
+    runGuarded(*m_platform.errors, [this, event] {
         sohr();
         event->accept();
     });
@@ -157,7 +163,7 @@ void TForm7::closeEvent(QCloseEvent *event)
 void TForm7::sohr()
 {
     SettingsRecord record;
-    for (const SettingsSection *section : m_program.settingsSections)
+    for (const SettingsSection *section : m_sections)
         section->gatherSettings(record);
     WriteSettingsRecord(record);
 }

@@ -6,8 +6,11 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
-class Program;
+struct MeasurementState;
+struct PlatformServices;
+class ChannelTexts;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +22,10 @@ class TForm7 final : public QWidget, public ColourView, public SettingsSection
 {
     Q_OBJECT
 public:
-    explicit TForm7(Program &program);
+    // sections: every window whose fields the settings file keeps, in
+    // creation order; the program fills it as it creates them.
+    TForm7(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main,
+           const std::vector<SettingsSection *> &sections);
 
     // Channel k's boxes are Edit(5k-4) .. Edit(5k): upper voltage, lower
     // voltage, upper value, lower value, unit.
@@ -61,7 +67,10 @@ private:
         return m_boxes.at(std::size_t(5 * (k - 1) + field - 1));
     }
 
-    Program &m_program;
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    const ChannelTexts &m_main;
+    const std::vector<SettingsSection *> &m_sections;
     std::array<QLineEdit *, 25> m_boxes{};
     std::array<QLabel *, 5> m_titles{};
     // The main window's full scale as the windows created after this one see it.

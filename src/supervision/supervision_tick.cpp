@@ -1,29 +1,22 @@
 #include "supervision/supervision_tick.h"
 
-#include "app/program.h"
-#include "app/tform1.h"
+#include "core/main_window_view.h"
 #include "supervision/alarm_check.h"
-#include "widgets/coloured_label.h"
 #include "supervision/tform10.h"
 #include "supervision/tform8.h"
 
-#include <QLabel>
-#include <QLineEdit>
-
-void checkAlarms(Program &program)
+void checkAlarms(const TForm8 &alarms, MainWindowView &main, Tone &tone)
 {
-    TForm1 &main = *program.forms.form1;
-    const TForm8 &alarms = *program.forms.form8;
-    Tone &tone = *program.platform.tone;
     for (int k = 1; k <= 5; ++k) {
         const Extreme e = checkAlarm(alarms.alarm(k, main.voltageText(k)), tone);
-        showOnBackground(main.extremeLabel(k), extremeText(e), extremeBackground(e));
+        main.showExtreme(k, extremeText(e), extremeBackground(e));
     }
 }
 
-void supervisionTick(Program &program, const std::function<void()> &logStep)
+void supervisionTick(TForm10 &outputs, const std::function<void()> &logStep, const TForm8 &alarms,
+                     MainWindowView &main, Tone &tone)
 {
-    program.forms.form10->proverka();
+    outputs.proverka();
     logStep();
-    checkAlarms(program);
+    checkAlarms(alarms, main, tone);
 }

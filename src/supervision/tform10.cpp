@@ -1,8 +1,12 @@
 #include "supervision/tform10.h"
 
+#include "core/measurement_state.h"
+#include "platform/error_report.h"
+
+#include "core/main_window_view.h"
+#include "platform/platform_services.h"
+#include "widgets/dialog_look.h"
 #include "widgets/hints.h"
-#include "app/program.h"
-#include "app/tform1.h"
 #include "device/polling_link.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
@@ -50,12 +54,15 @@ QLabel *text(QWidget *parent, const QString &s, QRect place, Qt::Alignment align
 }
 } // namespace
 
-TForm10::TForm10(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+TForm10::TForm10(MeasurementState &state, PlatformServices &platform, MainWindowView &main,
+                 PollingLink &link)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
+      m_link(link)
 {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Управление выходами"));
     setFixedSize(427, 226);
-    setFont(program.forms.form1->font());
+    setFont(sansFont(8));
 
     QLabel *heading = text(this, QStringLiteral("Управление выходами"), QRect(8, 2, 411, 18),
                            Qt::AlignHCenter);
@@ -134,19 +141,19 @@ TForm10::TForm10(Program &program) : QWidget(nullptr, Qt::Window), m_program(pro
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(176, 186, 75, 25);
     connect(Button1, &QPushButton::clicked, this,
-            guarded(*program.platform.errors, [this] { Button1Click(); }));
+            guarded(*platform.errors, [this] { Button1Click(); }));
 
     FormCreate();
 }
 
 void TForm10::FormCreate()
 {
-    move(dialogPlace(*m_program.platform.desktop, size()));
-    showBackColour(toQColor(m_program.state.BackColor));
-    const QString fullScale = m_program.forms.form1->Edit9->text();
+    move(dialogPlace(*m_platform.desktop, size()));
+    showBackColour(toQColor(m_state.BackColor));
+    const QString fullScale = m_main.fullScaleText();
     for (int j = 1; j <= 6; ++j)
         onEdit(j)->setText(fullScale);
-    runGuarded(*m_program.platform.errors, [this] {
+    runGuarded(*m_platform.errors, [this] {
         if (const std::optional<SettingsRecord> record = ReadSettingsRecord())
             zagr(*record);
     });
@@ -194,23 +201,22 @@ OutputSettings TForm10::outputSettings() const
 
 void TForm10::showState(int output)
 {
-    const bool on = m_program.state.OutputOn[output] == 1;
+    const bool on = m_state.OutputOn[output] == 1;
     showOnBackground(stateLabel(output), on ? QStringLiteral("сраб") : QStringLiteral("откл"),
                      on ? OnBackground : OffBackground);
 }
 
 void TForm10::proverka()
 {
-    TForm1 &main = *m_program.forms.form1;
-    MeasurementState &state = m_program.state;
-    const auto channel = [&main](int p) { return parseFloatStrict(main.voltageText(p)); };
+    MeasurementState &state = m_state;
+    const auto channel = [this](int p) { return parseFloatStrict(m_main.voltageText(p)); };
     m_evaluation.run(outputSettings(), state.OutputOn, channel,
                      [this](int output) { showState(output); });
     for (int k = 1; k <= 6; ++k)
-        main.StatusPanel[std::size_t(k + 1)]->setText(
-            QStringLiteral("%1 %2").arg(k).arg(state.OutputOn[k] == 1 ? QStringLiteral("сраб.")
+        m_main.showOutputState(
+            k, QStringLiteral("%1 %2").arg(k).arg(state.OutputOn[k] == 1 ? QStringLiteral("сраб.")
                                                                         : QStringLiteral("откл.")));
-    main.link().klu4i();
+    m_link.klu4i();
 }
 
 void TForm10::Button1Click()

@@ -7,7 +7,10 @@
 #include <QWidget>
 #include <array>
 
-class Program;
+struct MeasurementState;
+struct PlatformServices;
+class MainWindowView;
+class PollingLink;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,7 +24,8 @@ class TForm10 final : public QWidget, public SettingsSection, public ColourView
 {
     Q_OBJECT
 public:
-    explicit TForm10(Program &program);
+    TForm10(MeasurementState &state, PlatformServices &platform, MainWindowView &main,
+            PollingLink &link);
 
     // Lists 1..5 serve outputs 1..5, lists 6 and 7 the two channels of output 6.
     QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6,
@@ -62,6 +66,9 @@ private:
     void FormCreate();
     void showState(int output);
 
-    Program &m_program;
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    MainWindowView &m_main;
+    PollingLink &m_link;
     OutputEvaluation m_evaluation;
 };

@@ -1,8 +1,12 @@
 #include "supervision/tform8.h"
 
+#include "core/measurement_state.h"
+#include "platform/error_report.h"
+
+#include "core/main_window_view.h"
+#include "platform/platform_services.h"
+#include "widgets/dialog_look.h"
 #include "widgets/hints.h"
-#include "app/program.h"
-#include "app/tform1.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/number_text.h"
@@ -30,12 +34,13 @@ QLabel *centredText(QWidget *parent, const QString &text, QRect place)
 }
 } // namespace
 
-TForm8::TForm8(Program &program) : QWidget(nullptr, Qt::Window), m_program(program)
+TForm8::TForm8(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Настройка сигнализации"));
     setFixedSize(322, 260);
-    setFont(program.forms.form1->font());
+    setFont(sansFont(8));
 
     centredText(this, QStringLiteral("Установка крайних значений"), QRect(8, 4, 306, 16));
     centredText(this, QStringLiteral("срабатывания сигнализации"), QRect(8, 20, 306, 16));
@@ -48,7 +53,7 @@ TForm8::TForm8(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
     QLineEdit **maxs[] = {&Edit6, &Edit7, &Edit8, &Edit9, &Edit10};
     QCheckBox **boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
     QSlider **bars[] = {&TrackBar1, &TrackBar2, &TrackBar3, &TrackBar4, &TrackBar5};
-    ErrorReport &errors = *program.platform.errors;
+    ErrorReport &errors = *platform.errors;
 
     for (int k = 1; k <= 5; ++k) {
         const std::size_t i = std::size_t(k - 1);
@@ -103,13 +108,13 @@ TForm8::TForm8(Program &program) : QWidget(nullptr, Qt::Window), m_program(progr
 
 void TForm8::FormCreate()
 {
-    move(dialogPlace(*m_program.platform.desktop, size()));
-    showColours(*this, m_program.state);
-    const QString fullScale = m_program.forms.form1->Edit9->text();
+    move(dialogPlace(*m_platform.desktop, size()));
+    showColours(*this, m_state);
+    const QString fullScale = m_main.fullScaleText();
     for (int k = 1; k <= 5; ++k)
         maxEdit(k)->setText(fullScale);
-    m_program.state.AlarmTone.fill(AlarmToneStartHz);
-    runGuarded(*m_program.platform.errors, [this] {
+    m_state.AlarmTone.fill(AlarmToneStartHz);
+    runGuarded(*m_platform.errors, [this] {
         if (const std::optional<SettingsRecord> record = ReadSettingsRecord())
             zagr(*record);
     });
@@ -148,15 +153,15 @@ QSlider *TForm8::trackBar(int k) const
 AlarmChannel TForm8::alarm(int k, const QString &voltage) const
 {
     return {voltage, minEdit(k)->text(), maxEdit(k)->text(), enableBox(k)->isChecked(),
-            m_program.state.AlarmTone[k]};
+            m_state.AlarmTone[k]};
 }
 
 void TForm8::TrackBarChange(int k)
 {
-    int32_t &tone = m_program.state.AlarmTone[k];
+    int32_t &tone = m_state.AlarmTone[k];
     tone = alarmToneHz(trackBar(k)->value());
     if (enableBox(k)->isChecked())
-        m_program.platform.tone->beep(tone, TonePreviewMs);
+        m_platform.tone->beep(tone, TonePreviewMs);
 }
 
 void TForm8::Button1Click()

@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <array>
 
-class Program;
+struct MeasurementState;
+struct PlatformServices;
+class ChannelTexts;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -21,7 +23,7 @@ class TForm8 final : public QWidget, public SettingsSection, public ColourView
 {
     Q_OBJECT
 public:
-    explicit TForm8(Program &program);
+    TForm8(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main);
 
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;   // MIN, channels 1..5
     QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10;  // MAX
@@ -55,5 +57,7 @@ public:
 private:
     void FormCreate();
 
-    Program &m_program;
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    const ChannelTexts &m_main;
 };

@@ -83,7 +83,8 @@ private slots:
     {
         TestProgram t;
         t.form1().Edit9->setText("12");
-        TForm8 later(t.program());
+        Program &p = t.program();
+        TForm8 later(p.state, p.platform, t.form1());
         QCOMPARE(texts(later, &TForm8::maxEdit), QStringList(5, "12"));
         QCOMPARE(texts(form8(t), &TForm8::maxEdit), QStringList(5, "10"));
     }

@@ -117,7 +117,8 @@ private slots:
     {
         TestProgram t;
         t.form1().Edit9->setText("12");
-        TForm10 later(t.program());
+        Program &p = t.program();
+        TForm10 later(p.state, p.platform, t.form1(), *p.link);
         for (int j = 1; j <= 6; ++j)
             QCOMPARE(later.onEdit(j)->text(), QString("12"));
     }

@@ -1,6 +1,6 @@
 #include "platform/app_error.h"
 #include "platform/error_report.h"
-#include "supervision/supervision_tick.h"
+#include "app/ticks.h"
 #include "supervision_fixture.h"
 #include "support/fake_serial_service.h"
 #include "support/test_registry.h"
