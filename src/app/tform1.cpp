@@ -2,6 +2,7 @@
 
 #include "widgets/bevel_panel.h"
 #include "widgets/command_icons.h"
+#include "core/channel_caption.h"
 #include "core/date_words.h"
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
@@ -241,7 +242,7 @@ void TForm1::buildMenus()
     for (int k = 1; k <= 5; ++k) {
         *channelActions[k - 1] = menuItem(MenuIndicators, channelItems[k - 1],
                                           QStringLiteral(" канал"), CommandIcon::Indicator, k);
-        (*channelActions[k - 1])->setToolTip(QStringLiteral("%1-й канал").arg(k));
+        (*channelActions[k - 1])->setToolTip(ChannelCaption(k));
     }
 
     MenuHelp = menuBar()->addMenu(QStringLiteral("Помощь"));
@@ -358,7 +359,7 @@ void TForm1::buildReadoutColumn()
         bindButton(b, toggles[k - 1]);
 
         *editMembers[k - 1] = readoutEdit<VoltageBox>(Panel2, edits[k - 1], y,
-                                          QStringLiteral("%1-й канал").arg(k),
+                                          ChannelCaption(k),
                                           QStringLiteral("000"), true);
     }
 

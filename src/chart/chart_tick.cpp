@@ -44,11 +44,6 @@ int drawingStep(int stepX)
     return std::clamp(stepX, 1, MaxStep);
 }
 
-long double correctedCode(int32_t code, int32_t offsetStep)
-{
-    return static_cast<long double>(offsetStep) * 5.12L + static_cast<long double>(code);
-}
-
 int traceHeight(long double correctedCode, int panelHeight)
 {
     const long double perCode = static_cast<long double>(panelHeight - 40) / 1024.0L;

@@ -2,6 +2,7 @@
 
 #include "core/measurement_state.h"
 #include "chart/chart_grid.h"
+#include "settings/voltage.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -32,8 +33,6 @@ ChartTickInput chartTickInput(const MeasurementState &state, QSize panel,
 // position leaves the range the painter can rasterise.
 int drawingStep(int stepX);
 
-// Offset-corrected code: offsetStep × 5.12 + code, the sum the voltage uses.
-long double correctedCode(int32_t code, int32_t offsetStep);
 
 // y of a trace on a panel `panelHeight` high: round(H - c × ((H - 40) / 1024))
 // - 15, halves to even; 0 codes land on the 0 V line at H - 15, 1024 on y = 25.

@@ -38,11 +38,8 @@ QIcon paletteIcon()
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at, int px, bool bold)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = fittedLabel(parent, text, at, dialogFont(px, bold));
     l->setObjectName(QLatin1String(name));
-    l->setFont(dialogFont(px, bold));
-    l->move(at);
-    l->adjustSize();
     return l;
 }
 } // namespace
@@ -52,10 +49,8 @@ TForm5::TForm5(MeasurementState &state, PlatformServices &platform,
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_state(state), m_platform(platform),
       m_views(views)
 {
-    setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Настройка цвета"));
-    setFixedSize(218, 321);
-    setFont(dialogFont(11, false));
+    setUpDialog(this, QStringLiteral("Form5"), QStringLiteral("Настройка цвета"), QSize(218, 321),
+                dialogFont(11, false));
 
     Label6 = label(this, "Label6", QStringLiteral("Установка толщины линий"), {7, 0}, 13, true);
     Label7 = label(this, "Label7", QStringLiteral("и цвета графиков"), {35, 16}, 13, true);
@@ -102,9 +97,7 @@ TForm5::TForm5(MeasurementState &state, PlatformServices &platform,
     SpeedButton6 = colourButton("SpeedButton6", 233, QStringLiteral("Цвет фона"));
     connect(SpeedButton7, &QToolButton::clicked, this, guarded(errors, [this] { SpeedButton7Click(); }));
     connect(SpeedButton6, &QToolButton::clicked, this, guarded(errors, [this] { SpeedButton6Click(); }));
-    Button1 = new QPushButton(QStringLiteral("ОК"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(64, 264, 81, 25);
+    Button1 = okButton(this, QRect(64, 264, 81, 25));
     connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
 
     m_pick = [this](const QColor &initial, QWidget *parent) -> std::optional<QColor> {

@@ -33,10 +33,8 @@ QStringList speeds()
 TForm2::TForm2(MeasurementState &state, PlatformServices &platform, PollingLink &link)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_link(link)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Настройка COM-порта"));
-    setFixedSize(214, 132);
-    setFont(sansFont(8));
+    setUpDialog(this, QStringLiteral("Form2"), QStringLiteral("Настройка COM-порта"), QSize(214, 132),
+                sansFont(8));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));

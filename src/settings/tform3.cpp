@@ -19,10 +19,8 @@
 TForm3::TForm3(MeasurementState &state, PlatformServices &platform)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Выбор входов и каналов"));
-    setFixedSize(258, 211);
-    setFont(dialogFont(11));
+    setUpDialog(this, QStringLiteral("Form3"), QStringLiteral("Выбор входов и каналов"), QSize(258, 211),
+                dialogFont(11));
 
     QCheckBox **switchMembers[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
     QGroupBox **groupMembers[] = {&GroupBox1, &GroupBox2, &GroupBox3, &GroupBox4, &GroupBox5};
@@ -62,9 +60,7 @@ TForm3::TForm3(MeasurementState &state, PlatformServices &platform)
         *captionMembers[r - 1] = m_captions[std::size_t(r - 1)] = caption;
     }
 
-    Button1 = new QPushButton(QStringLiteral("ОК"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(80, 152, 89, 25);
+    Button1 = okButton(this, QRect(80, 152, 89, 25));
     connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
 
     FormCreate();

@@ -20,10 +20,8 @@
 TForm6::TForm6(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
-    setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("Смещения"));
-    setFixedSize(194, 226);
-    setFont(dialogFont(11));
+    setUpDialog(this, QStringLiteral("Form6"), QStringLiteral("Смещения"), QSize(194, 226),
+                dialogFont(11));
 
     QLabel **channelMembers[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
     UpDown **upDownMembers[] = {&UpDown1, &UpDown2, &UpDown3, &UpDown4, &UpDown5};
@@ -52,9 +50,7 @@ TForm6::TForm6(MeasurementState &state, PlatformServices &platform, const Channe
         *valueMembers[k - 1] = m_valueLabels[std::size_t(k - 1)] = value;
     }
 
-    Button1 = new QPushButton(QStringLiteral("ОК"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(56, 168, 75, 25);
+    Button1 = okButton(this, QRect(56, 168, 75, 25));
     connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
 
     FormCreate();

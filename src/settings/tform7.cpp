@@ -33,18 +33,14 @@ TForm7::TForm7(MeasurementState &state, PlatformServices &platform, const Channe
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
       m_sections(sections)
 {
-    setObjectName(QStringLiteral("Form7"));
-    setWindowTitle(QStringLiteral("Показания"));
-    setFixedSize(491, 203);
-    setFont(dialogFont(11));
+    setUpDialog(this, QStringLiteral("Form7"), QStringLiteral("Показания"), QSize(491, 203),
+                dialogFont(11));
 
     // boldPixels > 0: a bold face of that pixel size instead of the window's.
     auto label = [this](const QString &text, int x, int y, int boldPixels = 0) {
-        auto *l = new QLabel(text, this);
-        if (boldPixels > 0) l->setFont(dialogFont(boldPixels, true));
-        l->move(x, y);
-        l->adjustSize();
-        return l;
+        return fittedLabel(this, text, QPoint(x, y),
+                           boldPixels > 0 ? std::optional(dialogFont(boldPixels, true))
+                                          : std::nullopt);
     };
     Label1 = label(QStringLiteral("Настройка показаний и единиц измерений индикаторов"), 32, 8, 13);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -78,9 +74,7 @@ TForm7::TForm7(MeasurementState &state, PlatformServices &platform, const Channe
         }
     }
 
-    Button1 = new QPushButton(QStringLiteral("ОК"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(208, 144, 75, 25);
+    Button1 = okButton(this, QRect(208, 144, 75, 25));
     Button2 = new QPushButton(QStringLiteral("Применить"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(8, 144, 75, 25);

@@ -2,12 +2,15 @@
 
 #include "platform/number_text.h"
 
+long double correctedCode(int32_t code, int32_t offsetStep)
+{
+    return static_cast<long double>(offsetStep) * 5.12L + static_cast<long double>(code);
+}
+
 long double CodeToVolts(int32_t code, int32_t offsetStep, int32_t fullScale)
 {
     const long double q = static_cast<long double>(fullScale) / 1024.0L;
-    const long double s = static_cast<long double>(offsetStep) * 5.12L;
-    const long double t = s + static_cast<long double>(code);
-    return q * t;
+    return q * correctedCode(code, offsetStep);
 }
 
 QString OffsetLabelText(int32_t offsetStep, int32_t fullScale, const QLocale &locale)

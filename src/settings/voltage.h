@@ -6,6 +6,10 @@
 
 // volts = fullScale / 1024 × (offsetStep × 5.12 + code), in extended precision
 // in that order; one offset step is 5.12 codes, 1/200 of the full scale.
+// The code corrected by the offset: offsetStep × 5.12 + code, in extended
+// precision, the sum the voltage and the chart's trace height both use.
+long double correctedCode(int32_t code, int32_t offsetStep);
+
 long double CodeToVolts(int32_t code, int32_t offsetStep, int32_t fullScale);
 
 // The offset alone in volts, "0.00" and " В": "0,05 В" for one step at 10 V.

@@ -37,20 +37,12 @@ const QString UntouchedListText = QStringLiteral("0");
 
 QFont stateFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                   QStringLiteral("DejaVu Sans Mono")});
-    f.setPixelSize(16);
-    f.setBold(true);
-    return f;
+    return monoDialogFont(16);
 }
 
 QLabel *text(QWidget *parent, const QString &s, QRect place, Qt::Alignment align)
 {
-    auto *l = new QLabel(s, parent);
-    l->setGeometry(place);
-    l->setAlignment(align | Qt::AlignVCenter);
-    return l;
+    return placedLabel(parent, s, place, align | Qt::AlignVCenter);
 }
 } // namespace
 
@@ -59,10 +51,8 @@ TForm10::TForm10(MeasurementState &state, PlatformServices &platform, MainWindow
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
       m_link(link)
 {
-    setObjectName(QStringLiteral("Form10"));
-    setWindowTitle(QStringLiteral("Управление выходами"));
-    setFixedSize(427, 226);
-    setFont(sansFont(8));
+    setUpDialog(this, QStringLiteral("Form10"), QStringLiteral("Управление выходами"), QSize(427, 226),
+                sansFont(8));
 
     QLabel *heading = text(this, QStringLiteral("Управление выходами"), QRect(8, 2, 411, 18),
                            Qt::AlignHCenter);
@@ -137,9 +127,7 @@ TForm10::TForm10(MeasurementState &state, PlatformServices &platform, MainWindow
     text(this, QStringLiteral("Внимание! Выход 6 использует разницу показаний каналов."),
          QRect(8, 156, 411, 18), Qt::AlignHCenter);
 
-    Button1 = new QPushButton(QStringLiteral("ОК"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(176, 186, 75, 25);
+    Button1 = okButton(this, QRect(176, 186, 75, 25));
     connect(Button1, &QPushButton::clicked, this,
             guarded(*platform.errors, [this] { Button1Click(); }));
 

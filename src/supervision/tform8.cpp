@@ -25,29 +25,20 @@ namespace {
 constexpr int FirstRowY = 58;
 constexpr int RowStep = 32;
 
-QLabel *centredText(QWidget *parent, const QString &text, QRect place)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(place);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
 } // namespace
 
 TForm8::TForm8(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
-    setObjectName(QStringLiteral("Form8"));
-    setWindowTitle(QStringLiteral("Настройка сигнализации"));
-    setFixedSize(322, 260);
-    setFont(sansFont(8));
+    setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"), QSize(322, 260),
+                sansFont(8));
 
-    centredText(this, QStringLiteral("Установка крайних значений"), QRect(8, 4, 306, 16));
-    centredText(this, QStringLiteral("срабатывания сигнализации"), QRect(8, 20, 306, 16));
-    centredText(this, QStringLiteral("MIN"), QRect(72, 40, 49, 16));
-    centredText(this, QStringLiteral("MAX"), QRect(128, 40, 49, 16));
-    centredText(this, QStringLiteral("Тональность PC-Speaker'a"), QRect(180, 40, 142, 16))
-        ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    placedLabel(this, QStringLiteral("Установка крайних значений"), QRect(8, 4, 306, 16), Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("срабатывания сигнализации"), QRect(8, 20, 306, 16), Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("MIN"), QRect(72, 40, 49, 16), Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("MAX"), QRect(128, 40, 49, 16), Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("Тональность PC-Speaker'a"), QRect(180, 40, 142, 16),
+                Qt::AlignLeft | Qt::AlignVCenter);
 
     QLineEdit **mins[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
     QLineEdit **maxs[] = {&Edit6, &Edit7, &Edit8, &Edit9, &Edit10};
@@ -98,9 +89,7 @@ TForm8::TForm8(MeasurementState &state, PlatformServices &platform, const Channe
         connect(bar, &QSlider::valueChanged, this, guarded(errors, [this, k] { TrackBarChange(k); }));
     }
 
-    Button1 = new QPushButton(QStringLiteral("ОК"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(123, 224, 75, 25);
+    Button1 = okButton(this, QRect(123, 224, 75, 25));
     connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
 
     FormCreate();

@@ -1,5 +1,7 @@
 #include "widgets/dialog_look.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 
 namespace {
@@ -14,6 +16,13 @@ QFont sans()
 {
     return face({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                  QStringLiteral("DejaVu Sans")});
+}
+QFont mono()
+{
+    QFont f = face({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                    QStringLiteral("DejaVu Sans Mono")});
+    f.setBold(true);
+    return f;
 }
 } // namespace
 
@@ -34,9 +43,49 @@ QFont sansFont(int pointSize)
 
 QFont monoFont(int pointSize)
 {
-    QFont f = face({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                    QStringLiteral("DejaVu Sans Mono")});
+    QFont f = mono();
     f.setPointSize(pointSize);
-    f.setBold(true);
     return f;
+}
+
+QFont monoDialogFont(int pixelSize)
+{
+    QFont f = mono();
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+void setUpDialog(QWidget *dialog, const QString &objectName, const QString &title, QSize size,
+                 const QFont &font)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setFixedSize(size);
+    dialog->setFont(font);
+}
+
+QPushButton *okButton(QWidget *dialog, const QRect &place)
+{
+    auto *b = new QPushButton(QStringLiteral("ОК"), dialog);
+    b->setObjectName(QStringLiteral("Button1"));
+    b->setGeometry(place);
+    return b;
+}
+
+QLabel *fittedLabel(QWidget *parent, const QString &text, QPoint at, const std::optional<QFont> &font)
+{
+    auto *l = new QLabel(text, parent);
+    if (font)
+        l->setFont(*font);
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+QLabel *placedLabel(QWidget *parent, const QString &text, const QRect &place, Qt::Alignment align)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(place);
+    l->setAlignment(align);
+    return l;
 }
