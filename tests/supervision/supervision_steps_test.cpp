@@ -1,0 +1,147 @@
+// The supervision tick with its two windows on their own, a fake main window
+// and a fake port: no program around them.
+
+#include "core/main_window_view.h"
+#include "core/measurement_state.h"
+#include "device/polling_link.h"
+#include "platform/app_error.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/platform_services.h"
+#include "supervision/supervision_tick.h"
+#include "supervision/tform10.h"
+#include "supervision/tform8.h"
+#include "support/fake_serial_service.h"
+#include "support/recording_error_report.h"
+#include "support/recording_tone.h"
+#include "support/test_registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// What the tick reads of the main window and what it shows there, as values.
+class FakeMainWindow final : public MainWindowView
+{
+public:
+    QString voltageText(int k) const override { return volts.at(k - 1); }
+    QString fullScaleText() const override { return QStringLiteral("10"); }
+    void showExtreme(int k, const QString &text, WinColor background) override
+    {
+        extremes[k - 1] = text;
+        backgrounds[k - 1] = background;
+    }
+    void showOutputState(int n, const QString &text) override { outputs[n - 1] = text; }
+    QRect outerGeometry() const override { return {}; }
+    QRect clientGeometry() const override { return {}; }
+
+    QStringList volts = QStringList(5, QStringLiteral("1"));
+    QStringList extremes = QStringList(5);
+    QList<WinColor> backgrounds = QList<WinColor>(5);
+    QStringList outputs = QStringList(6);
+};
+
+struct Supervision {
+    MeasurementState state;
+    PlatformServices platform;
+    RecordingTone *tone;
+    FakeSerialService *port;
+    FakeMainWindow main;
+    QTimer acquisition, emulation;
+    std::unique_ptr<PollingLink> link;
+    std::unique_ptr<TForm8> alarms;
+    std::unique_ptr<TForm10> outputs;
+
+    Supervision()
+    {
+        platform.desktop = std::make_unique<FixedDesktop>(QSize(1024, 768));
+        platform.clock = std::make_unique<ManualClock>();
+        auto t = std::make_unique<RecordingTone>();
+        tone = t.get();
+        platform.tone = std::move(t);
+        platform.errors = std::make_unique<RecordingErrorReport>();
+        auto p = std::make_unique<FakeSerialService>();
+        port = p.get();
+        platform.serial = std::move(p);
+        port->open("COM2", 9600);
+        link = std::make_unique<PollingLink>(state, *port, acquisition, emulation,
+                                             *platform.errors);
+        alarms = std::make_unique<TForm8>(state, platform, main);
+        outputs = std::make_unique<TForm10>(state, platform, main, *link);
+    }
+    void tick(const std::function<void()> &logStep)
+    {
+        supervisionTick(*outputs, logStep, *alarms, main, *tone);
+    }
+};
+
+} // namespace
+
+class SupervisionStepsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Outputs first, with their letters; then the log, which sees them; then
+    // the alarms.
+    void stepsRunInOrder()
+    {
+        Supervision s;
+        s.outputs->ComboBox1->setCurrentIndex(1); // output 1 follows channel 1
+        s.outputs->Edit1->setText("5");
+        s.main.volts[0] = "7";
+        s.alarms->CheckBox2->setChecked(true);
+        s.main.volts[1] = "-1";
+        s.tone->calls.clear();
+
+        QByteArray wireSeenByLog;
+        QStringList outputsSeenByLog, extremesSeenByLog;
+        s.tick([&] {
+            wireSeenByLog = s.port->written;
+            outputsSeenByLog = s.main.outputs;
+            extremesSeenByLog = s.main.extremes;
+        });
+        QCOMPARE(wireSeenByLog, QByteArray("Abcdef"));
+        QCOMPARE(outputsSeenByLog, QStringList({"1 сраб.", "2 откл.", "3 откл.", "4 откл.",
+                                                "5 откл.", "6 откл."}));
+        QCOMPARE(extremesSeenByLog, QStringList(5));
+        QCOMPARE(s.main.extremes, QStringList({" nor ", " min ", " nor ", " nor ", " nor "}));
+        QCOMPARE(s.tone->calls.size(), 1); // channel 2's alarm only
+    }
+
+    // An error ends the tick where it is raised and goes on to the caller.
+    void failingStepEndsTheTick_data()
+    {
+        QTest::addColumn<QString>("badVoltage");
+        QTest::addColumn<bool>("logFails");
+        QTest::addColumn<bool>("logRan");
+        QTest::addColumn<bool>("lettersSent");
+        QTest::newRow("output rule reads a bad text") << "abc" << false << false << false;
+        QTest::newRow("log step fails") << "1" << true << true << true;
+    }
+    void failingStepEndsTheTick()
+    {
+        QFETCH(QString, badVoltage);
+        QFETCH(bool, logFails);
+        QFETCH(bool, logRan);
+        QFETCH(bool, lettersSent);
+        Supervision s;
+        s.outputs->ComboBox2->setCurrentIndex(2); // output 2 follows channel 2
+        s.main.volts[1] = badVoltage;
+        bool ran = false;
+        QVERIFY_THROWS_EXCEPTION(AppError, s.tick([&] {
+            ran = true;
+            if (logFails)
+                throw AppError("log failed");
+        }));
+        QCOMPARE(ran, logRan);
+        QCOMPARE(s.port->written, lettersSent ? QByteArray("abcdef") : QByteArray());
+        QCOMPARE(s.main.extremes, QStringList(5)); // the alarms did not run
+    }
+};
+
+ORTAVIX_TEST(SupervisionStepsTest)
+#include "supervision_steps_test.moc"
