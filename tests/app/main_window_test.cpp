@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QToolButton>
 
@@ -160,7 +161,7 @@ private slots:
 
         // The date is taken when the hint changes, not on a clock.
         t.clock->set(QDateTime(QDate(2027, 1, 3), QTime(0, 0, 1)));
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QCOMPARE(f.StatusPanel[8]->text(), QString("Сегодня 15 декабря 2026 года, вторник"));
         leave(f.BitBtn1);
         QCOMPARE(f.StatusPanel[0]->text(), QString());

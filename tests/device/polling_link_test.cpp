@@ -268,11 +268,13 @@ private slots:
 
     void noRetryWhenNotPolling()
     {
-        Link l;
+        Link l, probe; // the probe polls on, and shows when a reply is overdue
         l.link.setTiming(LinkTiming{}.scaled(0.01));
+        probe.link.setTiming(LinkTiming{}.scaled(0.01));
         l.link.Start();
         l.link.Stop();
-        QTest::qWait(60);
+        probe.link.Start();
+        QTRY_COMPARE(probe.status, QString("Нет ответа"));
         QCOMPARE(l.sent(), QByteArray("1"));
         QVERIFY(l.status.isEmpty());
     }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -87,8 +88,9 @@ private slots:
         box.kill();
         QTRY_VERIFY_WITH_TIMEOUT(!t.serial().isOpen(), 10000);
         QTRY_COMPARE(t.errors->tally().count("Ошибка чтения из порта"), 1);
-        // The program goes on: the event loop turns and commands still work.
-        QTest::qWait(200);
+        // The program goes on: the ticks run and commands still work.
+        QSignalSpy tick(t.form1().Timer3, &QTimer::timeout);
+        QVERIFY(tick.wait());
         QCOMPARE(t.errors->tally().entries().size(), 1);
         QTest::mouseClick(t.form2().Button3, Qt::LeftButton);
         QVERIFY(t.form1().isEnabled());

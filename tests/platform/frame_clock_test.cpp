@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -47,12 +48,16 @@ private slots:
         std::vector<qint64> runs;
         int asked = 0, seen = 0;
         FrameTask task(&owner, [&] { runs.push_back(clock.nowMs()); seen = asked; }, periodMs);
-        const qint64 start = clock.nowMs();
-        while (clock.nowMs() - start < 6 * pace) {
+        // Asked far more often than it may run.
+        QTimer asker;
+        asker.setInterval(5);
+        QObject::connect(&asker, &QTimer::timeout, &owner, [&] {
             ++asked;
             task.request();
-            QTest::qWait(5);
-        }
+        });
+        asker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(runs.size() >= 4, 60 * pace);
+        asker.stop();
         QTRY_COMPARE(seen, asked);
         QVERIFY2(runs.size() >= 3, qPrintable(QString::number(runs.size())));
         for (std::size_t i = 1; i < runs.size(); ++i)
