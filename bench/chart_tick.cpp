@@ -4,9 +4,9 @@
 // and ruler marks and clock labels come as they do on screen.
 
 #include "chart/chart_tick.h"
-#include "core/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
+#include "core/measurement_state.h"
 #include "run_values.h"
 #include "support/copy_scroll_chart.h"
 
@@ -19,8 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 
 class Feed
 {
@@ -98,7 +97,8 @@ BENCHMARK(BM_CopyScrollTick)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RunValues reporter;

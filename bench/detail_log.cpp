@@ -2,12 +2,12 @@
 // beside a bare read and write of the same file, in one run. Each benchmark
 // records the time of every call and reports the median.
 
+#include "recording/detail_log.h"
 #include "core/measurement_state.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "platform/regional_settings.h"
 #include "recording/cp1251_lines.h"
-#include "recording/detail_log.h"
 #include "recording/detail_log_controls.h"
 #include "recording/detail_log_text.h"
 #include "run_values.h"
@@ -78,15 +78,15 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-template <class F>
-void timeCalls(benchmark::State &state, F call)
+template <class F> void timeCalls(benchmark::State &state, F call)
 {
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         call();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     state.counters["median_ms"] = median(ms);
     double sum = 0;

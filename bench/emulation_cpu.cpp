@@ -79,9 +79,10 @@ int main(int argc, char **argv)
     const double user = end.user - start.user, system = end.system - start.system;
     const double cpu = user + system;
     const double elapsed = wall.elapsed() / 1000.0;
-    std::printf("platform %s, %.1f s: CPU %.2f s (user %.2f, system %.2f), share of one core %.1f %% "
-                "(aim: under 5 %%), %ld ticks, %.0f wake-ups a second, %ld repaints of a voltage box\n",
-                qPrintable(QGuiApplication::platformName()), elapsed, cpu, user, system,
-                100.0 * cpu / elapsed, ticks, (end.wakeUps - start.wakeUps) / elapsed, counter.paints);
+    std::printf(
+        "platform %s, %.1f s: CPU %.2f s (user %.2f, system %.2f), share of one core %.1f %% "
+        "(aim: under 5 %%), %ld ticks, %.0f wake-ups a second, %ld repaints of a voltage box\n",
+        qPrintable(QGuiApplication::platformName()), elapsed, cpu, user, system,
+        100.0 * cpu / elapsed, ticks, (end.wakeUps - start.wakeUps) / elapsed, counter.paints);
     return 0;
 }

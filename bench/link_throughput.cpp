@@ -72,8 +72,8 @@ void BM_BareLoop(benchmark::State &state)
         }
     }
     ::close(fd);
-    state.counters["replies_per_s"] =
-        benchmark::Counter(double(state.iterations()) * RepliesPerRound, benchmark::Counter::kIsRate);
+    state.counters["replies_per_s"] = benchmark::Counter(
+        double(state.iterations()) * RepliesPerRound, benchmark::Counter::kIsRate);
 }
 
 void BM_Link(benchmark::State &state)
@@ -101,8 +101,8 @@ void BM_Link(benchmark::State &state)
     }
     link.Stop();
     port.close();
-    state.counters["replies_per_s"] =
-        benchmark::Counter(double(state.iterations()) * RepliesPerRound, benchmark::Counter::kIsRate);
+    state.counters["replies_per_s"] = benchmark::Counter(
+        double(state.iterations()) * RepliesPerRound, benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -35,8 +35,8 @@ public:
     {
         for (const Run &r : m_runs) {
             const std::string run = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"
-                && (run == name || run.rfind(name + "/", 0) == 0))
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" &&
+                (run == name || run.rfind(name + "/", 0) == 0))
                 return r.GetAdjustedCPUTime();
         }
         return 0;

@@ -29,8 +29,7 @@ Program::~Program()
         m_windows.pop_back();
 }
 
-template <class W>
-W *Program::add(std::unique_ptr<W> window)
+template <class W> W *Program::add(std::unique_ptr<W> window)
 {
     W *raw = window.get();
     new FramePacer(raw); // owned by the window
@@ -42,8 +41,7 @@ W *Program::add(std::unique_ptr<W> window)
     return raw;
 }
 
-template <class W>
-W *Program::indicator(int k)
+template <class W> W *Program::indicator(int k)
 {
     W *w = add(std::make_unique<W>(state, platform, *forms.form1, indicators));
     indicators.at(std::size_t(k - 1)) = w;

@@ -48,10 +48,8 @@ public:
     QString linkStatusText() const;
 
 private:
-    template <class W>
-    W *add(std::unique_ptr<W> window);
-    template <class W>
-    W *indicator(int k);
+    template <class W> W *add(std::unique_ptr<W> window);
+    template <class W> W *indicator(int k);
 
     std::unique_ptr<ApplicationEvents> m_events;
     std::vector<std::unique_ptr<QWidget>> m_windows; // in creation order

@@ -1,8 +1,8 @@
 #include "app/system_services.h"
 
-#include "widgets/error_report_window.h"
 #include "platform/qt_serial_service.h"
 #include "platform/regional_settings.h"
+#include "widgets/error_report_window.h"
 
 PlatformServices systemServices()
 {

@@ -1,27 +1,27 @@
 #include "app/tform1.h"
 
-#include "widgets/bevel_panel.h"
-#include "widgets/command_icons.h"
+#include "app/program.h"
+#include "app/ticks.h"
+#include "chart/chart_image.h"
+#include "chart/tform5.h"
 #include "core/channel_caption.h"
 #include "core/date_words.h"
-#include "widgets/dialog_look.h"
-#include "widgets/hints.h"
-#include "app/program.h"
-#include "chart/chart_image.h"
 #include "device/polling_link.h"
-#include "chart/tform5.h"
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
 #include "platform/colors.h"
 #include "recording/detail_log.h"
 #include "recording/detail_log_controls.h"
-#include "app/ticks.h"
-#include "widgets/coloured_label.h"
 #include "settings/tform3.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
 #include "supervision/tform10.h"
 #include "supervision/tform8.h"
+#include "widgets/bevel_panel.h"
+#include "widgets/coloured_label.h"
+#include "widgets/command_icons.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,15 +42,14 @@ namespace {
 constexpr int ToolbarHeight = 57;
 constexpr int ReadoutWidth = 145;
 
-template <class W>
-W *named(W *widget, const char *name)
+template <class W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
 
-QToolButton *pictureButton(QWidget *parent, const char *name, CommandIcon icon,
-                           const QString &hint, QRect place, int channel = 0)
+QToolButton *pictureButton(QWidget *parent, const char *name, CommandIcon icon, const QString &hint,
+                           QRect place, int channel = 0)
 {
     auto *b = named(new QToolButton(parent), name);
     b->setIcon(commandIcon(icon, channel));
@@ -261,9 +260,8 @@ void TForm1::buildMenus()
     PopupStop = menuItem(PopupMenu1, "PopupStop", QStringLiteral("Стоп"), CommandIcon::Stop);
     PopupStart = menuItem(PopupMenu1, "PopupStart", QStringLiteral("Старт"), CommandIcon::Start);
     PopupMenu1->addSeparator();
-    PopupRestore = menuItem(PopupMenu1, "PopupRestore", QStringLiteral("Развернуть"),
-                            CommandIcon::Restore);
-
+    PopupRestore =
+        menuItem(PopupMenu1, "PopupRestore", QStringLiteral("Развернуть"), CommandIcon::Restore);
 }
 
 // Every command runs guarded: an error ends it and goes to the error report.
@@ -289,12 +287,10 @@ void TForm1::buildToolbar()
         {&TForm1::BitBtn2, "BitBtn2", 56, CommandIcon::Stop, "Стоп", &TForm1::N3},
         {&TForm1::BitBtn3, "BitBtn3", 104, CommandIcon::PortSetup, "Настройка порта",
          &TForm1::COM1},
-        {&TForm1::BitBtn4, "BitBtn4", 152, CommandIcon::Inputs, "Настройка входов",
-         &TForm1::N13},
+        {&TForm1::BitBtn4, "BitBtn4", 152, CommandIcon::Inputs, "Настройка входов", &TForm1::N13},
         {&TForm1::BitBtn22, "BitBtn22", 200, CommandIcon::Outputs, "Настройка выходов",
          &TForm1::N37},
-        {&TForm1::BitBtn8, "BitBtn8", 248, CommandIcon::Colours, "Настройка цвета",
-         &TForm1::N22},
+        {&TForm1::BitBtn8, "BitBtn8", 248, CommandIcon::Colours, "Настройка цвета", &TForm1::N22},
         {&TForm1::BitBtn9, "BitBtn9", 296, CommandIcon::Emulation, "Эмуляция ( вкл / выкл )",
          &TForm1::N23},
         {&TForm1::BitBtn10, "BitBtn10", 344, CommandIcon::ViewFile, "Просмотр из файла",
@@ -307,15 +303,14 @@ void TForm1::buildToolbar()
         {&TForm1::BitBtn20, "BitBtn20", 536, CommandIcon::Readings, "Настройка показаний",
          &TForm1::N35},
         {&TForm1::BitBtn21, "BitBtn21", 584, CommandIcon::Alarm, "Сигнализация", &TForm1::N36},
-        {&TForm1::BitBtn19, "BitBtn19", 632, CommandIcon::ToTray, "Свернуть в трей",
-         &TForm1::N7},
+        {&TForm1::BitBtn19, "BitBtn19", 632, CommandIcon::ToTray, "Свернуть в трей", &TForm1::N7},
         {&TForm1::BitBtn7, "BitBtn7", 679, CommandIcon::Help, "Справка", &TForm1::N17},
         {&TForm1::BitBtn6, "BitBtn6", 727, CommandIcon::About, "Об авторах", &TForm1::N18},
         {&TForm1::BitBtn5, "BitBtn5", 775, CommandIcon::Exit, "Выход", &TForm1::N11},
     };
     for (const Spec &s : specs) {
-        QToolButton *b = pictureButton(Panel1, s.name, s.icon, QString::fromUtf8(s.hint),
-                                       QRect(s.x, 8, 41, 41));
+        QToolButton *b =
+            pictureButton(Panel1, s.name, s.icon, QString::fromUtf8(s.hint), QRect(s.x, 8, 41, 41));
         this->*s.member = b;
         bindButton(b, this->*s.action);
     }
@@ -358,9 +353,8 @@ void TForm1::buildReadoutColumn()
         *buttonMembers[k - 1] = b;
         bindButton(b, toggles[k - 1]);
 
-        *editMembers[k - 1] = readoutEdit<VoltageBox>(Panel2, edits[k - 1], y,
-                                          ChannelCaption(k),
-                                          QStringLiteral("000"), true);
+        *editMembers[k - 1] = readoutEdit<VoltageBox>(Panel2, edits[k - 1], y, ChannelCaption(k),
+                                                      QStringLiteral("000"), true);
     }
 
     caption(Panel2, QStringLiteral("Шаг по Х, пикс."), 128);
@@ -373,9 +367,9 @@ void TForm1::buildReadoutColumn()
     Edit8 = readoutEdit(Panel2, "Edit8", 176, QStringLiteral("Количество горизонтальных линий"),
                         QStringLiteral("10"), false);
     caption(Panel2, QStringLiteral("Напряжение, max"), 200);
-    Edit9 = readoutEdit(Panel2, "Edit9", 200,
-                        QStringLiteral("Максимальное напряжение на входе АЦП"),
-                        QStringLiteral("10"), false);
+    Edit9 =
+        readoutEdit(Panel2, "Edit9", 200, QStringLiteral("Максимальное напряжение на входе АЦП"),
+                    QStringLiteral("10"), false);
 
     caption(Panel2, QStringLiteral("Детализация"), 224);
     Panel4 = named(new BevelPanel(Panel2), "Panel4");

@@ -42,9 +42,9 @@ public:
 
     // Toolbar
     QFrame *Panel1;
-    QToolButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn22, *BitBtn8, *BitBtn9,
-        *BitBtn10, *BitBtn11, *BitBtn12, *BitBtn13, *BitBtn20, *BitBtn21, *BitBtn19, *BitBtn7,
-        *BitBtn6, *BitBtn5;
+    QToolButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn22, *BitBtn8, *BitBtn9, *BitBtn10,
+        *BitBtn11, *BitBtn12, *BitBtn13, *BitBtn20, *BitBtn21, *BitBtn19, *BitBtn7, *BitBtn6,
+        *BitBtn5;
 
     // Main menu items, named for their commands
     QMenu *MenuMeasure, *MenuSetup, *MenuIndicators, *MenuHelp;

@@ -1,16 +1,17 @@
 // The main window's part of the settings file.
-#include "widgets/bevel_panel.h"
 #include "app/program.h"
 #include "app/tform1.h"
 #include "platform/number_text.h"
 #include "settings/settings_file.h"
+#include "widgets/bevel_panel.h"
 
 #include <QLineEdit>
 
 void TForm1::zagr()
 {
     const std::optional<SettingsRecord> record = ReadSettingsRecord();
-    if (!record) return;
+    if (!record)
+        return;
     MeasurementState &s = m_program.state;
     Edit6->setText(QString::number(record->StepPixels));
     Edit7->setText(QString::number(record->PollSpeed));

@@ -52,7 +52,8 @@ void acquisitionTick(Program &program)
         if (!inputs.inputSwitch(k)->isChecked())
             s.RawCode[k] = 0;
         const int fullScale = parseIntOr(main.Edit9->text(), 10);
-        main.voltageEdit(k)->setVoltage(VoltageText(CodeToVolts(s.RawCode[k], s.OffsetStep[k], fullScale)));
+        main.voltageEdit(k)->setVoltage(
+            VoltageText(CodeToVolts(s.RawCode[k], s.OffsetStep[k], fullScale)));
     }
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
@@ -63,11 +64,12 @@ void acquisitionTick(Program &program)
 
     // 9. Emulation.
     if (main.Timer2->isActive()) {
-        EmulationStep(s, EmulationIO{
-                             [&inputs](int k) { return inputs.inputSwitch(k)->isChecked(); },
-                             [&main] { return main.Edit9->text(); },
-                             [&main](int k, const QString &text) { main.voltageEdit(k)->setVoltage(text); },
-                         });
+        EmulationStep(
+            s, EmulationIO{
+                   [&inputs](int k) { return inputs.inputSwitch(k)->isChecked(); },
+                   [&main] { return main.Edit9->text(); },
+                   [&main](int k, const QString &text) { main.voltageEdit(k)->setVoltage(text); },
+               });
     }
 
     // 10. Readings in the user's units.

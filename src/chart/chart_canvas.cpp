@@ -7,8 +7,7 @@
 #include <cstring>
 #include <utility>
 
-namespace
-{
+namespace {
 // The ring's rows are an odd number of cache lines long: a scroll walks down
 // a column, and rows a power of two apart would crowd into few cache sets.
 QImage ringImage(QSize size)
@@ -16,7 +15,8 @@ QImage ringImage(QSize size)
     constexpr qsizetype Line = 64;
     const qsizetype stride = (((qsizetype(size.width()) * 4 + Line - 1) / Line) | 1) * Line;
     auto *data = static_cast<uchar *>(std::malloc(size_t(stride) * size_t(size.height())));
-    if (!data) return QImage(size, QImage::Format_RGB32);
+    if (!data)
+        return QImage(size, QImage::Format_RGB32);
     return QImage(
         data, size.width(), size.height(), stride, QImage::Format_RGB32,
         [](void *p) { std::free(p); }, data);
@@ -45,12 +45,14 @@ void ChartCanvas::clear(const QColor &brush)
 
 void ChartCanvas::setRingArea(const QRect &area)
 {
-    if (area == m_ringArea) return;
+    if (area == m_ringArea)
+        return;
     for (int y = 0; y < m_ringArea.height(); ++y)
         readRing(y, 0, m_ringArea.width(), m_bitmapRows[y]);
     m_ringArea = area;
     m_offset = 0;
-    if (area.isEmpty()) return;
+    if (area.isEmpty())
+        return;
     if (m_ring.size() != area.size()) {
         m_ring = ringImage(area.size());
         m_ringRows = rowsOf(m_ring);
@@ -82,7 +84,8 @@ void ChartCanvas::scrollLeft(int right, int bottom, int step, int times)
     const int s = std::min(right, m_bitmap.width());
     const int h = std::min(bottom, m_bitmap.height());
     // A copy that lands wholly left of the bitmap moves nothing.
-    if (times <= 0 || step <= 0 || s - step <= 0 || h <= 0) return;
+    if (times <= 0 || step <= 0 || s - step <= 0 || h <= 0)
+        return;
     setRingArea(QRect(0, 0, s, h));
 
     // Each copy leaves its last `step` columns as they were, so after n copies
@@ -118,8 +121,10 @@ void ChartCanvas::scrollLeft(int right, int bottom, int step, int times)
             int j = firstTail;
             for (int x = first; x < s; ++x) {
                 r[p] = t[j];
-                if (++p == s) p = 0;
-                if (++j == step) j = 0;
+                if (++p == s)
+                    p = 0;
+                if (++j == step)
+                    j = 0;
             }
         }
     }
@@ -157,7 +162,8 @@ void ChartCanvas::writePixels(const QRect &r, const quint32 *in, qsizetype strid
 void ChartCanvas::paint(const QRect &bounds, const Drawing &draw)
 {
     const QRect b = bounds & m_bitmap.rect();
-    if (b.isEmpty()) return;
+    if (b.isEmpty())
+        return;
     if (!b.intersects(m_ringArea)) {
         QPainter p(&m_bitmap);
         draw(p, QPoint(0, 0));
@@ -227,5 +233,6 @@ void ChartCanvas::changed(const QRect &area)
 {
     const bool first = m_changed.isEmpty();
     m_changed |= area;
-    if (first && !m_changed.isEmpty() && m_listener) m_listener();
+    if (first && !m_changed.isEmpty() && m_listener)
+        m_listener();
 }

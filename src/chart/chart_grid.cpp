@@ -1,12 +1,11 @@
 #include "chart/chart_grid.h"
 
-#include "core/measurement_state.h"
 #include "chart/chart_surface.h"
+#include "core/measurement_state.h"
 #include "platform/colors.h"
 #include "platform/number_text.h"
 
-namespace
-{
+namespace {
 const QString VoltsPattern = QStringLiteral("0.0#");
 }
 
@@ -19,7 +18,8 @@ ChartGridInput chartGridInput(const MeasurementState &state, QSize panel,
 
 int limitGridLines(int lines)
 {
-    if (lines <= 0) return 1;
+    if (lines <= 0)
+        return 1;
     return lines > 100 ? 100 : lines;
 }
 
@@ -35,7 +35,8 @@ void redrawChart(MeasurementState &state, const ChartGridInput &in, ChartSurface
 
     // Lines are (H - 40) / N apart; a panel of 40 pixels or less has no room
     // for them and its line step would never reach the bottom.
-    if (h <= 40) return;
+    if (h <= 40)
+        return;
     const int right = w - 40;
     const QLocale locale;
     const QString fullScaleLabel = formatPattern(state.GridVolts, VoltsPattern, locale);

@@ -21,7 +21,8 @@ void ChartSurface::line(QPoint from, QPoint to, const QColor &colour, int width)
 
 void ChartSurface::fillRect(const QRect &rect, const QColor &colour)
 {
-    if (rect.isEmpty()) return;
+    if (rect.isEmpty())
+        return;
     paint(rect, [&](QPainter &p, QPoint origin) { p.fillRect(rect.translated(-origin), colour); });
 }
 

@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 constexpr int LabelMargin = 40; // right margin kept for the voltage labels
 constexpr int ScrollSlack = 45;
 constexpr int RulerTop = 14;
@@ -62,7 +61,8 @@ bool chartRedrawDue(const MeasurementState &state, const ChartGridInput &in)
 
 void chartTick(MeasurementState &state, const ChartTickInput &in, ChartSurface &chart)
 {
-    if (chartRedrawDue(state, in.grid)) redrawChart(state, in.grid, chart);
+    if (chartRedrawDue(state, in.grid))
+        redrawChart(state, in.grid, chart);
 
     const int w = in.grid.panel.width();
     const int h = in.grid.panel.height();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/measurement_state.h"
 #include "chart/chart_grid.h"
+#include "core/measurement_state.h"
 #include "settings/voltage.h"
 
 #include <QColor>
@@ -32,7 +32,6 @@ ChartTickInput chartTickInput(const MeasurementState &state, QSize panel,
 // The step a tick draws with: at least 1, and never so large that the pen
 // position leaves the range the painter can rasterise.
 int drawingStep(int stepX);
-
 
 // y of a trace on a panel `panelHeight` high: round(H - c × ((H - 40) / 1024))
 // - 15, halves to even; 0 codes land on the 0 V line at H - 15, 1024 on y = 25.

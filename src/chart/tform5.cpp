@@ -1,13 +1,13 @@
 #include "chart/tform5.h"
 
 #include "core/measurement_state.h"
-#include "platform/platform_services.h"
 #include "platform/error_report.h"
+#include "platform/platform_services.h"
 
+#include "platform/colors.h"
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
 #include "widgets/up_down.h"
-#include "platform/colors.h"
 
 #include <QColorDialog>
 #include <QLabel>
@@ -95,8 +95,10 @@ TForm5::TForm5(MeasurementState &state, PlatformServices &platform,
     };
     SpeedButton7 = colourButton("SpeedButton7", 201, QStringLiteral("Цвет сетки"));
     SpeedButton6 = colourButton("SpeedButton6", 233, QStringLiteral("Цвет фона"));
-    connect(SpeedButton7, &QToolButton::clicked, this, guarded(errors, [this] { SpeedButton7Click(); }));
-    connect(SpeedButton6, &QToolButton::clicked, this, guarded(errors, [this] { SpeedButton6Click(); }));
+    connect(SpeedButton7, &QToolButton::clicked, this,
+            guarded(errors, [this] { SpeedButton7Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this,
+            guarded(errors, [this] { SpeedButton6Click(); }));
     Button1 = okButton(this, QRect(64, 264, 81, 25));
     connect(Button1, &QPushButton::clicked, this, guarded(errors, [this] { Button1Click(); }));
 
@@ -177,5 +179,4 @@ void TForm5::Button1Click()
 {
     hide();
     emit redrawWanted();
-
 }

@@ -28,9 +28,9 @@ public:
            const std::vector<ColourView *> &views);
 
     QLabel *Label6, *Label7, *Label8, *Label9;
-    std::array<QLabel *, 5> ChannelLabel{}; // Label1..Label5
-    std::array<QLabel *, 5> WidthLabel{};   // Label11..Label15
-    std::array<UpDown *, 5> WidthUpDown{};  // UpDown1..UpDown5
+    std::array<QLabel *, 5> ChannelLabel{};       // Label1..Label5
+    std::array<QLabel *, 5> WidthLabel{};         // Label11..Label15
+    std::array<UpDown *, 5> WidthUpDown{};        // UpDown1..UpDown5
     std::array<QToolButton *, 5> ChannelButton{}; // SpeedButton1..SpeedButton5
     QToolButton *SpeedButton6, *SpeedButton7;
     QPushButton *Button1;
@@ -43,7 +43,8 @@ public:
 
     // The colour picker, one for all seven buttons; it opens with the colour
     // last confirmed in it. Tests put a scripted one in its place.
-    using ColourPicker = std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)>;
+    using ColourPicker =
+        std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)>;
     void setColourPicker(ColourPicker picker) { m_pick = std::move(picker); }
     QColor lastPicked() const { return m_lastPicked; }
 

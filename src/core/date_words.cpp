@@ -4,8 +4,8 @@
 
 namespace {
 // Sunday first, as the week is counted here.
-constexpr std::array<const char *, 7> weekDays = {
-    "воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота"};
+constexpr std::array<const char *, 7> weekDays = {"воскресенье", "понедельник", "вторник", "среда",
+                                                  "четверг",     "пятница",     "суббота"};
 constexpr std::array<const char *, 12> monthsGenitive = {
     "января", "февраля", "марта",    "апреля",  "мая",    "июня",
     "июля",   "августа", "сентября", "октября", "ноября", "декабря"};

@@ -47,8 +47,8 @@ struct MeasurementState {
     // Supervision and recording
     OneBased<int32_t, ChannelCount> AlarmTone; // Hz
     OneBased<int32_t, OutputCount> OutputOn;   // 1 = on, anything else off
-    QStringList DetailLines;    // working copy of today's detail file
-    int32_t LastLogSecond = 0;  // second of the minute of the last detail line
+    QStringList DetailLines;                   // working copy of today's detail file
+    int32_t LastLogSecond = 0;                 // second of the minute of the last detail line
 };
 
 // The colours the program starts with before any settings are read.

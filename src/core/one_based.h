@@ -5,8 +5,7 @@
 
 // A fixed array indexed from 1, because channels run 1..5 and outputs 1..6
 // everywhere in the program and its files.
-template <class T, int N>
-struct OneBased {
+template <class T, int N> struct OneBased {
     std::array<T, N> items{};
 
     T &operator[](int i)

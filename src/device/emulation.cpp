@@ -21,7 +21,8 @@ void EmulationStep(MeasurementState &state, const EmulationIO &io)
         if (!io.inputEnabled(k))
             state.RawCode[k] = 0;
         const int fullScale = parseIntStrict(io.fullScaleText());
-        io.setVoltageText(k, VoltageText(CodeToVolts(state.RawCode[k], state.OffsetStep[k], fullScale)));
+        io.setVoltageText(
+            k, VoltageText(CodeToVolts(state.RawCode[k], state.OffsetStep[k], fullScale)));
     }
     if (state.EmuPhase == 360.0)
         state.EmuPhase = 0.0;

@@ -13,7 +13,7 @@ int EmulatedCode(double phaseDegrees, int k);
 // What the emulation step reads and writes outside the shared state.
 struct EmulationIO {
     std::function<bool(int k)> inputEnabled;
-    std::function<QString()> fullScaleText;           // parsed strictly
+    std::function<QString()> fullScaleText; // parsed strictly
     std::function<void(int k, const QString &text)> setVoltageText;
 };
 

@@ -27,15 +27,9 @@ PollingLink::PollingLink(MeasurementState &state, SerialService &port, QTimer &a
     connect(&port, &SerialService::lineChanged, this,
             guarded(errors, [this](ModemLine line, bool on) {
                 switch (line) {
-                case ModemLine::Cts:
-                    BComPort1CTSChange(on);
-                    break;
-                case ModemLine::Dsr:
-                    BComPort1DSRChange(on);
-                    break;
-                case ModemLine::Rlsd:
-                    BComPort1RLSDChange(on);
-                    break;
+                case ModemLine::Cts: BComPort1CTSChange(on); break;
+                case ModemLine::Dsr: BComPort1DSRChange(on); break;
+                case ModemLine::Rlsd: BComPort1RLSDChange(on); break;
                 }
             }));
     // A vanished device has already closed the port; say so once.
@@ -57,7 +51,8 @@ qint64 PollingLink::overdueMs() const
 
 qint64 PollingLink::givenUpMs() const
 {
-    if (m_slowestMs < 0) return std::max<qint64>(m_timing.firstGivenUpMs, overdueMs());
+    if (m_slowestMs < 0)
+        return std::max<qint64>(m_timing.firstGivenUpMs, overdueMs());
     return std::max<qint64>(m_timing.givenUpMs, 2 * m_slowestMs);
 }
 
@@ -110,9 +105,12 @@ void PollingLink::forgetPort()
 
 void PollingLink::Button1Click()
 {
-    if (!m_port.isOpen()) return;
-    if (m_state.PollIndex == 5) m_state.PollIndex = 0;
-    if (m_state.PollIndex >= 0 && m_state.PollIndex <= 4) writeRequest(m_state.PollIndex + 1);
+    if (!m_port.isOpen())
+        return;
+    if (m_state.PollIndex == 5)
+        m_state.PollIndex = 0;
+    if (m_state.PollIndex >= 0 && m_state.PollIndex <= 4)
+        writeRequest(m_state.PollIndex + 1);
     m_state.PollIndex += 1; // also past 11 when stopped: nothing is stored then
 }
 
@@ -132,10 +130,12 @@ void PollingLink::heard(qint64 waiting)
     // Someone else emptied the queue (a reopened port): all of it is new.
     const qint64 fresh = waiting >= m_unreadSeen ? waiting - m_unreadSeen : waiting;
     m_unreadSeen = waiting;
-    if (fresh <= 0) return;
+    if (fresh <= 0)
+        return;
     m_lastByteAtMs = now();
     m_heardSinceRequest += fresh;
-    if (m_requestOut && m_heardSinceRequest >= 2) replyAnswered(m_lastByteAtMs);
+    if (m_requestOut && m_heardSinceRequest >= 2)
+        replyAnswered(m_lastByteAtMs);
 }
 
 void PollingLink::replyAnswered(qint64 atMs)
@@ -147,15 +147,17 @@ void PollingLink::replyAnswered(qint64 atMs)
 
 void PollingLink::BComPort1RxChar(qint64 waiting)
 {
-    heard(waiting);                        // counted even while stopped: Start must know
-    if (!m_acquisition.isActive()) return; // the bytes stay queued and join the next chunk
+    heard(waiting); // counted even while stopped: Start must know
+    if (!m_acquisition.isActive())
+        return; // the bytes stay queued and join the next chunk
     if (m_settling) {
         discardInput();
         trySettle();
         return;
     }
     // A lone byte is half a reply split by the driver: wait for the rest.
-    if (m_partial.size() + waiting < 2) return;
+    if (m_partial.size() + waiting < 2)
+        return;
     QByteArray chunk = m_partial + m_port.read(waiting);
     m_unreadSeen = m_port.bytesWaiting();
     m_partial.clear();
@@ -180,7 +182,8 @@ void PollingLink::takeReply(QByteArray chunk)
 
 void PollingLink::replyOverdue()
 {
-    if (!polling() || m_settling) return;
+    if (!polling() || m_settling)
+        return;
     emit statusChanged(QString::fromUtf8(NoReply));
     resynchronise();
 }
@@ -197,7 +200,8 @@ void PollingLink::resynchronise()
 
 void PollingLink::trySettle()
 {
-    if (!m_settling) return;
+    if (!m_settling)
+        return;
     if (!polling()) {
         m_settling = false;
         m_settle.stop();
@@ -205,8 +209,10 @@ void PollingLink::trySettle()
     }
     const qint64 t = now();
     qint64 due = t;
-    if (m_lastByteAtMs >= 0) due = std::max(due, m_lastByteAtMs + m_timing.quietMs);
-    if (m_requestOut) due = std::max(due, m_requestAtMs + givenUpMs());
+    if (m_lastByteAtMs >= 0)
+        due = std::max(due, m_lastByteAtMs + m_timing.quietMs);
+    if (m_requestOut)
+        due = std::max(due, m_requestAtMs + givenUpMs());
     if (due > t) {
         m_settle.start(int(due - t));
         return;
@@ -232,7 +238,8 @@ void PollingLink::lineChanged(bool on)
 
 void PollingLink::klu4i()
 {
-    if (!m_port.isOpen()) return;
+    if (!m_port.isOpen())
+        return;
     for (int k = 1; k <= 6; ++k) {
         const char letter = char((m_state.OutputOn[k] == 1 ? 'A' : 'a') + (k - 1));
         m_port.write(QByteArray(1, letter));

@@ -3,7 +3,6 @@
 #include "core/measurement_state.h"
 #include "platform/error_report.h"
 
-#include "widgets/hints.h"
 #include "device/polling_link.h"
 #include "platform/app_error.h"
 #include "platform/colors.h"
@@ -11,6 +10,7 @@
 #include "platform/serial_baud_rates.h"
 #include "platform/serial_service.h"
 #include "widgets/dialog_look.h"
+#include "widgets/hints.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,7 +18,6 @@
 
 namespace {
 constexpr int SpeedOnStart = 6; // 9600 bit/s
-
 
 // The speeds as the list shows them.
 QStringList speeds()
@@ -33,8 +32,8 @@ QStringList speeds()
 TForm2::TForm2(MeasurementState &state, PlatformServices &platform, PollingLink &link)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_link(link)
 {
-    setUpDialog(this, QStringLiteral("Form2"), QStringLiteral("Настройка COM-порта"), QSize(214, 132),
-                sansFont(8));
+    setUpDialog(this, QStringLiteral("Form2"), QStringLiteral("Настройка COM-порта"),
+                QSize(214, 132), sansFont(8));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -75,8 +74,7 @@ TForm2::TForm2(MeasurementState &state, PlatformServices &platform, PollingLink 
     connect(Button2, &QPushButton::clicked, this, guarded(errors, [this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, guarded(errors, [this] { Button3Click(); }));
 
-    connect(&link, &PollingLink::statusChanged, Edit1,
-            &QLineEdit::setText);
+    connect(&link, &PollingLink::statusChanged, Edit1, &QLineEdit::setText);
     // A vanished device: the service has closed the port already.
     connect(platform.serial.get(), &SerialService::failed, this, [this] { portLost(); });
 

@@ -24,7 +24,6 @@ public:
     QPushButton *Button1, *Button2, *Button3;
     QLineEdit *Edit1; // link status text
 
-
     void Button1Click();
     void Button2Click();
     void Button3Click();

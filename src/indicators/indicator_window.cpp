@@ -4,10 +4,10 @@
 #include "platform/error_report.h"
 
 #include "core/main_window_view.h"
-#include "platform/platform_services.h"
-#include "widgets/dialog_look.h"
 #include "platform/colors.h"
 #include "platform/number_text.h"
+#include "platform/platform_services.h"
+#include "widgets/dialog_look.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -29,8 +29,8 @@ constexpr Qt::WindowFlags FloatingFlags = Qt::Window | Qt::WindowStaysOnTopHint;
 IndicatorWindow::IndicatorWindow(MeasurementState &state, PlatformServices &platform,
                                  const MainWindowView &main, const All &all, int channel)
     : QWidget(nullptr, FloatingFlags), m_state(state), m_platform(platform), m_main(main),
-      m_all(all), m_channel(channel),
-      m_lastFont(sansFont(8)), m_reading(this, QStringLiteral("00,00"), [this](const QString &t) {
+      m_all(all), m_channel(channel), m_lastFont(sansFont(8)),
+      m_reading(this, QStringLiteral("00,00"), [this](const QString &t) {
           if (Label1->text() != t)
               Label1->setText(t);
       })
@@ -94,7 +94,8 @@ void IndicatorWindow::placeUnderMainWindow()
     // A window's own frame is unknown until it has been framed, and a frame
     // position given before that lands the client area there instead. Place
     // the client area, taking this frame to be like the main window's.
-    setGeometry(QRect(frameTopLeft + (m_main.clientGeometry().topLeft() - outer.topLeft()), size()));
+    setGeometry(
+        QRect(frameTopLeft + (m_main.clientGeometry().topLeft() - outer.topLeft()), size()));
 }
 
 void IndicatorWindow::showEvent(QShowEvent *event)
@@ -102,7 +103,8 @@ void IndicatorWindow::showEvent(QShowEvent *event)
     // The main window's frame is only known once a window manager has put
     // one round it, long after creation: place the window again when it
     // first comes into sight, before it is mapped.
-    if (!m_placed && isWindow()) placeUnderMainWindow();
+    if (!m_placed && isWindow())
+        placeUnderMainWindow();
     m_placed = true;
     QWidget::showEvent(event);
 }
@@ -173,8 +175,8 @@ void IndicatorWindow::undock(const QPoint &globalPos)
 IndicatorWindow *IndicatorWindow::indicatorAt(const QPoint &globalPos) const
 {
     for (IndicatorWindow *w : m_all) {
-        if (w && w != this && w->isWindow() && w->isVisible()
-            && w->frameGeometry().contains(globalPos))
+        if (w && w != this && w->isWindow() && w->isVisible() &&
+            w->frameGeometry().contains(globalPos))
             return w;
     }
     return nullptr;
@@ -201,8 +203,8 @@ bool IndicatorWindow::eventFilter(QObject *watched, QEvent *event)
         if (!m_pressed)
             break;
         const QPoint now = e->globalPosition().toPoint();
-        if (!m_dragging
-            && (now - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        if (!m_dragging &&
+            (now - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
             m_dragging = true;
         if (m_dragging && isWindow()) {
             move(pos() + (now - m_pressPos));
@@ -226,8 +228,7 @@ bool IndicatorWindow::eventFilter(QObject *watched, QEvent *event)
         m_dragging = false;
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

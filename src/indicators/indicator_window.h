@@ -83,7 +83,7 @@ private:
     QHBoxLayout *m_row;
     IndicatorWindow *m_host = nullptr;
     bool m_placed = false; // by its first show or by the user
-    QFont m_lastFont; // what the font dialog opens with
+    QFont m_lastFont;      // what the font dialog opens with
     FontPicker m_pickFont;
     QPoint m_pressPos;
     bool m_pressed = false;

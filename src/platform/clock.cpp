@@ -1,6 +1,5 @@
 #include "platform/clock.h"
 
-
 QDateTime SystemClock::now() const
 {
     return localTime(QDateTime::currentMSecsSinceEpoch());

@@ -39,8 +39,7 @@ void runGuarded(ErrorReport &report, const std::function<void()> &handler);
 
 // A slot that runs f guarded; for QObject::connect. f takes either the
 // signal's arguments or none.
-template <class F>
-auto guarded(ErrorReport &report, F f)
+template <class F> auto guarded(ErrorReport &report, F f)
 {
     return [&report, f = std::move(f)](auto &&...args) {
         runGuarded(report, [&] {

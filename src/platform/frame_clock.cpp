@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 constexpr int MinFrameMs = 40;
 
 // How long past its time work may wait for something else to wake the
@@ -85,7 +84,8 @@ void FrameClock::runDue()
 void FrameTask::request()
 {
     FrameClock &clock = FrameClock::instance();
-    const qint64 due = m_lastRunMs < 0 ? 0 : m_lastRunMs + std::max(FrameClock::frameMs(), m_periodMs);
+    const qint64 due =
+        m_lastRunMs < 0 ? 0 : m_lastRunMs + std::max(FrameClock::frameMs(), m_periodMs);
     clock.request(m_owner, due, [this, &clock] {
         m_lastRunMs = clock.nowMs();
         m_work();

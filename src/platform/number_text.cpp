@@ -65,7 +65,8 @@ QString formatGeneral(double value, const QLocale &locale)
     char buf[64];
     // printf's "%.15g", which switches to exponent form exactly where wanted:
     // exponent < -4 or >= 15.
-    const char *end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+    const char *end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
     QString text = QString::fromLatin1(buf, end - buf);
     QString mantissa = text;
     QString exponent;
@@ -91,7 +92,7 @@ QString formatPattern(double value, const QString &pattern, const QLocale &local
     const int minFrac = fracPart.count(QLatin1Char('0'));
     const int decimals = minFrac + fracPart.count(QLatin1Char('#'));
 
-    QByteArray kept;  // digits up to the last decimal, after rounding
+    QByteArray kept;   // digits up to the last decimal, after rounding
     int intDigits = 0; // how many of them stand before the point
     bool negative = false;
     if (value != 0.0) {
@@ -221,8 +222,8 @@ bool tryParseFloat(const QString &text, double &out, const QLocale &locale)
         return false;
     const QString point = locale.decimalPoint();
     // Locales with their own digits or minus sign always go the long way.
-    if (point.size() == 1 && locale.zeroDigit() == QLatin1String("0")
-        && locale.negativeSign() == QLatin1String("-")) {
+    if (point.size() == 1 && locale.zeroDigit() == QLatin1String("0") &&
+        locale.negativeSign() == QLatin1String("-")) {
         if (const std::optional<double> v = parsePlainDecimal(t, point.at(0))) {
             out = *v;
             return true;

@@ -1,9 +1,9 @@
 #include "platform/qt_serial_service.h"
 
 #include "platform/app_error.h"
+#include "platform/modem_lines.h"
 #include "platform/serial_errors.h"
 #include "platform/serial_port_names.h"
-#include "platform/modem_lines.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -98,8 +98,8 @@ void QtSerialService::open(const QString &name, int baudRate)
         const QString systemText = m_port->errorString();
         m_port->clearError();
         throw AppError(serialerror::openFailureText(error, device, systemText,
-                                                    error == QSerialPort::PermissionError
-                                                        && accessDenied(device)));
+                                                    error == QSerialPort::PermissionError &&
+                                                        accessDenied(device)));
     }
     ++m_session;
 
@@ -216,8 +216,8 @@ QStringList QtSerialService::portNames() const
 
 void QtSerialService::onError(QSerialPort::SerialPortError error)
 {
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError
-        || error == QSerialPort::NotOpenError)
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError ||
+        error == QSerialPort::NotOpenError)
         return;
     if (m_quiet > 0 || !m_port->isOpen())
         return;

@@ -1,7 +1,6 @@
 #include "platform/regional_settings.h"
 
-namespace
-{
+namespace {
 
 QString twoDigits(int n)
 {
@@ -20,7 +19,8 @@ QString timeSeparator(const QLocale &locale)
         ++i;
     QString separator;
     for (; i < format.size() && format[i] != QLatin1Char('m'); ++i) {
-        if (format[i] != QLatin1Char('\'')) separator += format[i];
+        if (format[i] != QLatin1Char('\''))
+            separator += format[i];
     }
     return separator.isEmpty() ? QStringLiteral(":") : separator;
 }
@@ -32,7 +32,8 @@ QLocale regionalNumbers()
     for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
         const QString name = qEnvironmentVariable(variable);
         // "ru_RU.UTF-8": the locale takes the name before the code set.
-        if (!name.isEmpty()) return QLocale(name);
+        if (!name.isEmpty())
+            return QLocale(name);
     }
     return QLocale::c();
 }

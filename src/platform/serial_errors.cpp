@@ -15,8 +15,7 @@ QString openFailureText(QSerialPort::SerialPortError error, const QString &devic
                         const QString &systemText, bool accessDenied)
 {
     switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return noSuchPort();
+    case QSerialPort::DeviceNotFoundError: return noSuchPort();
     case QSerialPort::PermissionError:
         if (accessDenied)
             return withCause(portInUse(), QStringLiteral("нет прав на доступ к ") + device,

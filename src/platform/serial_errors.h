@@ -5,10 +5,22 @@
 
 // Texts of failing port calls, as the user sees them.
 namespace serialerror {
-inline QString noSuchPort() { return QStringLiteral("Попытка открыть несуществующий COM-порт"); }
-inline QString portInUse() { return QStringLiteral("Порт занят другой программой"); }
-inline QString writeFailed() { return QStringLiteral("Ошибка записи в порт"); }
-inline QString readFailed() { return QStringLiteral("Ошибка чтения из порта"); }
+inline QString noSuchPort()
+{
+    return QStringLiteral("Попытка открыть несуществующий COM-порт");
+}
+inline QString portInUse()
+{
+    return QStringLiteral("Порт занят другой программой");
+}
+inline QString writeFailed()
+{
+    return QStringLiteral("Ошибка записи в порт");
+}
+inline QString readFailed()
+{
+    return QStringLiteral("Ошибка чтения из порта");
+}
 
 // The text for a failed open. Qt's lock and a busy device both say
 // PermissionError; accessDenied tells the case where the user may not use the

@@ -26,8 +26,8 @@ QString serialDevicePath(const QString &name)
     if (const int n = comPortNumber(name))
         return QStringLiteral("/dev/ttyS%1").arg(n - 1);
     // The same rule QSerialPort applies, so the path we report is the one opened.
-    if (name.startsWith(u'/') || name.startsWith(QLatin1String("./"))
-        || name.startsWith(QLatin1String("../")))
+    if (name.startsWith(u'/') || name.startsWith(QLatin1String("./")) ||
+        name.startsWith(QLatin1String("../")))
         return name;
     return QStringLiteral("/dev/") + name;
 #endif

@@ -37,7 +37,7 @@ public:
     virtual QStringList portNames() const = 0;
 
 signals:
-    void bytesReceived(qint64 waiting);   // new bytes arrived; waiting = all unread bytes
+    void bytesReceived(qint64 waiting); // new bytes arrived; waiting = all unread bytes
     void lineChanged(ModemLine line, bool on);
-    void failed(const QString &text);     // an asynchronous failure (device gone), reported once
+    void failed(const QString &text); // an asynchronous failure (device gone), reported once
 };

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-bool DetailFile::exists(const QString &path) { return QFileInfo::exists(path); }
+bool DetailFile::exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
 
 bool DetailFile::createEmpty(const QString &path, QString &error)
 {
@@ -52,7 +55,8 @@ bool DetailFile::load(const QString &path, QString &error)
     // Compared byte for byte rather than trusting size and time stamps: file
     // times are only as fine as the kernel's clock tick, and an edit of the
     // same size within one tick would go unseen.
-    if (path == m_path && listUntouched() && !m_unsaved && m_readBuffer == m_fileBytes) return true;
+    if (path == m_path && listUntouched() && !m_unsaved && m_readBuffer == m_fileBytes)
+        return true;
 
     m_seen = QStringList();
     m_lines = splitTextLines(decodeCp1251(m_readBuffer));

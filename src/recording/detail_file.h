@@ -51,6 +51,6 @@ private:
     QByteArray m_bytes;     // m_lines in code page 1251 with CR LF
     QByteArray m_fileBytes; // the file as last read or written
     QByteArray m_readBuffer;
-    QString m_path; // empty until the first successful load
+    QString m_path;         // empty until the first successful load
     bool m_unsaved = false; // edited since the last load or save attempt
 };

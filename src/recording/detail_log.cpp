@@ -24,7 +24,10 @@ QString DetailLog::pathFor(const QDate &date) const
     return m_directory.isEmpty() ? name : QDir(m_directory).filePath(name);
 }
 
-QString DetailLog::todaysPath() const { return pathFor(m_clock.now().date()); }
+QString DetailLog::todaysPath() const
+{
+    return pathFor(m_clock.now().date());
+}
 
 void DetailLog::fileFailed(const QString &path, const QString &what, const QString &error)
 {
@@ -67,7 +70,10 @@ void DetailLog::separator(bool guarded, const QString &path)
     save(path);
 }
 
-void DetailLog::LogSeparator(bool guarded) { separator(guarded, todaysPath()); }
+void DetailLog::LogSeparator(bool guarded)
+{
+    separator(guarded, todaysPath());
+}
 
 void DetailLog::Log()
 {
@@ -118,4 +124,7 @@ void DetailLog::Log()
     save(path);
 }
 
-void DetailLog::Panel4Click() { m_controls.setRecordingOn(!m_controls.recordingOn()); }
+void DetailLog::Panel4Click()
+{
+    m_controls.setRecordingOn(!m_controls.recordingOn());
+}

@@ -2,9 +2,15 @@
 
 namespace {
 
-QString tildes(int n) { return QString(n, QLatin1Char('~')); }
+QString tildes(int n)
+{
+    return QString(n, QLatin1Char('~'));
+}
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -17,22 +23,28 @@ QString detailFileName(const QDate &date)
 QStringList detailHeaderLines(const QDate &date)
 {
     const QString rule = tildes(9) + QLatin1Char('|') + tildes(67);
-    const QString day = QStringLiteral("%1.%2.%3")
-                            .arg(twoDigits(date.day()), twoDigits(date.month()),
-                                 twoDigits(date.year() % 100));
+    const QString day =
+        QStringLiteral("%1.%2.%3")
+            .arg(twoDigits(date.day()), twoDigits(date.month()), twoDigits(date.year() % 100));
     return {
-        QStringLiteral(" Внимание! Разверните на весь экран и выберите шрифт Courier, размер 12      "),
+        QStringLiteral(
+            " Внимание! Разверните на весь экран и выберите шрифт Courier, размер 12      "),
         rule,
-        day + QStringLiteral(" |") + tildes(13) + QStringLiteral(" Детализация показаний программы Ortavix ")
-            + tildes(13),
+        day + QStringLiteral(" |") + tildes(13) +
+            QStringLiteral(" Детализация показаний программы Ortavix ") + tildes(13),
         rule,
-        QStringLiteral("  Время  |  Кан1  |  Кан2  |  Кан3  |  Кан4  |  Кан5  |В1 |В2 |В3 |В4 |В5 |В6"),
-        QStringLiteral("~~~~~~~~~|~~~~~~~~|~~~~~~~~|~~~~~~~~|~~~~~~~~|~~~~~~~~|~~~|~~~|~~~|~~~|~~~|~~"),
+        QStringLiteral(
+            "  Время  |  Кан1  |  Кан2  |  Кан3  |  Кан4  |  Кан5  |В1 |В2 |В3 |В4 |В5 |В6"),
+        QStringLiteral(
+            "~~~~~~~~~|~~~~~~~~|~~~~~~~~|~~~~~~~~|~~~~~~~~|~~~~~~~~|~~~|~~~|~~~|~~~|~~~|~~"),
         detailSeparatorLine(),
     };
 }
 
-QString detailSeparatorLine() { return tildes(77); }
+QString detailSeparatorLine()
+{
+    return tildes(77);
+}
 
 QString detailNumberPattern(int fullScale)
 {
@@ -43,4 +55,7 @@ QString detailNumberPattern(int fullScale)
     return QStringLiteral("0.0000");
 }
 
-QString detailDataLine(const QStringList &fields) { return fields.join(QStringLiteral(" | ")); }
+QString detailDataLine(const QStringList &fields)
+{
+    return fields.join(QStringLiteral(" | "));
+}

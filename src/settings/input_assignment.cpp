@@ -9,7 +9,8 @@ InputAssignment::InputAssignment()
 QVector<InputAssignment::Step> InputAssignment::select(int row, int column)
 {
     QVector<Step> steps;
-    if (m_column[row] != column) run(row, column, steps);
+    if (m_column[row] != column)
+        run(row, column, steps);
     return steps;
 }
 

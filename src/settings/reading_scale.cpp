@@ -7,7 +7,8 @@ std::optional<double> ScaledReading(const ScaleTexts &scale, const QString &volt
 {
     const long double vHi = parseFloatOr(scale.upperVolts, 0, locale);
     const long double vLo = parseFloatOr(scale.lowerVolts, 0, locale);
-    if (vHi == vLo) return std::nullopt;
+    if (vHi == vLo)
+        return std::nullopt;
     const long double xHi = parseFloatOr(scale.upperValue, 0, locale);
     const long double xLo = parseFloatOr(scale.lowerValue, 0, locale);
     const long double v = parseFloatStrict(voltageText, locale);

@@ -7,8 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace
-{
+namespace {
 
 QString shownPath()
 {
@@ -29,15 +28,19 @@ QString shownPath()
 
 std::optional<SettingsRecord> ReadSettingsRecord()
 {
-    if (!QFileInfo::exists(SettingsFileName)) return std::nullopt;
+    if (!QFileInfo::exists(SettingsFileName))
+        return std::nullopt;
     QFile file(SettingsFileName);
-    if (!file.open(QIODevice::ReadOnly)) cannotOpen(file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        cannotOpen(file.errorString());
     QByteArray bytes(SettingsRecord::Size, '\0');
     qint64 got = 0;
     while (got < SettingsRecord::Size) {
         const qint64 n = file.read(bytes.data() + got, SettingsRecord::Size - got);
-        if (n < 0) cannotOpen(file.errorString());
-        if (n == 0) break;
+        if (n < 0)
+            cannotOpen(file.errorString());
+        if (n == 0)
+            break;
         got += n;
     }
     return SettingsRecord::decode(bytes.left(got));
@@ -49,7 +52,8 @@ void WriteSettingsRecord(const SettingsRecord &record)
     QSaveFile file(SettingsFileName);
     // Unbuffered, so that a short write shows here: a buffered QSaveFile
     // learns of it only in commit(), which then renames a cut file into place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) cannotCreate(file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        cannotCreate(file.errorString());
     qint64 done = 0;
     while (done < bytes.size()) {
         // A short write is retried; the retry reports why the disk refused.
@@ -61,5 +65,6 @@ void WriteSettingsRecord(const SettingsRecord &record)
         }
         done += n;
     }
-    if (!file.commit()) cannotCreate(file.errorString());
+    if (!file.commit())
+        cannotCreate(file.errorString());
 }

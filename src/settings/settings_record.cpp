@@ -6,35 +6,34 @@
 namespace {
 
 // One walk over the fields in file order serves both directions.
-template <class Stream, class Record>
-void fields(Stream &s, Record &r)
+template <class Stream, class Record> void fields(Stream &s, Record &r)
 {
     for (auto &line : r.Scale)
-        s & line.UpperVolts & line.LowerVolts & line.UpperValue & line.LowerValue;
+        s &line.UpperVolts &line.LowerVolts &line.UpperValue &line.LowerValue;
     for (auto &v : r.AlarmMin)
-        s & v;
+        s &v;
     for (auto &v : r.AlarmMax)
-        s & v;
+        s &v;
     for (auto &v : r.TriggerVolts)
-        s & v;
+        s &v;
     for (auto &v : r.ReleaseVolts)
-        s & v;
+        s &v;
     for (auto &unit : r.UnitChar)
         for (auto &c : unit)
-            s & c;
-    s & r.StepPixels & r.PollSpeed & r.GridLineCount & r.FullScale;
+            s &c;
+    s &r.StepPixels &r.PollSpeed &r.GridLineCount &r.FullScale;
     for (auto &v : r.ChannelColor)
-        s & v;
-    s & r.GridColor & r.BackColor;
+        s &v;
+    s &r.GridColor &r.BackColor;
     for (auto &v : r.OffsetStep)
-        s & v;
+        s &v;
     for (auto &v : r.AlarmEnabled)
-        s & v;
+        s &v;
     for (auto &v : r.AlarmTonePos)
-        s & v;
+        s &v;
     for (auto &v : r.OutputChannel)
-        s & v;
-    s & r.DetailRecording;
+        s &v;
+    s &r.DetailRecording;
 }
 
 struct Writer {
@@ -44,8 +43,7 @@ struct Writer {
         out.setByteOrder(QDataStream::LittleEndian);
         out.setFloatingPointPrecision(QDataStream::DoublePrecision);
     }
-    template <class T>
-    Writer &operator&(const T &v)
+    template <class T> Writer &operator&(const T &v)
     {
         out << v;
         return *this;
@@ -59,8 +57,7 @@ struct Reader {
         in.setByteOrder(QDataStream::LittleEndian);
         in.setFloatingPointPrecision(QDataStream::DoublePrecision);
     }
-    template <class T>
-    Reader &operator&(T &v)
+    template <class T> Reader &operator&(T &v)
     {
         in >> v;
         return *this;

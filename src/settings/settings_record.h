@@ -17,24 +17,24 @@ struct SettingsRecord {
         double LowerValue = 0;
     };
 
-    OneBased<ScaleLine, 5> Scale;                  // 0
-    OneBased<double, 5> AlarmMin;                  // 160
-    OneBased<double, 5> AlarmMax;                  // 200
-    OneBased<double, 6> TriggerVolts;              // 240
-    OneBased<double, 6> ReleaseVolts;              // 288
-    OneBased<std::array<int32_t, 3>, 5> UnitChar;  // 336, Windows-1251 codes, 0 past the end
-    int32_t StepPixels = 0;                        // 396
-    int32_t PollSpeed = 0;                         // 400
-    int32_t GridLineCount = 0;                     // 404
-    int32_t FullScale = 0;                         // 408
-    OneBased<uint32_t, 5> ChannelColor;            // 412
-    uint32_t GridColor = 0;                        // 432
-    uint32_t BackColor = 0;                        // 436
-    OneBased<int32_t, 5> OffsetStep;               // 440
-    OneBased<int32_t, 5> AlarmEnabled;             // 460
-    OneBased<int32_t, 5> AlarmTonePos;             // 480
-    OneBased<int32_t, 7> OutputChannel;            // 500, -1 = nothing selected
-    int32_t DetailRecording = 0;                   // 528, then 4 zero bytes
+    OneBased<ScaleLine, 5> Scale;                 // 0
+    OneBased<double, 5> AlarmMin;                 // 160
+    OneBased<double, 5> AlarmMax;                 // 200
+    OneBased<double, 6> TriggerVolts;             // 240
+    OneBased<double, 6> ReleaseVolts;             // 288
+    OneBased<std::array<int32_t, 3>, 5> UnitChar; // 336, Windows-1251 codes, 0 past the end
+    int32_t StepPixels = 0;                       // 396
+    int32_t PollSpeed = 0;                        // 400
+    int32_t GridLineCount = 0;                    // 404
+    int32_t FullScale = 0;                        // 408
+    OneBased<uint32_t, 5> ChannelColor;           // 412
+    uint32_t GridColor = 0;                       // 432
+    uint32_t BackColor = 0;                       // 436
+    OneBased<int32_t, 5> OffsetStep;              // 440
+    OneBased<int32_t, 5> AlarmEnabled;            // 460
+    OneBased<int32_t, 5> AlarmTonePos;            // 480
+    OneBased<int32_t, 7> OutputChannel;           // 500, -1 = nothing selected
+    int32_t DetailRecording = 0;                  // 528, then 4 zero bytes
 
     // Exactly Size bytes.
     QByteArray encode() const;

@@ -1,12 +1,12 @@
 #include "settings/tform3.h"
 
 #include "core/measurement_state.h"
-#include "platform/platform_services.h"
 #include "platform/error_report.h"
+#include "platform/platform_services.h"
 
+#include "core/channel_caption.h"
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
-#include "core/channel_caption.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,8 +19,8 @@
 TForm3::TForm3(MeasurementState &state, PlatformServices &platform)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform)
 {
-    setUpDialog(this, QStringLiteral("Form3"), QStringLiteral("Выбор входов и каналов"), QSize(258, 211),
-                dialogFont(11));
+    setUpDialog(this, QStringLiteral("Form3"), QStringLiteral("Выбор входов и каналов"),
+                QSize(258, 211), dialogFont(11));
 
     QCheckBox **switchMembers[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
     QGroupBox **groupMembers[] = {&GroupBox1, &GroupBox2, &GroupBox3, &GroupBox4, &GroupBox5};
@@ -48,7 +48,8 @@ TForm3::TForm3(MeasurementState &state, PlatformServices &platform)
             radio->setChecked(c == r);
             setSpokenName(radio, QStringLiteral("%1-й вход: %2").arg(r).arg(ChannelCaption(c)));
             connect(radio, &QRadioButton::toggled, this, guarded(errors, [this, r, c](bool on) {
-                        if (on) RadioButtonClick(r, c);
+                        if (on)
+                            RadioButtonClick(r, c);
                     }));
             m_radios[std::size_t(n - 1)] = radio;
         }
@@ -91,8 +92,7 @@ void TForm3::RadioButtonClick(int row, int column)
             radioButton(step.row, step.column)->setChecked(true);
         }
         rowCaption(step.row)->setText(ChannelCaption(step.column));
-        m_platform.tone->beep(int(QRandomGenerator::global()->bounded(ToneFrequencies)),
-                                      ToneMs);
+        m_platform.tone->beep(int(QRandomGenerator::global()->bounded(ToneFrequencies)), ToneMs);
     }
 }
 

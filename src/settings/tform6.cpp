@@ -3,15 +3,14 @@
 #include "core/measurement_state.h"
 #include "platform/error_report.h"
 
-#include "widgets/dialog_look.h"
 #include "core/main_window_view.h"
+#include "platform/number_text.h"
 #include "platform/platform_services.h"
+#include "settings/settings_file.h"
+#include "settings/voltage.h"
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
 #include "widgets/up_down.h"
-#include "platform/number_text.h"
-#include "settings/settings_file.h"
-#include "settings/voltage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,7 +76,8 @@ void TForm6::showBackColour(const QColor &colour)
 void TForm6::loadSettings()
 {
     const std::optional<SettingsRecord> record = ReadSettingsRecord();
-    if (!record) return;
+    if (!record)
+        return;
     for (int k = 1; k <= 5; ++k)
         upDown(k)->setPosition(int16_t(record->OffsetStep[k] & 0xFFFF));
     // The labels follow the offsets the main window loaded from the same fields.

@@ -3,25 +3,23 @@
 #include "core/measurement_state.h"
 #include "platform/error_report.h"
 
-#include "widgets/dialog_look.h"
+#include "core/channel_caption.h"
 #include "core/main_window_view.h"
-#include "platform/platform_services.h"
-#include "widgets/dialog_look.h"
-#include "widgets/hints.h"
 #include "platform/app_error.h"
 #include "platform/number_text.h"
-#include "core/channel_caption.h"
+#include "platform/platform_services.h"
 #include "settings/reading_scale.h"
 #include "settings/settings_file.h"
 #include "settings/unit_text.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace
-{
+namespace {
 
 const char *const FieldNames[] = {"верхнее напряжение", "нижнее напряжение", "верхнее значение",
                                   "нижнее значение", "единица измерения"};
@@ -118,7 +116,8 @@ void TForm7::showBackColour(const QColor &colour)
 void TForm7::zagr()
 {
     const std::optional<SettingsRecord> record = ReadSettingsRecord();
-    if (!record) return;
+    if (!record)
+        return;
     for (int k = 1; k <= 5; ++k) {
         const SettingsRecord::ScaleLine &line = record->Scale[k];
         upperVoltsEdit(k)->setText(formatGeneral(line.UpperVolts));

@@ -6,8 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace
-{
+namespace {
 
 constexpr const char *CodePage = "windows-1251";
 
@@ -40,7 +39,8 @@ QString UnitTextFromCodes(const UnitCodes &codes)
     QByteArray bytes;
     for (int32_t code : codes) {
         const char byte = char(code & 0xFF);
-        if (byte == '\0') break;
+        if (byte == '\0')
+            break;
         bytes.append(byte);
     }
     QStringDecoder decoder(CodePage);

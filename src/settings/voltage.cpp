@@ -16,8 +16,8 @@ long double CodeToVolts(int32_t code, int32_t offsetStep, int32_t fullScale)
 QString OffsetLabelText(int32_t offsetStep, int32_t fullScale, const QLocale &locale)
 {
     const long double volts = static_cast<long double>(fullScale) / 200.0L * offsetStep;
-    return formatPattern(static_cast<double>(volts), QStringLiteral("0.00"), locale)
-           + QStringLiteral(" В");
+    return formatPattern(static_cast<double>(volts), QStringLiteral("0.00"), locale) +
+           QStringLiteral(" В");
 }
 
 QString VoltageText(long double volts, const QLocale &locale)

@@ -6,14 +6,10 @@
 QString extremeText(Extreme e)
 {
     switch (e) {
-    case Extreme::NotChecked:
-        return QStringLiteral("     ");
-    case Extreme::Normal:
-        return QStringLiteral(" nor ");
-    case Extreme::BelowMin:
-        return QStringLiteral(" min ");
-    case Extreme::AboveMax:
-        return QStringLiteral(" max ");
+    case Extreme::NotChecked: return QStringLiteral("     ");
+    case Extreme::Normal: return QStringLiteral(" nor ");
+    case Extreme::BelowMin: return QStringLiteral(" min ");
+    case Extreme::AboveMax: return QStringLiteral(" max ");
     }
     return {};
 }
@@ -21,14 +17,10 @@ QString extremeText(Extreme e)
 WinColor extremeBackground(Extreme e)
 {
     switch (e) {
-    case Extreme::NotChecked:
-        return 0x00808080; // grey
-    case Extreme::Normal:
-        return 0x00008000; // green
-    case Extreme::BelowMin:
-        return WinColors::Yellow;
-    case Extreme::AboveMax:
-        return WinColors::Red;
+    case Extreme::NotChecked: return 0x00808080; // grey
+    case Extreme::Normal: return 0x00008000;     // green
+    case Extreme::BelowMin: return WinColors::Yellow;
+    case Extreme::AboveMax: return WinColors::Red;
     }
     return WinColors::Black;
 }

@@ -20,7 +20,10 @@ constexpr int TonePositionMax = 15;
 constexpr int AlarmToneStartHz = 100;
 constexpr int AlarmBeepMs = 10;
 constexpr int TonePreviewMs = 50;
-inline int alarmToneHz(int position) { return (position + 1) * 100; }
+inline int alarmToneHz(int position)
+{
+    return (position + 1) * 100;
+}
 
 // One channel's alarm as the fields hold it; texts that are not numbers count as 0.
 struct AlarmChannel {

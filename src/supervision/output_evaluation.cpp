@@ -10,8 +10,7 @@ void OutputEvaluation::take(int entry, int selector, const ChannelReader &channe
         m_switchVolts[entry] = channel(selector);
 }
 
-int OutputEvaluation::single(int k, const OutputRule &rule, int state,
-                             const ChannelReader &channel)
+int OutputEvaluation::single(int k, const OutputRule &rule, int state, const ChannelReader &channel)
 {
     take(k, rule.selector, channel);
     state = switchState(m_switchVolts[k], rule.on, rule.off, state);
@@ -48,7 +47,7 @@ void OutputEvaluation::run(const OutputSettings &settings, OneBased<int32_t, 6> 
         states[k] = single(k, settings.single[k], states[k], channel);
         shown(k);
     }
-    states[6] = sixth(settings.first6, settings.second6, settings.on6, settings.off6, states[6],
-                      channel);
+    states[6] =
+        sixth(settings.first6, settings.second6, settings.on6, settings.off6, states[6], channel);
     shown(6);
 }

@@ -10,14 +10,17 @@
 namespace Selector {
 constexpr int NoneChosen = -1; // runs the rule on the voltage taken earlier
 constexpr int NoChannel = 0;   // output 1..5 off; for output 6, the list is unused
-inline bool namesChannel(int position) { return position >= 1 && position <= 5; }
+inline bool namesChannel(int position)
+{
+    return position >= 1 && position <= 5;
+}
 } // namespace Selector
 
 // Rule of one of outputs 1..5.
 struct OutputRule {
     int selector = Selector::NoneChosen;
-    double on = 10;  // "V сраб."
-    double off = 0;  // "V откл."
+    double on = 10; // "V сраб."
+    double off = 0; // "V откл."
 };
 
 // The six rules as the outputs window holds them.

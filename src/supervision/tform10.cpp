@@ -4,16 +4,16 @@
 #include "platform/error_report.h"
 
 #include "core/main_window_view.h"
-#include "platform/platform_services.h"
-#include "widgets/dialog_look.h"
-#include "widgets/hints.h"
 #include "device/polling_link.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/number_text.h"
+#include "platform/platform_services.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "widgets/coloured_label.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -48,14 +48,13 @@ QLabel *text(QWidget *parent, const QString &s, QRect place, Qt::Alignment align
 
 TForm10::TForm10(MeasurementState &state, PlatformServices &platform, MainWindowView &main,
                  PollingLink &link)
-    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
-      m_link(link)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main), m_link(link)
 {
-    setUpDialog(this, QStringLiteral("Form10"), QStringLiteral("Управление выходами"), QSize(427, 226),
-                sansFont(8));
+    setUpDialog(this, QStringLiteral("Form10"), QStringLiteral("Управление выходами"),
+                QSize(427, 226), sansFont(8));
 
-    QLabel *heading = text(this, QStringLiteral("Управление выходами"), QRect(8, 2, 411, 18),
-                           Qt::AlignHCenter);
+    QLabel *heading =
+        text(this, QStringLiteral("Управление выходами"), QRect(8, 2, 411, 18), Qt::AlignHCenter);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -97,8 +96,7 @@ TForm10::TForm10(MeasurementState &state, PlatformServices &platform, MainWindow
             *lists[i] = list(j, QRect(x, ListY, w, 21), QStringLiteral("Канал выхода %1").arg(j));
         } else {
             const int half = (w - 2) / 2;
-            ComboBox6 = list(6, QRect(x, ListY, half, 21),
-                             QStringLiteral("Первый канал выхода 6"));
+            ComboBox6 = list(6, QRect(x, ListY, half, 21), QStringLiteral("Первый канал выхода 6"));
             ComboBox7 = list(7, QRect(x + w - half, ListY, half, 21),
                              QStringLiteral("Второй канал выхода 6"));
         }
@@ -202,8 +200,8 @@ void TForm10::proverka()
                      [this](int output) { showState(output); });
     for (int k = 1; k <= 6; ++k)
         m_main.showOutputState(
-            k, QStringLiteral("%1 %2").arg(k).arg(state.OutputOn[k] == 1 ? QStringLiteral("сраб.")
-                                                                        : QStringLiteral("откл.")));
+            k, QStringLiteral("%1 %2").arg(k).arg(
+                   state.OutputOn[k] == 1 ? QStringLiteral("сраб.") : QStringLiteral("откл.")));
     m_link.klu4i();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/colour_views.h"
 #include "settings/settings_section.h"
 #include "supervision/output_evaluation.h"
+#include "widgets/colour_views.h"
 
 #include <QWidget>
 #include <array>
@@ -28,15 +28,14 @@ public:
             PollingLink &link);
 
     // Lists 1..5 serve outputs 1..5, lists 6 and 7 the two channels of output 6.
-    QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6,
-        *ComboBox7;
+    QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6, *ComboBox7;
     // Odd: "V сраб." of outputs 1..6, even: "V откл.".
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9,
-        *Edit10, *Edit11, *Edit12;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10,
+        *Edit11, *Edit12;
     QLabel *Label11, *Label12, *Label13, *Label14, *Label15, *Label16; // states
-    QPushButton *Button1; // ОК
+    QPushButton *Button1;                                              // ОК
 
-    QComboBox *selector(int n) const;   // n = 1..7
+    QComboBox *selector(int n) const;    // n = 1..7
     QLineEdit *onEdit(int output) const; // output = 1..6
     QLineEdit *offEdit(int output) const;
     QLabel *stateLabel(int output) const;

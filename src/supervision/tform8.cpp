@@ -4,15 +4,15 @@
 #include "platform/error_report.h"
 
 #include "core/main_window_view.h"
-#include "platform/platform_services.h"
-#include "widgets/dialog_look.h"
-#include "widgets/hints.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/number_text.h"
+#include "platform/platform_services.h"
 #include "platform/tone.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -30,11 +30,13 @@ constexpr int RowStep = 32;
 TForm8::TForm8(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
-    setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"), QSize(322, 260),
-                sansFont(8));
+    setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"),
+                QSize(322, 260), sansFont(8));
 
-    placedLabel(this, QStringLiteral("Установка крайних значений"), QRect(8, 4, 306, 16), Qt::AlignCenter);
-    placedLabel(this, QStringLiteral("срабатывания сигнализации"), QRect(8, 20, 306, 16), Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("Установка крайних значений"), QRect(8, 4, 306, 16),
+                Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("срабатывания сигнализации"), QRect(8, 20, 306, 16),
+                Qt::AlignCenter);
     placedLabel(this, QStringLiteral("MIN"), QRect(72, 40, 49, 16), Qt::AlignCenter);
     placedLabel(this, QStringLiteral("MAX"), QRect(128, 40, 49, 16), Qt::AlignCenter);
     placedLabel(this, QStringLiteral("Тональность PC-Speaker'a"), QRect(180, 40, 142, 16),
@@ -86,7 +88,8 @@ TForm8::TForm8(MeasurementState &state, PlatformServices &platform, const Channe
         bar->setGeometry(206, y - 2, 108, 25);
         setSpokenName(bar, QStringLiteral("Тональность, канал %1").arg(k));
         *bars[i] = bar;
-        connect(bar, &QSlider::valueChanged, this, guarded(errors, [this, k] { TrackBarChange(k); }));
+        connect(bar, &QSlider::valueChanged, this,
+                guarded(errors, [this, k] { TrackBarChange(k); }));
     }
 
     Button1 = okButton(this, QRect(123, 224, 75, 25));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/colour_views.h"
 #include "settings/settings_section.h"
 #include "supervision/alarm_check.h"
+#include "widgets/colour_views.h"
 
 #include <QWidget>
 #include <array>
@@ -25,11 +25,11 @@ class TForm8 final : public QWidget, public SettingsSection, public ColourView
 public:
     TForm8(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main);
 
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;   // MIN, channels 1..5
-    QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10;  // MAX
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;  // MIN, channels 1..5
+    QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10; // MAX
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
     QSlider *TrackBar1, *TrackBar2, *TrackBar3, *TrackBar4, *TrackBar5; // tone 0..15
-    QPushButton *Button1; // ОК
+    QPushButton *Button1;                                               // ОК
     std::array<QLabel *, 5> ChannelCaption{};
 
     // Channel k = 1..5.

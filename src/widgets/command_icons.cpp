@@ -11,8 +11,7 @@
 // so one-unit lines sit on half-unit coordinates to land on whole pixels; at
 // 32 px (a toolbar button) the same coordinates land on whole pixels again.
 
-namespace
-{
+namespace {
 
 // A flat palette: each colour has a darker edge of the same hue.
 struct Shade {
@@ -79,7 +78,8 @@ QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false
 {
     QPainterPath path;
     path.addPolygon(QPolygonF(QList<QPointF>(points)));
-    if (closed) path.closeSubpath();
+    if (closed)
+        path.closeSubpath();
     return path;
 }
 
@@ -138,12 +138,8 @@ QPainterPath digit(int value)
 {
     QPainterPath path;
     switch (value) {
-    case 1:
-        path = polyline({{1, 1}, {2, 0}, {2, 6}});
-        break;
-    case 2:
-        path = polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 6}, {4, 6}});
-        break;
+    case 1: path = polyline({{1, 1}, {2, 0}, {2, 6}}); break;
+    case 2: path = polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 6}, {4, 6}}); break;
     case 3:
         path = polyline({{0, 0}, {4, 0}, {4, 6}, {0, 6}});
         path.addPath(polyline({{1, 3}, {4, 3}}));
@@ -152,11 +148,8 @@ QPainterPath digit(int value)
         path = polyline({{0, 0}, {0, 3}, {4, 3}});
         path.addPath(polyline({{4, 0}, {4, 6}}));
         break;
-    case 5:
-        path = polyline({{4, 0}, {0, 0}, {0, 3}, {4, 3}, {4, 6}, {0, 6}});
-        break;
-    default:
-        break;
+    case 5: path = polyline({{4, 0}, {0, 0}, {0, 3}, {4, 3}, {4, 6}, {0, 6}}); break;
+    default: break;
     }
     return path;
 }
@@ -252,7 +245,8 @@ void drawSaveChart(QPainter &p, bool fine)
               Blue);
     // Shutter and label.
     fillOnly(p, rounded(4, 1.5, 7, 4.5, 0.5), Metal.fill);
-    if (fine) fillOnly(p, rounded(8.5, 2.3, 1.4, 2.9, 0.3), Blue.edge);
+    if (fine)
+        fillOnly(p, rounded(8.5, 2.3, 1.4, 2.9, 0.3), Blue.edge);
     fillEdged(p, rounded(3.5, 8.5, 9, 6, 0.5), Paper, fine ? 0.75 : 1);
     stroke(p, polyline({{4.8, 13}, {6.5, 10.5}, {8.5, 12.2}, {11.2, 9.8}}), Red.fill, 1);
 }
@@ -277,7 +271,8 @@ void drawOffsets(QPainter &p, bool fine)
 {
     // A trace moved up or down.
     stroke(p, polyline({{1, 8}, {15, 8}}), OffGrey.edge, 1);
-    if (fine) stroke(p, polyline({{1, 11.5}, {15, 11.5}}), OffGrey.fill, 0.75);
+    if (fine)
+        stroke(p, polyline({{1, 11.5}, {15, 11.5}}), OffGrey.fill, 0.75);
     fillOnly(p, arrow({8, 8}, {8, 0.5}, 2, 4, 7), Green.fill);
     fillOnly(p, arrow({8, 8}, {8, 15.5}, 2, 4, 7), Orange.fill);
 }
@@ -429,54 +424,34 @@ void drawApplication(QPainter &p, bool fine)
     const QRgb lamps[] = {Green.fill, Amber.fill, Red.fill};
     for (int i = 0; i < 3; ++i)
         fillOnly(p, circle({4.0 + i * 3, 12}, fine ? 0.9 : 1), lamps[i]);
-    if (fine) fillOnly(p, rounded(11.5, 11.2, 2.5, 1.6, 0.5), Metal.fill);
+    if (fine)
+        fillOnly(p, rounded(11.5, 11.2, 2.5, 1.6, 0.5), Metal.fill);
 }
 
 void drawGlyph(QPainter &p, CommandIcon icon, bool fine, int channel)
 {
     switch (icon) {
-    case CommandIcon::Start:
-        return drawStart(p, fine);
-    case CommandIcon::Stop:
-        return drawStop(p, fine);
-    case CommandIcon::PortSetup:
-        return drawPortSetup(p, fine);
-    case CommandIcon::Inputs:
-        return drawInputs(p, fine);
-    case CommandIcon::Outputs:
-        return drawOutputs(p, fine);
-    case CommandIcon::Colours:
-        return drawColours(p, fine);
-    case CommandIcon::Emulation:
-        return drawEmulation(p, fine);
-    case CommandIcon::ViewFile:
-        return drawViewFile(p, fine);
-    case CommandIcon::SaveChart:
-        return drawSaveChart(p, fine);
-    case CommandIcon::Print:
-        return drawPrint(p, fine);
-    case CommandIcon::Offsets:
-        return drawOffsets(p, fine);
-    case CommandIcon::Readings:
-        return drawReadings(p, fine);
-    case CommandIcon::Alarm:
-        return drawAlarm(p, fine);
-    case CommandIcon::ToTray:
-        return drawToTray(p, fine);
-    case CommandIcon::Help:
-        return drawHelp(p, fine);
-    case CommandIcon::About:
-        return drawAbout(p, fine);
-    case CommandIcon::Exit:
-        return drawExit(p, fine);
-    case CommandIcon::Indicator:
-        return drawIndicator(p, fine, channel);
-    case CommandIcon::MainWindow:
-        return drawMainWindow(p, fine);
-    case CommandIcon::Restore:
-        return drawRestore(p, fine);
-    case CommandIcon::Application:
-        return drawApplication(p, fine);
+    case CommandIcon::Start: return drawStart(p, fine);
+    case CommandIcon::Stop: return drawStop(p, fine);
+    case CommandIcon::PortSetup: return drawPortSetup(p, fine);
+    case CommandIcon::Inputs: return drawInputs(p, fine);
+    case CommandIcon::Outputs: return drawOutputs(p, fine);
+    case CommandIcon::Colours: return drawColours(p, fine);
+    case CommandIcon::Emulation: return drawEmulation(p, fine);
+    case CommandIcon::ViewFile: return drawViewFile(p, fine);
+    case CommandIcon::SaveChart: return drawSaveChart(p, fine);
+    case CommandIcon::Print: return drawPrint(p, fine);
+    case CommandIcon::Offsets: return drawOffsets(p, fine);
+    case CommandIcon::Readings: return drawReadings(p, fine);
+    case CommandIcon::Alarm: return drawAlarm(p, fine);
+    case CommandIcon::ToTray: return drawToTray(p, fine);
+    case CommandIcon::Help: return drawHelp(p, fine);
+    case CommandIcon::About: return drawAbout(p, fine);
+    case CommandIcon::Exit: return drawExit(p, fine);
+    case CommandIcon::Indicator: return drawIndicator(p, fine, channel);
+    case CommandIcon::MainWindow: return drawMainWindow(p, fine);
+    case CommandIcon::Restore: return drawRestore(p, fine);
+    case CommandIcon::Application: return drawApplication(p, fine);
     }
 }
 
@@ -484,7 +459,8 @@ void drawGlyph(QPainter &p, CommandIcon icon, bool fine, int channel)
 // keep a margin, in whole multiples of the 16-unit grid so lines stay sharp.
 int glyphSide(CommandIcon icon, int size)
 {
-    if (size < 40 || icon == CommandIcon::Application) return size;
+    if (size < 40 || icon == CommandIcon::Application)
+        return size;
     return qMax(16, qRound(size * 0.78 / 16) * 16);
 }
 

@@ -72,7 +72,8 @@ QPushButton *okButton(QWidget *dialog, const QRect &place)
     return b;
 }
 
-QLabel *fittedLabel(QWidget *parent, const QString &text, QPoint at, const std::optional<QFont> &font)
+QLabel *fittedLabel(QWidget *parent, const QString &text, QPoint at,
+                    const std::optional<QFont> &font)
 {
     auto *l = new QLabel(text, parent);
     if (font)

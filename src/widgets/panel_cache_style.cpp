@@ -14,7 +14,8 @@ PanelCacheStyle::PanelCacheStyle()
 PanelCacheStyle *PanelCacheStyle::instance()
 {
     static QPointer<PanelCacheStyle> style;
-    if (!style) style = new PanelCacheStyle;
+    if (!style)
+        style = new PanelCacheStyle;
     return style;
 }
 

@@ -6,7 +6,8 @@
 ReadoutText::ReadoutText(QWidget *widget, const QString &text,
                          std::function<void(const QString &)> show)
     : m_widget(widget), m_text(text), m_show(std::move(show)),
-      m_task(this, [this] { m_show(m_text); }, FrameClock::ReadoutMs)
+      m_task(
+          this, [this] { m_show(m_text); }, FrameClock::ReadoutMs)
 {
     widget->installEventFilter(this);
 }

@@ -1,12 +1,12 @@
-#include "widgets/bevel_panel.h"
 #include "app/tform1.h"
 #include "chart/chart_image.h"
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
-#include "recording/detail_log.h"
 #include "platform/frame_clock.h"
+#include "recording/detail_log.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
+#include "widgets/bevel_panel.h"
 
 #include <QFile>
 #include <QLabel>
@@ -17,8 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 // Until the frame clock has run the work due by now plus a frame.
 void waitOneFrame()
 {
@@ -92,10 +91,12 @@ private slots:
     {
         QTest::addColumn<QString>("interval");
         QTest::addColumn<int>("ms");
+        // clang-format off
         QTest::newRow("typed") << "25" << 25;
         QTest::newRow("zero") << "0" << 1;
         QTest::newRow("negative") << "-5" << 1;
         QTest::newRow("not a number") << "abc" << 1000;
+        // clang-format on
     }
     void intervalAndStepComeFromTheEditBoxes()
     {
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(f.Edit1->text(), QString("5,009765625"));
         QCOMPARE(f.Edit1->cursorPosition(), 0);   // from the whole volts on
         QVERIFY(QTest::qWaitForWindowActive(&f)); // focus settles before the selection
-        f.Edit1->setFocus(); // a user selecting the text
+        f.Edit1->setFocus();                      // a user selecting the text
         f.Edit1->selectAll();
         f.Button2->click();
         waitOneFrame();
@@ -189,7 +190,8 @@ private slots:
         }();
         const QList<QByteArray> lines = text.split('\n');
         QVERIFY(lines.size() > 9);
-        QCOMPARE(lines[6].trimmed(), lines[7].trimmed()); // two separator lines, one under the other
+        QCOMPARE(lines[6].trimmed(),
+                 lines[7].trimmed()); // two separator lines, one under the other
         QVERIFY(lines[8].startsWith("12:34:56"));
     }
 };

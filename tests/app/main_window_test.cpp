@@ -1,18 +1,18 @@
-#include "widgets/bevel_panel.h"
-#include "core/date_words.h"
 #include "app/tform1.h"
 #include "chart/chart_image.h"
+#include "core/date_words.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
+#include "widgets/bevel_panel.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QCoreApplication>
 #include <QTimer>
 #include <QToolButton>
 
@@ -39,10 +39,12 @@ private slots:
     {
         QTest::addColumn<QSize>("desktop");
         QTest::addColumn<int>("width");
+        // clang-format off
         QTest::newRow("800 wide: the minimum holds") << QSize(800, 600) << 833;
         QTest::newRow("1024") << QSize(1024, 768) << 1024;
         QTest::newRow("1920") << QSize(1920, 1080) << 1920;
         QTest::newRow("two screens") << QSize(3840, 1080) << 3840;
+        // clang-format on
     }
     void startPlacesWindowOnDesktop()
     {
@@ -98,6 +100,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("x");
         QTest::addColumn<QString>("hint");
+        // clang-format off
         QTest::newRow("1") << "BitBtn1" << 8 << "Старт";
         QTest::newRow("2") << "BitBtn2" << 56 << "Стоп";
         QTest::newRow("3") << "BitBtn3" << 104 << "Настройка порта";
@@ -115,6 +118,7 @@ private slots:
         QTest::newRow("7") << "BitBtn7" << 679 << "Справка";
         QTest::newRow("6") << "BitBtn6" << 727 << "Об авторах";
         QTest::newRow("5") << "BitBtn5" << 775 << "Выход";
+        // clang-format on
     }
     void toolbarButtons()
     {
@@ -217,12 +221,10 @@ private slots:
         QCOMPARE(f.MenuMeasure->title(), QString("Измерения"));
         QCOMPARE(captions(f.MenuMeasure), QStringList({"Старт", "Стоп", "-", "Сохранить",
                                                        "Просмотр", "Печать", "-", "Выход"}));
-        QCOMPARE(captions(f.MenuSetup),
-                 QStringList({"COM-порт", "Входы", "Выходы", "Эмуляция", "Смещения", "Показания",
-                              "Сигнализация"}));
-        QCOMPARE(captions(f.MenuIndicators),
-                 QStringList({"Главное окно", "Свернуть окно", " канал", " канал", " канал",
-                              " канал", " канал"}));
+        QCOMPARE(captions(f.MenuSetup), QStringList({"COM-порт", "Входы", "Выходы", "Эмуляция",
+                                                     "Смещения", "Показания", "Сигнализация"}));
+        QCOMPARE(captions(f.MenuIndicators), QStringList({"Главное окно", "Свернуть окно", " канал",
+                                                          " канал", " канал", " канал", " канал"}));
         QCOMPARE(captions(f.MenuHelp), QStringList({"Справка", "О программе"}));
         QCOMPARE(captions(f.PopupMenu1),
                  QStringList({"Выход", "-", "канал", "канал", "канал", "канал", "канал", "-",
@@ -234,8 +236,8 @@ private slots:
         const QList<QAction *> channels = {f.N15, f.N21, f.N31, f.N41, f.N51};
         for (int i = 0; i < channels.size(); ++i)
             for (int j = i + 1; j < channels.size(); ++j)
-                QVERIFY(channels[i]->icon().pixmap(16, 16).toImage()
-                        != channels[j]->icon().pixmap(16, 16).toImage());
+                QVERIFY(channels[i]->icon().pixmap(16, 16).toImage() !=
+                        channels[j]->icon().pixmap(16, 16).toImage());
     }
 
     void everyControlHasASpokenName()
@@ -245,8 +247,8 @@ private slots:
         int checked = 0;
         for (QWidget *w : widgets) {
             auto *button = qobject_cast<QAbstractButton *>(w);
-            const bool textless = (button && button->text().isEmpty())
-                                  || qobject_cast<QLineEdit *>(w) || qobject_cast<BevelPanel *>(w);
+            const bool textless = (button && button->text().isEmpty()) ||
+                                  qobject_cast<QLineEdit *>(w) || qobject_cast<BevelPanel *>(w);
             if (!textless || w->objectName().startsWith("qt_")) // Qt's own parts name themselves
                 continue;
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));

@@ -1,18 +1,17 @@
 // The redraw: grid rows and voltage labels read back from the chart's pixels.
 
-#include "core/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
 #include "chart/chart_grid.h"
 #include "chart_pictures.h"
+#include "core/measurement_state.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 using namespace chartpictures;
 
-namespace
-{
+namespace {
 using Labels = QList<QPair<int, QString>>; // top edge, text
 const QSize Bitmap(800, 600);
 
@@ -20,7 +19,8 @@ QList<int> gridRows(const QImage &image, int x)
 {
     QList<int> rows;
     for (int y = 0; y < image.height(); ++y)
-        if (image.pixelColor(x, y) == Grid) rows << y;
+        if (image.pixelColor(x, y) == Grid)
+            rows << y;
     return rows;
 }
 } // namespace
@@ -36,6 +36,7 @@ private slots:
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<Labels>("labels");
         // Panel 680 × 265: lines end before R = 640, labels stand at x = 642.
+        // clang-format off
         QTest::newRow("10 lines") << "10"
                                   << "10" << QList<int>{25,  47,  70,  93,  115, 137,
                                                         160, 183, 205, 227, 250, 273}
@@ -56,6 +57,7 @@ private slots:
         QTest::newRow("texts that are not integers count 1")
             << "abc"
             << "x" << QList<int>{25, 250, 475} << Labels{{15, "1,0"}, {240, "0,0"}, {465, "-1,0"}};
+        // clang-format on
     }
     void linesAndLabels()
     {
@@ -87,6 +89,7 @@ private slots:
         QTest::addColumn<QSize>("panel");
         QTest::addColumn<int>("gridLines");
         QTest::addColumn<int>("gridVolts");
+        // clang-format off
         QTest::newRow("as typed") << "7"
                                   << "25" << QSize(700, 300) << 7 << 25;
         QTest::newRow("above 100 kept as 100") << "250"
@@ -99,6 +102,7 @@ private slots:
                                        << "10" << QSize(700, 40) << 1 << 10;
         QTest::newRow("panel 10 high") << "10"
                                        << "10" << QSize(700, 10) << 10 << 10;
+        // clang-format on
     }
     void memory()
     {

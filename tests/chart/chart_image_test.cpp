@@ -1,11 +1,11 @@
 // The chart widget: what it shows equals the copy-scroll model, and it
 // repaints at most once per screen frame however often the chart changes.
 
-#include "core/measurement_state.h"
 #include "chart/chart_grid.h"
 #include "chart/chart_image.h"
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
+#include "core/measurement_state.h"
 #include "support/copy_scroll_chart.h"
 #include "support/paint_counter.h"
 #include "support/test_registry.h"
@@ -16,8 +16,7 @@
 
 using namespace chartpictures;
 
-namespace
-{
+namespace {
 
 ChartTickInput input(QSize panel, int tick)
 {
@@ -66,8 +65,10 @@ private slots:
         CopyScrollChart model(bitmap, Back);
         MeasurementState shown, modelled;
         const auto onScreen = [&panel] {
-            return panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(
-                QImage::Format_RGB32);
+            return panel.screen()
+                ->grabWindow(panel.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
         };
         for (int tick = 0; tick < 600; ++tick) {
             if (tick == 300) {
@@ -85,8 +86,8 @@ private slots:
             if (tick % 50 == 49) {
                 const QImage expected = model.image().copy(QRect(QPoint(0, 0), panel.size()));
                 QTRY_VERIFY2(onScreen() == expected,
-                             qPrintable(QStringLiteral("tick %1: ").arg(tick)
-                                        + firstDifference(onScreen(), expected)));
+                             qPrintable(QStringLiteral("tick %1: ").arg(tick) +
+                                        firstDifference(onScreen(), expected)));
             }
         }
     }

@@ -8,8 +8,7 @@
 #include <QString>
 
 // Pictures the chart tests expect or compare.
-namespace chartpictures
-{
+namespace chartpictures {
 
 const QColor Back(0xC0, 0xC0, 0xC0);
 const QColor Grid(0x00, 0x00, 0x80);
@@ -32,7 +31,8 @@ inline QImage label(const QString &text, const QColor &ink = Grid, const QColor 
 // Where two pictures of one size first differ, or an empty text.
 inline QString firstDifference(const QImage &a, const QImage &b)
 {
-    if (a.size() != b.size()) return QStringLiteral("sizes differ");
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))

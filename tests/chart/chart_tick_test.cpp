@@ -1,19 +1,18 @@
 // The tick's drawing steps on their own: trace heights, segment widths, the
 // time ruler, the clock label, the redraw check and steps below one pixel.
 
-#include "core/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
+#include "core/measurement_state.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 using namespace chartpictures;
 
-namespace
-{
+namespace {
 const QSize Bitmap(800, 600);
 const QSize Panel(680, 265);
 const QColor Trace(0xFF, 0x00, 0x00);
@@ -51,7 +50,8 @@ QList<int> columnsIn(const QImage &image, int y, int width, const QColor &colour
 {
     QList<int> columns;
     for (int x = 0; x < width; ++x)
-        if (image.pixelColor(x, y) == colour) columns << x;
+        if (image.pixelColor(x, y) == colour)
+            columns << x;
     return columns;
 }
 } // namespace
@@ -66,6 +66,7 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("y");
+        // clang-format off
         QTest::newRow("512 codes: 152.5 rounds to even") << 265 << 512 << 0 << 137;
         QTest::newRow("0 codes on the 0 V line") << 265 << 0 << 0 << 250;
         QTest::newRow("1024 codes on the top line") << 265 << 1024 << 0 << 25;
@@ -74,6 +75,7 @@ private slots:
         QTest::newRow("one offset step is 5.12 codes") << 265 << 0 << 1 << 249;
         QTest::newRow("582.5 rounds down to even") << 600 << 32 << 0 << 567;
         QTest::newRow("wire maximum far above") << 265 << 65535 << 0 << -14150;
+        // clang-format on
     }
     void traceHeight()
     {
@@ -93,18 +95,21 @@ private slots:
         c.s.TraceY[5] = y;
         c.ticks(in, 20);
         QCOMPARE(c.s.TraceY[5], y);
-        if (y >= 0 && y < Bitmap.height()) QCOMPARE(c.canvas.grab().pixelColor(10, y), Trace);
+        if (y >= 0 && y < Bitmap.height())
+            QCOMPARE(c.canvas.grab().pixelColor(10, y), Trace);
     }
 
     void segmentWidth_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("rows");
+        // clang-format off
         QTest::newRow("0 draws one pixel") << 0 << 1;
         QTest::newRow("1") << 1 << 1;
         QTest::newRow("2") << 2 << 2;
         QTest::newRow("5") << 5 << 5;
         QTest::newRow("10") << 10 << 10;
+        // clang-format on
     }
     void segmentWidth()
     {
@@ -140,6 +145,7 @@ private slots:
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<QList<int>>("columns"); // grid-coloured columns of row 18 below x = 60
+        // clang-format off
         QTest::newRow("step 1: every 5, every fifth 2 wide")
             << 1 << QList<int>{5, 10, 15, 20, 24, 25, 30, 35, 40, 45, 49, 50, 55};
         QTest::newRow("step 3: every 6")
@@ -147,6 +153,7 @@ private slots:
         QTest::newRow("step 5: every tick")
             << 5 << QList<int>{5, 10, 15, 20, 24, 25, 30, 35, 40, 45, 49, 50, 55};
         QTest::newRow("step 7: every tick") << 7 << QList<int>{7, 14, 21, 28, 34, 35, 42, 49, 56};
+        // clang-format on
     }
     void rulerMarks()
     {
@@ -171,12 +178,14 @@ private slots:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
         const QLocale ru(QLocale::Russian, QLocale::Russia);
+        // clang-format off
         QTest::newRow("past 50 pixels, new second") << 50 << 55 << true << 0 << ru << "09:04:56";
         QTest::newRow("past 50 pixels, same second: tried again later")
             << 50 << 56 << false << 51 << ru << "09:04:56";
         QTest::newRow("50 pixels are not past 50") << 49 << 55 << false << 50 << ru << "09:04:56";
         QTest::newRow("regional time separator")
             << 50 << 55 << true << 0 << QLocale(QLocale::Finnish) << "09.04.56";
+        // clang-format on
     }
     void clockLabel()
     {
@@ -218,6 +227,7 @@ private slots:
         QTest::addColumn<QString>("volts");
         QTest::addColumn<QSize>("panel");
         QTest::addColumn<bool>("redrawn");
+        // clang-format off
         QTest::newRow("unchanged") << "10"
                                    << "10" << Panel << false;
         QTest::newRow("100 lines") << "100"
@@ -230,6 +240,7 @@ private slots:
                                          << "10" << Panel << true;
         QTest::newRow("panel resized") << "10"
                                        << "10" << QSize(681, 265) << true;
+        // clang-format on
     }
     void redrawCheck()
     {
@@ -257,9 +268,11 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("plotX");
+        // clang-format off
         QTest::newRow("0") << 0 << 680 << 11;
         QTest::newRow("negative") << -3 << 680 << 11;
         QTest::newRow("0 on a narrow panel") << 0 << 30 << -17;
+        // clang-format on
     }
     void stepBelowOne()
     {

@@ -1,10 +1,10 @@
 #include "app/tform1.h"
-#include "widgets/up_down.h"
 #include "chart/tform5.h"
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
+#include "widgets/up_down.h"
 
 #include <QLabel>
 #include <QLineEdit>

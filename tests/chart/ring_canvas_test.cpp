@@ -2,11 +2,11 @@
 // sine traces of every width crossing the ring's seam, spikes far off the
 // panel, ruler marks, clock labels, a redraw and resizes in between.
 
-#include "core/measurement_state.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
+#include "core/measurement_state.h"
 #include "platform/clock.h"
 #include "support/copy_scroll_chart.h"
 #include "support/test_registry.h"
@@ -16,8 +16,7 @@
 
 using namespace chartpictures;
 
-namespace
-{
+namespace {
 struct Event {
     int tick;
     QSize panel; // the panel from this tick on; an empty size: a redraw instead
@@ -36,7 +35,8 @@ ChartTickInput inputAt(int tick, QSize panel, int step, const Clock &clock)
         in.lineWidth[k] = (tick / 40 + 2 * k) % 11;
         in.traceColor[k] = colours[k - 1];
     }
-    if (tick % 97 == 0) in.code[3] = 65535;         // off the top of the bitmap and back
+    if (tick % 97 == 0)
+        in.code[3] = 65535;                         // off the top of the bitmap and back
     in.offsetStep[5] = tick % 300 < 150 ? 0 : -100; // half of it below the panel
     in.now = clock.now();
     return in;
@@ -59,10 +59,12 @@ private slots:
         // Shrinking makes one tick scroll many times; growing leaves the pen
         // far left of the new margin.
         const Events resizes{{1200, QSize(300, 200)}, {1700, {}}, {2200, QSize(460, 280)}};
+        // clang-format off
         QTest::newRow("step 1") << 1 << QSize(480, 300) << QSize(400, 240) << 3000 << resizes;
         QTest::newRow("step 3") << 3 << QSize(480, 300) << QSize(400, 240) << 3000 << resizes;
         QTest::newRow("panel beyond the bitmap")
             << 2 << QSize(300, 200) << QSize(340, 230) << 1500 << Events{{700, {}}};
+        // clang-format on
     }
     void matchesCopyScroll()
     {
@@ -80,7 +82,8 @@ private slots:
         int labels = 0;
         for (int tick = 0; tick < ticks; ++tick) {
             for (const Event &e : events) {
-                if (e.tick != tick) continue;
+                if (e.tick != tick)
+                    continue;
                 if (e.panel.isEmpty()) {
                     const ChartGridInput grid{panel, "10", "10", Grid, Back};
                     redrawChart(ringState, grid, ring);

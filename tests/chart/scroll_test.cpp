@@ -8,8 +8,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 QColor digitColour(int d)
 {
     return QColor(d * 20, 0, 0);
@@ -50,6 +49,7 @@ private slots:
         QTest::addColumn<int>("calls");
         QTest::addColumn<QString>("top");
         QTest::addColumn<QString>("second");
+        // clang-format off
         QTest::newRow("step 1") << 8 << 2 << 1 << 1 << 1 << "1234567789"
                                 << "1234567789";
         QTest::newRow("step 2") << 8 << 2 << 2 << 1 << 1 << "2345676789"
@@ -70,6 +70,7 @@ private slots:
                                                        << "2345678989";
         QTest::newRow("area no wider than the step") << 3 << 2 << 3 << 1 << 1 << "0123456789"
                                                      << "0123456789";
+        // clang-format on
     }
     void columns()
     {

@@ -12,6 +12,7 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("text");
         // Every month once; the week days follow the calendar, Sunday included.
+        // clang-format off
         QTest::newRow("jan") << QDate(2026, 1, 1) << "Сегодня 1 января 2026 года, четверг";
         QTest::newRow("feb") << QDate(2026, 2, 28) << "Сегодня 28 февраля 2026 года, суббота";
         QTest::newRow("mar") << QDate(2026, 3, 8) << "Сегодня 8 марта 2026 года, воскресенье";
@@ -25,6 +26,7 @@ private slots:
         QTest::newRow("nov") << QDate(2026, 11, 7) << "Сегодня 7 ноября 2026 года, суббота";
         QTest::newRow("dec") << QDate(2026, 12, 15) << "Сегодня 15 декабря 2026 года, вторник";
         QTest::newRow("leap day") << QDate(2024, 2, 29) << "Сегодня 29 февраля 2024 года, четверг";
+        // clang-format on
     }
     void words()
     {

@@ -32,10 +32,12 @@ private slots:
         QTest::addColumn<double>("phaseBefore");
         QTest::addColumn<QList<int>>("codes");
         QTest::addColumn<double>("phaseAfter");
+        // clang-format off
         QTest::newRow("first tick, 0.5") << 0.0 << QList<int>{516, 1000, 809, 207, 26} << 0.5;
         QTest::newRow("90") << 89.5 << QList<int>{1024, 670, 98, 98, 670} << 90.0;
         QTest::newRow("270") << 269.5 << QList<int>{0, 354, 926, 926, 354} << 270.0;
         QTest::newRow("360 wraps") << 359.5 << QList<int>{512, 999, 813, 211, 25} << 0.0;
+        // clang-format on
     }
     void codesAtPhases()
     {

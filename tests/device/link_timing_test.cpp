@@ -20,8 +20,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace
-{
+namespace {
 
 int ownCode(int input)
 {
@@ -65,7 +64,8 @@ public:
     bool isOpen() const override { return m_inner.isOpen(); }
     void write(const QByteArray &bytes) override
     {
-        if (++m_writes == m_failing) throw AppError(serialerror::writeFailed());
+        if (++m_writes == m_failing)
+            throw AppError(serialerror::writeFailed());
         m_inner.write(bytes);
     }
     qint64 bytesWaiting() const override { return m_inner.bytesWaiting(); }
@@ -93,7 +93,8 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] { deliver(); });
         connect(&port, &FakeSerialService::wrote, this, [this](const QByteArray &bytes) {
             for (char byte : bytes)
-                if (byte >= '1' && byte <= '5') request(byte - '0');
+                if (byte >= '1' && byte <= '5')
+                    request(byte - '0');
         });
     }
 
@@ -108,11 +109,14 @@ private:
         const int number = ++m_requests;
         BoxFault fault{BoxFault::FailedWrite, number}; // the write reached us: no fault
         for (const BoxFault &f : m_faults)
-            if (f.request == number && f.kind != BoxFault::FailedWrite) fault = f;
-        if (fault.kind == BoxFault::DropRequest || fault.kind == BoxFault::DropReply) return;
+            if (f.request == number && f.kind != BoxFault::FailedWrite)
+                fault = f;
+        if (fault.kind == BoxFault::DropRequest || fault.kind == BoxFault::DropReply)
+            return;
         QByteArray reply;
         reply.append(char(ownCode(input) >> 8)).append(char(ownCode(input) & 0xff));
-        if (fault.kind == BoxFault::HalfReply) reply.truncate(1);
+        if (fault.kind == BoxFault::HalfReply)
+            reply.truncate(1);
         const int extra = fault.kind == BoxFault::DelayReply ? int(fault.delayMs * m_scale) : 0;
         m_lastDue = std::max(m_clock.elapsed() + m_latencyMs + extra, m_lastDue);
         if (m_byteByByte)
@@ -137,7 +141,8 @@ private:
         const qint64 now = m_clock.elapsed();
         while (!m_queue.isEmpty() && m_queue.first().due <= now) {
             chunk += m_queue.takeFirst().bytes;
-            if (m_byteByByte) break;
+            if (m_byteByByte)
+                break;
         }
         m_port.receive(chunk);
         schedule();
@@ -171,17 +176,10 @@ QStringList boxsimOptions(const Row &row, double scale)
         case BoxFault::DelayReply:
             options << "--delay-once" << n + ':' + QString::number(int(f.delayMs * scale));
             break;
-        case BoxFault::DropRequest:
-            options << "--drop-request" << n;
-            break;
-        case BoxFault::DropReply:
-            options << "--drop-reply" << n;
-            break;
-        case BoxFault::HalfReply:
-            options << "--half-reply" << n;
-            break;
-        case BoxFault::FailedWrite:
-            break;
+        case BoxFault::DropRequest: options << "--drop-request" << n; break;
+        case BoxFault::DropReply: options << "--drop-reply" << n; break;
+        case BoxFault::HalfReply: options << "--half-reply" << n; break;
+        case BoxFault::FailedWrite: break;
         }
     }
     return options;
@@ -190,7 +188,8 @@ QStringList boxsimOptions(const Row &row, double scale)
 int failingWrite(const Row &row)
 {
     for (const BoxFault &f : row.faults)
-        if (f.kind == BoxFault::FailedWrite) return f.request;
+        if (f.kind == BoxFault::FailedWrite)
+            return f.request;
     return 0;
 }
 
@@ -214,9 +213,12 @@ struct Watched {
         emulation.setInterval(3600000);
         link.setTiming(LinkTiming{}.scaled(scale));
         QObject::connect(&link, &PollingLink::statusChanged, &link, [this](const QString &s) {
-            if (s == PollingLink::Exchanging) ++replies;
-            if (s == PollingLink::NoReply) repliesAtLastOverdue = replies;
-            if (statuses.isEmpty() || statuses.last() != s) statuses << s;
+            if (s == PollingLink::Exchanging)
+                ++replies;
+            if (s == PollingLink::NoReply)
+                repliesAtLastOverdue = replies;
+            if (statuses.isEmpty() || statuses.last() != s)
+                statuses << s;
         });
         // Connected after the link's own handler: sees each reply as stored.
         QObject::connect(&port, &SerialService::bytesReceived, &link, [this] { checkCodes(); });
@@ -231,7 +233,8 @@ struct Watched {
     bool allOwn() const
     {
         for (int k = 1; k <= 5; ++k)
-            if (state.RawCode[k] != ownCode(k)) return false;
+            if (state.RawCode[k] != ownCode(k))
+                return false;
         return true;
     }
     // Every input has its own code and the chain has gone round since the

@@ -52,11 +52,13 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("nextRequest");
         QTest::addColumn<int>("nextIndex");
+        // clang-format off
         QTest::newRow("two bytes into input 3") << 3 << bytes({0x02, 0x9A}) << 666 << QByteArray("4") << 4;
         QTest::newRow("last two of three bytes") << 1 << bytes({0x01, 0x02, 0x03}) << 515 << QByteArray("2") << 2;
         QTest::newRow("input 5 wraps to 1") << 5 << bytes({0x03, 0xFF}) << 1023 << QByteArray("1") << 1;
         QTest::newRow("high byte above 10 bits") << 2 << bytes({0xFF, 0xFF}) << 65535 << QByteArray("3") << 3;
         QTest::newRow("control bytes are data") << 4 << bytes({0x0D, 0x0A}) << 0x0D0A << QByteArray("5") << 5;
+        // clang-format on
     }
     void replies()
     {
@@ -162,12 +164,14 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<bool>("on");
         QTest::addColumn<QString>("status");
+        // clang-format off
         QTest::newRow("CTS on") << int(ModemLine::Cts) << true << "АЦП включен";
         QTest::newRow("CTS off") << int(ModemLine::Cts) << false << "Нет связи";
         QTest::newRow("DSR on") << int(ModemLine::Dsr) << true << "АЦП включен";
         QTest::newRow("DSR off") << int(ModemLine::Dsr) << false << "Нет связи";
         QTest::newRow("carrier on") << int(ModemLine::Rlsd) << true << "АЦП включен";
         QTest::newRow("carrier off") << int(ModemLine::Rlsd) << false << "Нет связи";
+        // clang-format on
     }
     void lineChanges()
     {
@@ -189,10 +193,12 @@ private slots:
     {
         QTest::addColumn<QList<int>>("states");
         QTest::addColumn<QByteArray>("letters");
+        // clang-format off
         QTest::newRow("all off") << QList<int>{0, 0, 0, 0, 0, 0} << QByteArray("abcdef");
         QTest::newRow("1 and 6 on") << QList<int>{1, 0, 0, 0, 0, 1} << QByteArray("AbcdeF");
         QTest::newRow("all on") << QList<int>{1, 1, 1, 1, 1, 1} << QByteArray("ABCDEF");
         QTest::newRow("only 1 means on") << QList<int>{2, -1, 1, 0, 7, 1} << QByteArray("abCdeF");
+        // clang-format on
     }
     void outputLetters()
     {

@@ -6,11 +6,11 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QTimer>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 void listPorts(TestProgram &t, QStringList ports)
@@ -28,10 +28,12 @@ private slots:
     {
         QTest::addColumn<QSize>("desktop");
         QTest::addColumn<QPoint>("topLeft");
+        // clang-format off
         QTest::newRow("1280x1024") << QSize(1280, 1024) << QPoint(533, 832);
         QTest::newRow("half rounds down to even") << QSize(1025, 768) << QPoint(406, 576);
         QTest::newRow("half rounds up to even") << QSize(1027, 768) << QPoint(406, 576);
         QTest::newRow("half rounds up") << QSize(1029, 768) << QPoint(408, 576);
+        // clang-format on
     }
     void placement()
     {
@@ -117,9 +119,11 @@ private slots:
     void typedSpeedOpensNothing_data()
     {
         QTest::addColumn<QString>("speed");
+        // clang-format off
         QTest::newRow("not listed") << "9601";
         QTest::newRow("word") << "быстро";
         QTest::newRow("empty") << "";
+        // clang-format on
     }
     void typedSpeedOpensNothing()
     {

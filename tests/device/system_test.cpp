@@ -35,8 +35,10 @@ private slots:
     void pollsEveryInputAndExitSwitchesOff_data()
     {
         QTest::addColumn<QStringList>("extra");
+        // clang-format off
         QTest::newRow("whole replies") << QStringList();
         QTest::newRow("split replies") << QStringList({"--split-gap-ms", "3"});
+        // clang-format on
     }
     void pollsEveryInputAndExitSwitchesOff()
     {

@@ -27,10 +27,12 @@ private slots:
         QTest::addColumn<int>("desktopWidth");
         QTest::addColumn<int>("points");
         QTest::addColumn<QList<int>>("lefts");
+        // clang-format off
         QTest::newRow("800") << 800 << 21 << QList<int>{0, 160, 320, 480, 640};
         QTest::newRow("1024") << 1024 << 27 << QList<int>{0, 205, 410, 614, 819};
         QTest::newRow("1280") << 1280 << 34 << QList<int>{0, 256, 512, 768, 1024};
         QTest::newRow("1920") << 1920 << 51 << QList<int>{0, 384, 768, 1152, 1536};
+        // clang-format on
     }
     void placeAndFont()
     {
@@ -60,10 +62,12 @@ private slots:
         QTest::addColumn<QRect>("mainOuter");
         QTest::addColumn<int>("channel");
         QTest::addColumn<QPoint>("place");
+        // clang-format off
         QTest::newRow("no frame") << QRect(0, 0, 1280, 387) << 1 << QPoint(0, 387);
         QTest::newRow("title bar and frame")
             << QRect(0, 0, 1280, 387 + 29) << 2 << QPoint(256, 416);
         QTest::newRow("moved down") << QRect(0, 100, 1280, 420) << 5 << QPoint(1024, 520);
+        // clang-format on
     }
     void standJustUnderTheMainWindowsFrame()
     {
@@ -94,12 +98,14 @@ private slots:
         QTest::addColumn<double>("reading");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("5.5 V") << 5.5 << "В" << "05,50 В";
         QTest::newRow("123.456 V") << 123.456 << "В" << "123,46 В";
         QTest::newRow("-1.5 V") << -1.5 << "В" << "-01,50 В";
         QTest::newRow("1 V") << 1.0 << "В" << "01,00 В";
         QTest::newRow("mA") << 4.0 << "мА" << "04,00 мА";
         QTest::newRow("no unit") << 0.0 << "" << "00,00 ";
+        // clang-format on
     }
     void texts()
     {
@@ -142,7 +148,7 @@ private slots:
         QCOMPARE(w->Label1->font().pointSize(), 20);
         QTest::mouseClick(w->Label1, Qt::LeftButton);
         QCOMPARE(offered.size(), 2);
-        QCOMPARE(offered[1].pointSize(), 20); // the last choice, not the label's own
+        QCOMPARE(offered[1].pointSize(), 20);        // the last choice, not the label's own
         QCOMPARE(w->Label1->font().pointSize(), 20); // a cancel changes nothing
     }
 

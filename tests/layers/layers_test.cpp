@@ -104,6 +104,7 @@ private slots:
     {
         QTest::addColumn<Includes>("tree");
         QTest::addColumn<QStringList>("faults");
+        // clang-format off
         QTest::newRow("one way") << Includes{{"app/main.cpp", {"chart/tick.h", "QWidget"}},
                                              {"chart/tick.h", {"core/state.h"}},
                                              {"core/state.h", {"platform/colors.h"}},
@@ -119,6 +120,7 @@ private slots:
         QTest::newRow("the core reaches a widget")
             << Includes{{"core/a.h", {"widgets/b.h"}}, {"widgets/b.h", {}}}
             << QStringList{"core/a.h includes widgets/, above its layer"};
+        // clang-format on
     }
     void faultsAreFound()
     {

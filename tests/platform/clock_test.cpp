@@ -35,10 +35,12 @@ private slots:
         const auto utc = [](int month, int day, int h, int m, int s) {
             return QDateTime(QDate(2026, month, day), QTime(h, m, s), Qt::UTC);
         };
+        // clang-format off
         QTest::newRow("winter") << utc(1, 15, 12, 0, 0) << false;
         QTest::newRow("clocks go forward") << utc(3, 29, 0, 58, 30) << true;
         QTest::newRow("clocks go back") << utc(10, 25, 0, 58, 30) << true;
         QTest::newRow("year's end") << utc(12, 31, 22, 58, 30) << false;
+        // clang-format on
     }
     void localTimeAcrossZoneChanges()
     {
@@ -46,8 +48,8 @@ private slots:
         QFETCH(bool, offsetChanges);
         const qint64 start = fromUtc.toMSecsSinceEpoch();
         const qint64 end = start + 240000;
-        QCOMPARE(QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc()
-                     != QDateTime::fromMSecsSinceEpoch(end).offsetFromUtc(),
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc() !=
+                     QDateTime::fromMSecsSinceEpoch(end).offsetFromUtc(),
                  offsetChanges);
         SystemClock clock;
         // Every 250 ms for four minutes, through the change and its minute.

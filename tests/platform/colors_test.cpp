@@ -11,6 +11,7 @@ private slots:
     {
         QTest::addColumn<uint>("value");
         QTest::addColumn<QColor>("color");
+        // clang-format off
         QTest::newRow("aqua") << uint(WinColors::Aqua) << QColor(0, 255, 255);
         QTest::newRow("blue") << uint(WinColors::Blue) << QColor(0, 0, 255);
         QTest::newRow("red") << uint(WinColors::Red) << QColor(255, 0, 0);
@@ -18,6 +19,7 @@ private slots:
         QTest::newRow("yellow") << uint(WinColors::Yellow) << QColor(255, 255, 0);
         QTest::newRow("silver") << uint(WinColors::Silver) << QColor(192, 192, 192);
         QTest::newRow("mixed") << 0x00123456u << QColor(0x56, 0x34, 0x12);
+        // clang-format on
     }
     void rgbValues()
     {

@@ -83,10 +83,12 @@ private slots:
     void failuresAreOneShot_data()
     {
         QTest::addColumn<Call>("call");
+        // clang-format off
         QTest::newRow("open") << Call::Open;
         QTest::newRow("write") << Call::Write;
         QTest::newRow("read") << Call::Read;
         QTest::newRow("port list") << Call::PortList;
+        // clang-format on
     }
     void failuresAreOneShot()
     {

@@ -36,8 +36,10 @@ private slots:
     void tasksKeepTheirPace_data()
     {
         QTest::addColumn<int>("periodMs");
+        // clang-format off
         QTest::newRow("frames") << 0;
         QTest::newRow("readouts") << int(FrameClock::ReadoutMs);
+        // clang-format on
     }
     void tasksKeepTheirPace()
     {
@@ -47,7 +49,13 @@ private slots:
         QObject owner;
         std::vector<qint64> runs;
         int asked = 0, seen = 0;
-        FrameTask task(&owner, [&] { runs.push_back(clock.nowMs()); seen = asked; }, periodMs);
+        FrameTask task(
+            &owner,
+            [&] {
+                runs.push_back(clock.nowMs());
+                seen = asked;
+            },
+            periodMs);
         // Asked far more often than it may run.
         QTimer asker;
         asker.setInterval(5);

@@ -21,6 +21,7 @@ private slots:
         QTest::addColumn<QString>("comma");
         QTest::addColumn<QString>("dot");
         // Voltages of a 10 V box: 10 / 1024 × code.
+        // clang-format off
         QTest::newRow("512 codes") << 10.0 / 1024 * 512 << "5" << "5";
         QTest::newRow("513 codes") << 10.0 / 1024 * 513 << "5,009765625" << "5.009765625";
         QTest::newRow("1023 codes") << 10.0 / 1024 * 1023 << "9,990234375" << "9.990234375";
@@ -37,6 +38,7 @@ private slots:
                                                   << "999999999999999";
         QTest::newRow("1e15") << 1e15 << "1E15" << "1E15";
         QTest::newRow("rounds up into exponent") << 999999999999999.9 << "1E15" << "1E15";
+        // clang-format on
     }
     void general()
     {
@@ -52,6 +54,7 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("00.00 pads") << "00.00" << 5.5 << "05,50";
         QTest::newRow("00.00 rounds") << "00.00" << 123.456 << "123,46";
         QTest::newRow("00.00 negative") << "00.00" << -1.5 << "-01,50";
@@ -74,6 +77,7 @@ private slots:
         QTest::newRow("0 whole") << "0" << 2.5 << "3";
         QTest::newRow("000 pads") << "000" << 7.0 << "007";
         QTest::newRow("huge") << "0.00" << 1e20 << "100000000000000000000,00";
+        // clang-format on
     }
     void pattern()
     {
@@ -88,6 +92,7 @@ private slots:
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("rounded");
+        // clang-format off
         QTest::newRow("152.5") << 152.5 << 152;
         QTest::newRow("153.5") << 153.5 << 154;
         QTest::newRow("0.5") << 0.5 << 0;
@@ -96,6 +101,7 @@ private slots:
         QTest::newRow("-1.5") << -1.5 << -2;
         QTest::newRow("22.5") << 22.5 << 22;
         QTest::newRow("not a half") << 67.50001 << 68;
+        // clang-format on
     }
     void halvesToEven()
     {
@@ -110,6 +116,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("asInt");
         QTest::addColumn<double>("asFloat");
+        // clang-format off
         QTest::newRow("integer") << "10" << 10 << 10.0;
         QTest::newRow("negative") << "-5" << -5 << -5.0;
         QTest::newRow("leading blanks") << "  7" << 7 << 7.0;
@@ -120,6 +127,7 @@ private slots:
         QTest::newRow("beyond int32") << "2147483648" << -1 << 2147483648.0;
         QTest::newRow("int32 minimum") << "-2147483648" << int(-2147483648LL) << -2147483648.0;
         QTest::newRow("exponent") << "1E-5" << -1 << 1e-5;
+        // clang-format on
     }
     void lenientParses()
     {
@@ -148,14 +156,37 @@ private slots:
     // and refuses what it refuses.
     void parseAgreesWithTheLocale()
     {
-        QStringList texts = {"0", "-0", "007", "05,50", "1,", ",5", "-,5", "+1", "--1", "1,2,3",
-                             "1 000", "1\u00a0000", "12.5", "1e3", "1E-5", "-01,50", " 3,25 ",
-                             "123456789012345678901234567890", "0,1", "0,30000000000000004",
-                             "9007199254740993", "2,2250738585072011e-308", "-", ",", "\u0661"};
+        QStringList texts = {"0",
+                             "-0",
+                             "007",
+                             "05,50",
+                             "1,",
+                             ",5",
+                             "-,5",
+                             "+1",
+                             "--1",
+                             "1,2,3",
+                             "1 000",
+                             "1\u00a0000",
+                             "12.5",
+                             "1e3",
+                             "1E-5",
+                             "-01,50",
+                             " 3,25 ",
+                             "123456789012345678901234567890",
+                             "0,1",
+                             "0,30000000000000004",
+                             "9007199254740993",
+                             "2,2250738585072011e-308",
+                             "-",
+                             ",",
+                             "\u0661"};
         // Texts the program writes itself: every code's volts, and awkward fractions.
         for (int code = -1024; code <= 1024; code += 7)
-            texts << formatGeneral(12.0 / 1024 * code, ru) << formatPattern(code / 3.0, "0.0000", ru);
-        for (const QLocale &locale : {ru, point, QLocale(QLocale::German), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+            texts << formatGeneral(12.0 / 1024 * code, ru)
+                  << formatPattern(code / 3.0, "0.0000", ru);
+        for (const QLocale &locale :
+             {ru, point, QLocale(QLocale::German), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
             QLocale strict = locale;
             strict.setNumberOptions(QLocale::RejectGroupSeparator);
             for (QString text : texts) {
@@ -178,12 +209,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("integer");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("int word") << "abc" << true << "'abc' is not a valid integer value";
         QTest::newRow("int decimal") << "12,5" << true << "'12,5' is not a valid integer value";
         QTest::newRow("int empty") << "" << true << "'' is not a valid integer value";
         QTest::newRow("float word") << "x1" << false << "'x1' is not a valid floating point value";
         QTest::newRow("float point") << "1.5" << false
                                      << "'1.5' is not a valid floating point value";
+        // clang-format on
     }
     void strictErrors()
     {

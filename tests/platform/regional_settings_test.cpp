@@ -34,12 +34,14 @@ private slots:
         QTest::addColumn<QString>("decimalPoint");
         QTest::addColumn<QString>("parsed"); // text that must read as 1.5
 
+        // clang-format off
         QTest::newRow("LANG only") << "" << "" << "ru_RU.UTF-8" << "," << "1,5";
         QTest::newRow("LC_NUMERIC beats LANG") << "" << "en_US.UTF-8" << "ru_RU.UTF-8" << "." << "1.5";
         QTest::newRow("LC_ALL beats both") << "de_DE@euro" << "en_US" << "en_US" << "," << "1,5";
         QTest::newRow("nothing set") << "" << "" << "" << "." << "1.5";
         QTest::newRow("C") << "" << "" << "C.UTF-8" << "." << "1.5";
         QTest::newRow("POSIX") << "POSIX" << "" << "ru_RU" << "." << "1.5";
+        // clang-format on
     }
     void separatorsFromTheEnvironment()
     {
@@ -68,12 +70,14 @@ private slots:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("text");
         const QLocale ru(QLocale::Russian, QLocale::Russia);
+        // clang-format off
         QTest::newRow("afternoon") << ru << QTime(12, 34, 56) << "12:34:56";
         QTest::newRow("two digits each") << ru << QTime(1, 2, 3) << "01:02:03";
         QTest::newRow("midnight") << ru << QTime(0, 0, 0) << "00:00:00";
         QTest::newRow("point separator")
             << QLocale(QLocale::Finnish) << QTime(9, 5, 7) << "09.05.07";
         QTest::newRow("C locale") << QLocale::c() << QTime(23, 59, 59) << "23:59:59";
+        // clang-format on
     }
     void timeText()
     {

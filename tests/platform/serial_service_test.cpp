@@ -14,8 +14,7 @@
 #include <QTimer>
 
 namespace {
-template <class Call>
-QString raisedText(Call &&call)
+template <class Call> QString raisedText(Call &&call)
 {
     try {
         call();
@@ -44,6 +43,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("device");
+        // clang-format off
         QTest::newRow("default COM2") << "COM2" << "/dev/ttyS1";
         QTest::newRow("COM1") << "COM1" << "/dev/ttyS0";
         QTest::newRow("lower case") << "com3" << "/dev/ttyS2";
@@ -60,6 +60,7 @@ private slots:
         QTest::newRow("path ending in COM2") << "/tmp/COM2" << "/tmp/COM2";
         QTest::newRow("relative path") << "./port" << "./port";
         QTest::newRow("parent path") << "../port" << "../port";
+        // clang-format on
     }
     void devicePath()
     {
@@ -72,6 +73,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("sorted");
+        // clang-format off
         QTest::newRow("10 before 2") << QStringList{"ttyS2", "ttyS10", "ttyS1"}
                                      << QStringList{"ttyS1", "ttyS10", "ttyS2"};
         QTest::newRow("kinds of device") << QStringList{"ttyUSB0", "ttyS0", "ttyACM0"}
@@ -82,6 +84,7 @@ private slots:
         QTest::newRow("listed once") << QStringList{"ttyS0", "ttyUSB0", "ttyS0"}
                                      << QStringList{"ttyS0", "ttyUSB0"};
         QTest::newRow("none") << QStringList{} << QStringList{};
+        // clang-format on
     }
     void sorting()
     {
@@ -97,6 +100,7 @@ private slots:
         QTest::addColumn<QString>("systemText");
         QTest::addColumn<bool>("accessDenied");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("missing") << QSerialPort::DeviceNotFoundError << "/dev/ttyS7"
                                  << "No such file or directory" << false
                                  << "Попытка открыть несуществующий COM-порт";
@@ -122,6 +126,7 @@ private slots:
         QTest::newRow("unknown, no system text")
             << QSerialPort::UnknownError << "/dev/ttyS3" << "" << false
             << "Попытка открыть несуществующий COM-порт: не удалось открыть /dev/ttyS3";
+        // clang-format on
     }
     void openFailure()
     {
@@ -142,8 +147,9 @@ private slots:
         const Pins cts = QSerialPort::ClearToSendSignal;
         const Pins dsr = QSerialPort::DataSetReadySignal;
         const Pins dcd = QSerialPort::DataCarrierDetectSignal;
-        const Pins others = QSerialPort::DataTerminalReadySignal | QSerialPort::RequestToSendSignal
-                            | QSerialPort::RingIndicatorSignal;
+        const Pins others = QSerialPort::DataTerminalReadySignal |
+                            QSerialPort::RequestToSendSignal | QSerialPort::RingIndicatorSignal;
+        // clang-format off
         QTest::newRow("nothing changes") << (cts | dcd) << (cts | dcd) << QList<ModemLineChange>{};
         QTest::newRow("carrier off") << (cts | dsr | dcd) << (cts | dsr)
                                      << QList<ModemLineChange>{{ModemLine::Rlsd, false}};
@@ -156,6 +162,7 @@ private slots:
             << QList<ModemLineChange>{{ModemLine::Cts, true}, {ModemLine::Dsr, true},
                                       {ModemLine::Rlsd, true}};
         QTest::newRow("unwatched lines ignored") << none << others << QList<ModemLineChange>{};
+        // clang-format on
     }
     void lineChanges()
     {
@@ -173,10 +180,7 @@ class QtSerialServiceTest : public QObject
     QTemporaryDir m_dir;
 
 private slots:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-    }
+    void init() { QVERIFY(m_dir.isValid()); }
 
     void openFailures_data()
     {
@@ -184,6 +188,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("exact");
         const QString missing = QStringLiteral("Попытка открыть несуществующий COM-порт");
+        // clang-format off
         QTest::newRow("missing device") << "/dev/ortavix-absent" << missing << true;
         QTest::newRow("missing name under /dev") << "ttyORTAVIX9" << missing << true;
         QTest::newRow("empty name") << "" << missing << true;
@@ -194,6 +199,7 @@ private slots:
         plain.close();
         QTest::newRow("a plain file")
             << plain.fileName() << missing + ": " + plain.fileName() + " не принимает" << false;
+        // clang-format on
     }
     void openFailures()
     {
@@ -271,9 +277,11 @@ private slots:
     void writesReachTheFarEnd_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        // clang-format off
         QTest::newRow("request") << QByteArray("1");
         QTest::newRow("outputs off") << QByteArray("abcdef");
         QTest::newRow("every byte value, untranslated") << everyByteValue();
+        // clang-format on
     }
     void writesReachTheFarEnd()
     {
@@ -289,9 +297,11 @@ private slots:
     void farEndBytesAreAnnouncedAndRead_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        // clang-format off
         QTest::newRow("reply") << QByteArray("\x02\x9A", 2);
         QTest::newRow("every byte value, untranslated") << everyByteValue();
         QTest::newRow("long burst") << everyByteValue().repeated(12);
+        // clang-format on
     }
     void farEndBytesAreAnnouncedAndRead()
     {
@@ -367,9 +377,8 @@ private slots:
         port.open(pty.slavePath(), 9600);
         bool writing = false;
         int announcedWhileWriting = 0;
-        connect(&port, &SerialService::bytesReceived, this, [&] {
-            announcedWhileWriting += writing;
-        });
+        connect(&port, &SerialService::bytesReceived, this,
+                [&] { announcedWhileWriting += writing; });
         QSignalSpy received(&port, &SerialService::bytesReceived);
         QVERIFY(pty.write("\x02\x9A"));
         QVERIFY(pty.waitUntilSlaveHolds(2));

@@ -54,8 +54,9 @@ void verifySine(const QVector<qint16> &samples, qsizetype from, int frequencyHz,
     QVERIFY(to <= samples.size());
     const int halfPeriods = 2 * frequencyHz * durationMs / 1000;
     const int changes = signChanges(samples, from, to);
-    QVERIFY2(qAbs(changes - halfPeriods) <= 1,
-             qPrintable(QStringLiteral("%1 sign changes, %2 expected").arg(changes).arg(halfPeriods)));
+    QVERIFY2(
+        qAbs(changes - halfPeriods) <= 1,
+        qPrintable(QStringLiteral("%1 sign changes, %2 expected").arg(changes).arg(halfPeriods)));
     const auto [low, high] = std::minmax_element(samples.begin() + from, samples.begin() + to);
     QVERIFY2(*high > 8000 && *low < -8000, "tone too quiet to hear");
 }
@@ -70,6 +71,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("frequencyHz");
         QTest::addColumn<int>("durationMs");
+        // clang-format off
         QTest::newRow("alsa null, audible") << "null" << 440 << 200;
         QTest::newRow("alsa null, short") << "null" << 1000 << 10;
         QTest::newRow("alsa null, zero Hz") << "null" << 0 << 100;
@@ -78,6 +80,7 @@ private slots:
         QTest::newRow("silent") << "silent" << 1000 << 100;
         QTest::newRow("silent, zero Hz") << "silent" << 0 << 50;
         QTest::newRow("system tone") << "system" << 2000 << 100;
+        // clang-format on
     }
     void lastsItsDuration()
     {
@@ -102,12 +105,14 @@ private slots:
     {
         QTest::addColumn<int>("frequencyHz");
         QTest::addColumn<int>("durationMs");
+        // clang-format off
         QTest::newRow("100 Hz, 100 ms") << 100 << 100;
         QTest::newRow("440 Hz, 50 ms") << 440 << 50;
         QTest::newRow("1600 Hz, 10 ms") << 1600 << 10;
         QTest::newRow("2999 Hz, 50 ms") << 2999 << 50;
         QTest::newRow("12345 Hz, 20 ms") << 12345 << 20;
         QTest::newRow("23000 Hz, 10 ms") << 23000 << 10;
+        // clang-format on
     }
     void writesSineOfFrequencyAndLength()
     {
@@ -129,12 +134,14 @@ private slots:
     {
         QTest::addColumn<int>("frequencyHz");
         QTest::addColumn<int>("durationMs");
+        // clang-format off
         QTest::newRow("zero Hz") << 0 << 50;
         QTest::newRow("negative Hz") << -440 << 50;
         QTest::newRow("half the sample rate") << AlsaTone::kSampleRate / 2 << 50;
         QTest::newRow("above half the sample rate") << 40000 << 50;
         QTest::newRow("zero length") << 440 << 0;
         QTest::newRow("negative length") << 440 << -100;
+        // clang-format on
     }
     void writesNoSoundForUnplayableCalls()
     {

@@ -15,9 +15,11 @@ private slots:
     void loadDropsEditsNoSaveWasTriedFor_data()
     {
         QTest::addColumn<int>("edit");
+        // clang-format off
         QTest::newRow("line replaced") << 0;
         QTest::newRow("line inserted") << 1;
         QTest::newRow("all replaced") << 2;
+        // clang-format on
     }
     void loadDropsEditsNoSaveWasTriedFor()
     {
@@ -35,15 +37,9 @@ private slots:
         QString error;
         QVERIFY(file.load(path, error));
         switch (edit) {
-        case 0:
-            file.setLine(1, "чужая");
-            break;
-        case 1:
-            file.insertLine(0, "чужая");
-            break;
-        case 2:
-            file.replaceAll({"чужая"});
-            break;
+        case 0: file.setLine(1, "чужая"); break;
+        case 1: file.insertLine(0, "чужая"); break;
+        case 2: file.replaceAll({"чужая"}); break;
         }
         QVERIFY(file.load(path, error));
         QCOMPARE(lines, onDisk);

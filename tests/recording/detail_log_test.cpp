@@ -1,4 +1,5 @@
 #include "core/measurement_state.h"
+#include "fake_log_controls.h"
 #include "platform/app_error.h"
 #include "platform/clock.h"
 #include "recording/cp1251_lines.h"
@@ -6,7 +7,6 @@
 #include "recording/detail_log_text.h"
 #include "support/recording_error_report.h"
 #include "support/test_registry.h"
-#include "fake_log_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +23,17 @@ namespace {
 const QDate Day(2007, 12, 31);
 const QString Sep(77, QLatin1Char('~'));
 
-QStringList header(const QDate &date = Day) { return detailHeaderLines(date).mid(0, 6); }
+QStringList header(const QDate &date = Day)
+{
+    return detailHeaderLines(date).mid(0, 6);
+}
 
 // A data line of the default full scale with every channel at 0 V and every
 // output off.
 QString zeroLine(const QString &time)
 {
-    return time + QStringLiteral(" | 00,000 | 00,000 | 00,000 | 00,000 | 00,000 | 0 | 0 | 0 | 0 | 0 | 0");
+    return time +
+           QStringLiteral(" | 00,000 | 00,000 | 00,000 | 00,000 | 00,000 | 0 | 0 | 0 | 0 | 0 | 0");
 }
 
 // The program's state, the main window's controls and a hand-set clock around
@@ -106,6 +110,7 @@ private slots:
         QTest::addColumn<QString>("volts");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("width");
+        // clang-format off
         QTest::newRow("9") << "9" << "5,5" << "5,5000" << 77;
         QTest::newRow("10") << "10" << "5,5" << "05,500" << 77;
         QTest::newRow("99") << "99" << "5,5" << "05,500" << 77;
@@ -114,6 +119,7 @@ private slots:
         QTest::newRow("wide value shifts the bars") << "9" << "12,5" << "12,5000" << 78;
         QTest::newRow("minus sign shifts the bars") << "9" << "-0,1234" << "-0,1234" << 78;
         QTest::newRow("general-format exponent") << "9" << "1E-5" << "0,0000" << 77;
+        // clang-format on
     }
     void valuesByFullScale()
     {
@@ -160,6 +166,7 @@ private slots:
         const QStringList junk{"one", "two", "three", "four", "five", "six"};
         const QStringList fresh = detailHeaderLines(Day);
 
+        // clang-format off
         QTest::newRow("no file") << QByteArray() << fresh.mid(0, 6) + QStringList{now, Sep};
         QTest::newRow("empty file") << QByteArray("") << fresh.mid(0, 6) + QStringList{now, Sep};
         QTest::newRow("five lines are replaced")
@@ -183,6 +190,7 @@ private slots:
         QTest::newRow("CR line ends, last line open")
             << encodeCrLfLines(fresh + QStringList{old}).replace("\r\n", "\r").chopped(1)
             << header() + QStringList{now, Sep, old};
+        // clang-format on
     }
     void headerMadeOrRepaired()
     {
@@ -205,6 +213,7 @@ private slots:
         const QStringList h = header();
         const QString a = zeroLine("10:00:02");
         const QString b = zeroLine("10:00:01");
+        // clang-format off
         QTest::newRow("guarded closes a run") << h + QStringList{a, b, Sep} << true
                                               << h + QStringList{Sep, a, b, Sep};
         QTest::newRow("guarded, run already closed") << h + QStringList{Sep, a, Sep} << true
@@ -218,6 +227,7 @@ private slots:
         QTest::newRow("header not repaired") << QStringList{"x", "x", "x", "x", "x", "x", a}
                                              << true
                                              << QStringList{"x", "x", "x", "x", "x", "x", Sep, a};
+        // clang-format on
     }
     void separators()
     {
@@ -254,8 +264,8 @@ private slots:
         f.logAt(QTime(10, 0, 2, 500));
         f.logAt(QTime(10, 0, 3));
         f.logAt(QTime(10, 0, 4));
-        const QStringList closed = header() + QStringList{Sep, zeroLine("10:00:02"),
-                                                          zeroLine("10:00:01"), Sep};
+        const QStringList closed =
+            header() + QStringList{Sep, zeroLine("10:00:02"), zeroLine("10:00:01"), Sep};
         QCOMPARE(f.lines(), closed);
 
         f.controls.isRunning = false; // emulation switched off
@@ -273,14 +283,15 @@ private slots:
         f.logAt(QTime(10, 0, 1));
         f.log.LogSeparator(true); // Stop
         f.logAt(QTime(10, 0, 2));
-        QCOMPARE(f.lines(), (header() + QStringList{zeroLine("10:00:02"), Sep,
-                                                    zeroLine("10:00:01"), Sep}));
+        QCOMPARE(f.lines(),
+                 (header() + QStringList{zeroLine("10:00:02"), Sep, zeroLine("10:00:01"), Sep}));
     }
 
     void oneLinePerNewSecond_data()
     {
         QTest::addColumn<QList<QTime>>("ticks");
         QTest::addColumn<QStringList>("times"); // newest first
+        // clang-format off
         QTest::newRow("two ticks in one second")
             << QList<QTime>{QTime(9, 0, 1), QTime(9, 0, 1, 500)} << QStringList{"09:00:01"};
         QTest::newRow("half-second ticks")
@@ -295,6 +306,7 @@ private slots:
         // Only the second of the minute is compared.
         QTest::newRow("same second a minute later")
             << QList<QTime>{QTime(9, 0, 7), QTime(9, 1, 7)} << QStringList{"09:00:07"};
+        // clang-format on
     }
     void oneLinePerNewSecond()
     {
@@ -356,9 +368,11 @@ private slots:
         QTest::addColumn<int>("channel"); // 0: the full-scale text
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
+        // clang-format off
         QTest::newRow("voltage") << 1 << "abc" << "'abc' is not a valid floating point value";
         QTest::newRow("empty voltage") << 5 << "" << "'' is not a valid floating point value";
         QTest::newRow("full scale with decimals") << 0 << "9,5" << "'9,5' is not a valid integer value";
+        // clang-format on
     }
     void badNumberEndsTheStep()
     {
@@ -392,9 +406,11 @@ private slots:
     {
         QTest::addColumn<int>("lineCount");
         QTest::addColumn<bool>("guarded");
+        // clang-format off
         QTest::newRow("three lines, guarded separator") << 3 << true;
         QTest::newRow("three lines, unguarded separator") << 3 << false;
         QTest::newRow("six lines, guarded separator") << 6 << true;
+        // clang-format on
     }
     void failedStepLeavesAForeignFileAlone()
     {
@@ -419,10 +435,12 @@ private slots:
     void changesByOthersAreKept_data()
     {
         QTest::addColumn<int>("change");
+        // clang-format off
         QTest::newRow("a line edited in place, same size") << 0;
         QTest::newRow("lines appended") << 1;
         QTest::newRow("file deleted") << 2;
         QTest::newRow("working copy cleared") << 3;
+        // clang-format on
     }
     void changesByOthersAreKept()
     {

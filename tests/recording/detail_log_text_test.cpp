@@ -1,5 +1,5 @@
-#include "recording/cp1251_lines.h"
 #include "platform/number_text.h"
+#include "recording/cp1251_lines.h"
 #include "recording/detail_log_text.h"
 #include "support/test_registry.h"
 
@@ -28,9 +28,11 @@ private slots:
     {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("name");
+        // clang-format off
         QTest::newRow("new year's eve") << QDate(2007, 12, 31) << "Детализация_12.31.07.txt";
         QTest::newRow("month before day") << QDate(2010, 2, 1) << "Детализация_02.01.10.txt";
         QTest::newRow("year 2000") << QDate(2000, 7, 9) << "Детализация_07.09.00.txt";
+        // clang-format on
     }
     void fileName()
     {
@@ -71,6 +73,7 @@ private slots:
         QTest::addColumn<int>("fullScale");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("fiveAndAHalf");
+        // clang-format off
         QTest::newRow("9") << 9 << "0.0000" << "5,5000";
         QTest::newRow("10, the default") << 10 << "00.000" << "05,500";
         QTest::newRow("99") << 99 << "00.000" << "05,500";
@@ -78,6 +81,7 @@ private slots:
         QTest::newRow("1000") << 1000 << "000.00" << "005,50";
         QTest::newRow("0") << 0 << "0.0000" << "5,5000";
         QTest::newRow("negative") << -20 << "0.0000" << "5,5000";
+        // clang-format on
     }
     void numberPattern()
     {
@@ -103,6 +107,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
+        // clang-format off
         QTest::newRow("CR LF") << "a\r\nb\r\n" << QStringList{"a", "b"};
         QTest::newRow("LF") << "a\nb\n" << QStringList{"a", "b"};
         QTest::newRow("CR") << "a\rb\r" << QStringList{"a", "b"};
@@ -113,6 +118,7 @@ private slots:
         QTest::newRow("two CRs") << "a\r\rb" << QStringList{"a", "", "b"};
         QTest::newRow("only an end") << "\r\n" << QStringList{""};
         QTest::newRow("empty") << "" << QStringList{};
+        // clang-format on
     }
     void splitLines()
     {
@@ -125,6 +131,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("crLfOnly");
+        // clang-format off
         QTest::newRow("empty") << QByteArray() << true;
         QTest::newRow("two lines") << QByteArray("a\r\nb\r\n") << true;
         QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << true;
@@ -133,6 +140,7 @@ private slots:
         QTest::newRow("CR alone") << QByteArray("a\rb\r\n") << false;
         QTest::newRow("CR at the end") << QByteArray("a\r\nb\r") << false;
         QTest::newRow("LF CR") << QByteArray("a\n\r") << false;
+        // clang-format on
     }
     void crLfOnly()
     {

@@ -10,12 +10,13 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 QWidget *window(TestProgram &t, const QString &name)
 {
-    if (name == "Form3") return &t.form3();
-    if (name == "Form6") return &t.form6();
+    if (name == "Form3")
+        return &t.form3();
+    if (name == "Form6")
+        return &t.form6();
     return &t.form7();
 }
 } // namespace
@@ -32,6 +33,7 @@ private slots:
         QTest::addColumn<QSize>("desktop");
         QTest::addColumn<QPoint>("topLeft");
         QTest::addColumn<QSize>("size");
+        // clang-format off
         QTest::newRow("inputs 1280x1024")
             << "Form3" << QSize(1280, 1024) << QPoint(511, 753) << QSize(258, 211);
         QTest::newRow("offsets 1280x1024")
@@ -42,6 +44,7 @@ private slots:
             << "Form7" << QSize(1280, 1024) << QPoint(394, 761) << QSize(491, 203);
         QTest::newRow("readings, half rounds to even")
             << "Form7" << QSize(1024, 768) << QPoint(266, 505) << QSize(491, 203);
+        // clang-format on
     }
     void placement()
     {
@@ -61,6 +64,7 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("form");
+        // clang-format off
         QTest::newRow("Входы") << "N13"
                                << "Form3";
         QTest::newRow("Настройка входов") << "BitBtn4"
@@ -73,6 +77,7 @@ private slots:
                                    << "Form7";
         QTest::newRow("Настройка показаний") << "BitBtn20"
                                              << "Form7";
+        // clang-format on
     }
     void commandsShowTheWindows()
     {
@@ -100,9 +105,11 @@ private slots:
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<int>("atLeast");
+        // clang-format off
         QTest::newRow("inputs: 25 buttons") << "Form3" << 25;
         QTest::newRow("offsets: 5 up-downs") << "Form6" << 5;
         QTest::newRow("readings: 25 boxes") << "Form7" << 25;
+        // clang-format on
     }
     void everyTextlessControlHasASpokenName()
     {
@@ -114,7 +121,8 @@ private slots:
             auto *button = qobject_cast<QAbstractButton *>(w);
             const bool textless = (button && button->text().isEmpty()) ||
                                   qobject_cast<QLineEdit *>(w) || w->inherits("UpDown");
-            if (!textless || w->objectName().startsWith("qt_")) continue;
+            if (!textless || w->objectName().startsWith("qt_"))
+                continue;
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
             ++checked;
         }

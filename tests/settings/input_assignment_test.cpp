@@ -6,8 +6,7 @@
 using Steps = QVector<InputAssignment::Step>;
 using Columns = QVector<int>;
 
-namespace
-{
+namespace {
 Columns columns(const InputAssignment &a)
 {
     Columns c;
@@ -27,6 +26,7 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<Steps>("steps");
         QTest::addColumn<Columns>("after");
+        // clang-format off
         QTest::newRow("row 1 to column 2")
             << 1 << 2 << Steps{{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 1}} << Columns{2, 3, 4, 5, 1};
         QTest::newRow("row 5 to column 1")
@@ -38,6 +38,7 @@ private slots:
         QTest::newRow("row 3 to column 4: all the way round")
             << 3 << 4 << Steps{{3, 4}, {4, 5}, {5, 1}, {1, 2}, {2, 3}} << Columns{2, 3, 4, 5, 1};
         QTest::newRow("already selected: nothing") << 3 << 3 << Steps{} << Columns{1, 2, 3, 4, 5};
+        // clang-format on
     }
     void cascadeFromStart()
     {

@@ -9,8 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-namespace
-{
+namespace {
 QStringList captions(TForm3 &f)
 {
     QStringList c;
@@ -23,7 +22,8 @@ QList<int> selectedColumns(TForm3 &f)
     QList<int> columns;
     for (int r = 1; r <= 5; ++r)
         for (int c = 1; c <= 5; ++c)
-            if (f.radioButton(r, c)->isChecked()) columns << c;
+            if (f.radioButton(r, c)->isChecked())
+                columns << c;
     return columns;
 }
 } // namespace
@@ -72,10 +72,12 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QList<int>>("columns");
         QTest::addColumn<int>("tones");
+        // clang-format off
         QTest::newRow("column 2 in row 1") << 1 << 2 << QList<int>{2, 3, 4, 5, 1} << 5;
         QTest::newRow("column 1 in row 5") << 5 << 1 << QList<int>{2, 3, 4, 5, 1} << 5;
         QTest::newRow("column 3 in row 4") << 4 << 3 << QList<int>{1, 2, 4, 3, 5} << 2;
         QTest::newRow("the selected button") << 3 << 3 << QList<int>{1, 2, 3, 4, 5} << 0;
+        // clang-format on
     }
     void cascade()
     {

@@ -1,8 +1,8 @@
 #include "app/tform1.h"
-#include "widgets/up_down.h"
 #include "settings/tform6.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
+#include "widgets/up_down.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,8 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 void clickArrow(TForm6 &f, int k, int times, bool up)
 {
     f.show();
@@ -55,12 +54,14 @@ private slots:
         QTest::addColumn<QString>("fullScale");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("label");
+        // clang-format off
         QTest::newRow("one up") << 1 << true << 1 << "10" << 1 << "0,05 В";
         QTest::newRow("three down") << 2 << false << 3 << "10" << -3 << "-0,15 В";
         QTest::newRow("to +100") << 3 << true << 100 << "10" << 100 << "5,00 В";
         QTest::newRow("stops at +100") << 4 << true << 130 << "10" << 100 << "5,00 В";
         QTest::newRow("stops at -100") << 5 << false << 101 << "10" << -100 << "-5,00 В";
         QTest::newRow("full scale 24") << 1 << true << 3 << "24" << 3 << "0,36 В";
+        // clang-format on
     }
     void arrowsSetTheOffset()
     {
@@ -77,7 +78,8 @@ private slots:
         QCOMPARE(t.form6().upDown(row)->position(), offset);
         QCOMPARE(t.form6().valueLabel(row)->text(), label);
         for (int k = 1; k <= 5; ++k)
-            if (k != row) QCOMPARE(t.state().OffsetStep[k], 0);
+            if (k != row)
+                QCOMPARE(t.state().OffsetStep[k], 0);
         QCOMPARE(t.errors->tally().entries().size(), 0);
     }
 
@@ -96,9 +98,11 @@ private slots:
     void fullScaleNotAWholeNumber_data()
     {
         QTest::addColumn<QString>("fullScale");
+        // clang-format off
         QTest::newRow("12.5") << "12.5";
         QTest::newRow("12,5") << "12,5";
         QTest::newRow("empty") << "";
+        // clang-format on
     }
     void fullScaleNotAWholeNumber()
     {

@@ -4,8 +4,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 const QLocale ru(QLocale::Russian, QLocale::Russia);
 }
 
@@ -21,6 +20,7 @@ private slots:
         QTest::addColumn<QString>("lowerValue");
         QTest::addColumn<QString>("volts");
         QTest::addColumn<double>("reading");
+        // clang-format off
         QTest::newRow("between the points") << "5"
                                             << "100"
                                             << "1"
@@ -61,6 +61,7 @@ private slots:
                                                               << "?"
                                                               << "0"
                                                               << "1" << 2.0;
+        // clang-format on
     }
     void line()
     {
@@ -80,6 +81,7 @@ private slots:
     {
         QTest::addColumn<QString>("upperVolts");
         QTest::addColumn<QString>("lowerVolts");
+        // clang-format off
         QTest::newRow("both 0") << "0"
                                 << "0";
         QTest::newRow("both 5") << "5"
@@ -88,6 +90,7 @@ private slots:
                                              << "b";
         QTest::newRow("one empty, one 0") << ""
                                           << "0";
+        // clang-format on
     }
     void equalVoltagesLeaveTheReading()
     {

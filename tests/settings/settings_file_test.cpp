@@ -1,12 +1,12 @@
-#include "widgets/bevel_panel.h"
 #include "app/tform1.h"
-#include "widgets/up_down.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
 #include "settings_files.h"
 #include "support/fake_serial_service.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
+#include "widgets/bevel_panel.h"
+#include "widgets/up_down.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +20,7 @@
 #include <optional>
 #include <sys/resource.h>
 
-namespace
-{
+namespace {
 
 // The record a save right after a first run must write, field by field.
 QByteArray firstRunRecord()
@@ -98,11 +97,13 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("writes");
+        // clang-format off
         QTest::newRow("readings window ОК") << "readings OK" << true;
         QTest::newRow("readings window close box") << "readings close box" << true;
         QTest::newRow("Exit") << "exit" << true;
         QTest::newRow("offsets dialog ОК") << "offsets OK" << false;
         QTest::newRow("main window close box") << "main close box" << false;
+        // clang-format on
     }
     void firstRunSave()
     {
@@ -125,7 +126,8 @@ private slots:
             QVERIFY(t.form1().close());
         }
         QCOMPARE(QFile::exists(settingsPath()), writes);
-        if (!writes) return;
+        if (!writes)
+            return;
         const QByteArray saved = readSettingsBytes();
         QCOMPARE(saved.mid(0, 8), QByteArray::fromHex("0000000000002440")); // 10.0
         QCOMPARE(saved.mid(500, 4), QByteArray::fromHex("FFFFFFFF"));
@@ -142,6 +144,7 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("readBack");
+        // clang-format off
         QTest::newRow("unit В") << "form7.Edit5"
                                 << "В" << 336 << QByteArray::fromHex("C20000000000000000000000")
                                 << "В";
@@ -176,6 +179,7 @@ private slots:
             << "x" << 400 << QByteArray::fromHex("0A000000") << "10";
         QTest::newRow("line count") << "form1.Edit8"
                                     << "7" << 404 << QByteArray::fromHex("07000000") << "7";
+        // clang-format on
     }
     void roundTrip()
     {
@@ -223,12 +227,14 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("label");
+        // clang-format off
         QTest::newRow("-37") << quint32(-37) << -37 << -37 << "-1,85 В";
         QTest::newRow("+100") << 100u << 100 << 100 << "5,00 В";
         QTest::newRow("high half ignored by the dialog")
             << 0x00010005u << 65541 << 5 << "3277,05 В";
         QTest::newRow("past the limit") << 300u << 300 << 100 << "15,00 В";
         QTest::newRow("low half negative") << 0x0001FF00u << 130816 << -100 << "6540,80 В";
+        // clang-format on
     }
     void storedOffsets()
     {
@@ -251,10 +257,12 @@ private slots:
     {
         QTest::addColumn<quint32>("stored");
         QTest::addColumn<bool>("lowered");
+        // clang-format off
         QTest::newRow("1: on") << 1u << true;
         QTest::newRow("0: off") << 0u << false;
         QTest::newRow("2: off") << 2u << false;
         QTest::newRow("-1: off") << 0xFFFFFFFFu << false;
+        // clang-format on
     }
     void detailRecordingSwitch()
     {
@@ -391,7 +399,8 @@ private slots:
         {
             // A save that stops mid-write: only a temporary file sees it.
             std::optional<FileSizeLimit> limit;
-            if (failure == "size limit") limit.emplace(100);
+            if (failure == "size limit")
+                limit.emplace(100);
             if (how == "exit")
                 QTest::mouseClick(main.BitBtn5, Qt::LeftButton);
             else if (how == "readings OK")

@@ -14,7 +14,8 @@ inline QString settingsPath()
 inline QByteArray readSettingsBytes()
 {
     QFile f(settingsPath());
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
     return f.readAll();
 }
 

@@ -68,10 +68,12 @@ private slots:
     void shortAndLongFiles_data()
     {
         QTest::addColumn<int>("size");
+        // clang-format off
         QTest::newRow("empty") << 0;
         QTest::newRow("cut inside a field") << 398;
         QTest::newRow("exact") << 536;
         QTest::newRow("longer") << 1000;
+        // clang-format on
     }
     void shortAndLongFiles()
     {

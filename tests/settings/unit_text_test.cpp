@@ -5,8 +5,7 @@
 
 Q_DECLARE_METATYPE(UnitCodes)
 
-namespace QTest
-{
+namespace QTest {
 template <> char *toString(const UnitCodes &c)
 {
     return qstrdup(QByteArray::number(c[0]) + ", " + QByteArray::number(c[1]) + ", " +
@@ -23,6 +22,7 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<UnitCodes>("codes");
         QTest::addColumn<QString>("readBack");
+        // clang-format off
         QTest::newRow("Ve") << "В" << UnitCodes{194, 0, 0} << "В";
         QTest::newRow("mA") << "мА" << UnitCodes{236, 192, 0} << "мА";
         QTest::newRow("three") << "кПа" << UnitCodes{234, 207, 224} << "кПа";
@@ -34,6 +34,7 @@ private slots:
         QTest::newRow("no code in the page") << "µ☃" << UnitCodes{181, 63, 0} << "µ?";
         QTest::newRow("a pair of surrogates is one character")
             << "😀dB" << UnitCodes{63, 100, 66} << "?dB";
+        // clang-format on
     }
     void codes()
     {
@@ -48,10 +49,12 @@ private slots:
     {
         QTest::addColumn<UnitCodes>("codes");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("high bytes ignored") << UnitCodes{0x7FFFFFC2, -20, 0x100 + 'A'} << "ВмA";
         QTest::newRow("stops at the first 0") << UnitCodes{'A', 0, 'B'} << "A";
         QTest::newRow("low byte 0 ends it too") << UnitCodes{'A', 0x300, 'B'} << "A";
         QTest::newRow("first 0: empty") << UnitCodes{0, 194, 194} << "";
+        // clang-format on
     }
     void readingUsesLowBytesUpToTheFirstZero()
     {

@@ -17,6 +17,7 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("fullScale");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("zero") << 0 << 0 << 10 << "0";
         QTest::newRow("half scale") << 512 << 0 << 10 << "5";
         QTest::newRow("one above half") << 513 << 0 << 10 << "5,009765625";
@@ -30,6 +31,7 @@ private slots:
         QTest::newRow("negative full scale") << 512 << 0 << -10 << "-5";
         QTest::newRow("code above 10 bits") << 65535 << 0 << 10 << "639,990234375";
         QTest::newRow("full scale 12") << 100 << 7 << 12 << "1,591875";
+        // clang-format on
     }
     void conversion()
     {
@@ -46,6 +48,7 @@ private slots:
         QTest::addColumn<int>("fullScale");
         QTest::addColumn<QString>("comma");
         QTest::addColumn<QString>("point");
+        // clang-format off
         QTest::newRow("+1") << 1 << 10 << "0,05 В" << "0.05 В";
         QTest::newRow("-3") << -3 << 10 << "-0,15 В" << "-0.15 В";
         QTest::newRow("+100") << 100 << 10 << "5,00 В" << "5.00 В";
@@ -53,6 +56,7 @@ private slots:
         QTest::newRow("half away from zero") << 1 << 1 << "0,01 В" << "0.01 В"; // 0.005
         QTest::newRow("negative half") << -1 << 1 << "-0,01 В" << "-0.01 В";
         QTest::newRow("-100 at 10 V") << -100 << 10 << "-5,00 В" << "-5.00 В";
+        // clang-format on
     }
     void offsetLabels()
     {

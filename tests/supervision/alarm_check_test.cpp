@@ -24,6 +24,7 @@ private slots:
         const Calls one{{300, 10}};
         const Calls two{{300, 10}, {300, 10}};
 
+        // clang-format off
         QTest::newRow("between") << "5" << "0" << "10" << true << nor << none;
         QTest::newRow("equal to MIN") << "0" << "0" << "10" << true << nor << none;
         QTest::newRow("equal to MAX") << "10" << "0" << "10" << true << nor << none;
@@ -41,6 +42,7 @@ private slots:
         QTest::newRow("empty MAX is 0") << "0,1" << "0" << "" << true << above << one;
         QTest::newRow("MAX not a number is 0, 0 V normal") << "0" << "0" << "?" << true << nor
                                                            << none;
+        // clang-format on
     }
     void check()
     {
@@ -61,10 +63,12 @@ private slots:
         QTest::addColumn<int>("extreme");
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("background");
+        // clang-format off
         QTest::newRow("before the first tick") << int(Extreme::NotChecked) << "     " << 0x808080u;
         QTest::newRow("normal") << int(Extreme::Normal) << " nor " << 0x008000u;
         QTest::newRow("below") << int(Extreme::BelowMin) << " min " << 0x00FFFFu;
         QTest::newRow("above") << int(Extreme::AboveMax) << " max " << 0x0000FFu;
+        // clang-format on
     }
     void indicator()
     {
@@ -79,9 +83,11 @@ private slots:
     {
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("hz");
+        // clang-format off
         QTest::newRow("0") << 0 << 100;
         QTest::newRow("7") << 7 << 800;
         QTest::newRow("15") << 15 << 1600;
+        // clang-format on
     }
     void tonePitch()
     {

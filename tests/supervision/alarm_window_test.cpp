@@ -39,9 +39,11 @@ private slots:
     {
         QTest::addColumn<QSize>("desktop");
         QTest::addColumn<QPoint>("topLeft");
+        // clang-format off
         QTest::newRow("1280x1024") << QSize(1280, 1024) << QPoint(479, 704);
         QTest::newRow("half rounds up to even") << QSize(1025, 768) << QPoint(352, 448);
         QTest::newRow("half rounds down to even") << QSize(1027, 768) << QPoint(352, 448);
+        // clang-format on
     }
     void placement()
     {
@@ -95,11 +97,13 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("hz");
         QTest::addColumn<Calls>("tones");
+        // clang-format off
         QTest::newRow("to 7, alarm on") << true << 7 << 800 << Calls{{800, 50}};
         QTest::newRow("to 7, alarm off") << false << 7 << 800 << Calls{};
         QTest::newRow("to 15, alarm on") << true << 15 << 1600 << Calls{{1600, 50}};
         QTest::newRow("past the end stops at 15") << true << 40 << 1600 << Calls{{1600, 50}};
         QTest::newRow("unchanged 0 plays nothing") << true << 0 << 100 << Calls{};
+        // clang-format on
     }
     void movedTrackBar()
     {
@@ -138,7 +142,8 @@ private slots:
         TForm8 &f = form8(t);
         QStringList order;
         for (QLineEdit *e : f.findChildren<QLineEdit *>())
-            connect(e, &QLineEdit::textChanged, this, [&order, e] { order.append(e->objectName()); });
+            connect(e, &QLineEdit::textChanged, this,
+                    [&order, e] { order.append(e->objectName()); });
         SettingsRecord r;
         r.AlarmMin = {{0.5, 1, -1.5, 2, 1e-5}};
         r.AlarmMax = {{2.5, 11, 12.25, 3, 100}};
@@ -146,8 +151,8 @@ private slots:
         r.AlarmTonePos = {{20, 7, 7, 0, -3}};
         f.zagr(r);
 
-        QCOMPARE(order, QStringList({"Edit1", "Edit6", "Edit2", "Edit7", "Edit3", "Edit8",
-                                     "Edit4", "Edit9", "Edit5", "Edit10"}));
+        QCOMPARE(order, QStringList({"Edit1", "Edit6", "Edit2", "Edit7", "Edit3", "Edit8", "Edit4",
+                                     "Edit9", "Edit5", "Edit10"}));
         QCOMPARE(texts(f, &TForm8::minEdit), QStringList({"0,5", "1", "-1,5", "2", "1E-5"}));
         QCOMPARE(texts(f, &TForm8::maxEdit), QStringList({"2,5", "11", "12,25", "3", "100"}));
         const bool checked[] = {true, false, false, true, true};
@@ -165,12 +170,14 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("hz");
+        // clang-format off
         QTest::newRow("20") << 20 << 15 << 1600;
         QTest::newRow("16") << 16 << 15 << 1600;
         QTest::newRow("largest") << std::numeric_limits<int32_t>::max() << 15 << 1600;
         QTest::newRow("-1") << -1 << 0 << 100;
         QTest::newRow("smallest") << std::numeric_limits<int32_t>::min() << 0 << 100;
         QTest::newRow("9") << 9 << 9 << 1000;
+        // clang-format on
     }
     void storedPositionIsKeptWithinTheBar()
     {
@@ -191,10 +198,12 @@ private slots:
         QTest::addColumn<QString>("max");
         QTest::addColumn<double>("storedMin");
         QTest::addColumn<double>("storedMax");
+        // clang-format off
         QTest::newRow("numbers") << "1,5" << "7" << 1.5 << 7.0;
         QTest::newRow("not numbers") << "abc" << "x1" << 0.0 << 10.0;
         QTest::newRow("empty") << "" << "" << 0.0 << 10.0;
         QTest::newRow("signs and exponents") << "-2" << "1E3" << -2.0 << 1000.0;
+        // clang-format on
     }
     void gatherUsesTheFallbacks()
     {

@@ -1,5 +1,5 @@
-#include "device/tform2.h"
 #include "app/ticks.h"
+#include "device/tform2.h"
 #include "supervision_fixture.h"
 #include "support/boxsim_process.h"
 #include "support/port_steps.h"

@@ -1,7 +1,7 @@
 #include "platform/app_error.h"
 #include "settings/settings_record.h"
-#include "support/fake_serial_service.h"
 #include "supervision_fixture.h"
+#include "support/fake_serial_service.h"
 #include "support/test_registry.h"
 
 #include <QComboBox>
@@ -68,9 +68,11 @@ private slots:
     {
         QTest::addColumn<QSize>("desktop");
         QTest::addColumn<QPoint>("topLeft");
+        // clang-format off
         QTest::newRow("half rounds down to even") << QSize(1280, 1024) << QPoint(426, 738);
         QTest::newRow("half rounds up to even") << QSize(1282, 1024) << QPoint(428, 738);
         QTest::newRow("whole") << QSize(1281, 800) << QPoint(427, 514);
+        // clang-format on
     }
     void placement()
     {
@@ -137,8 +139,8 @@ private slots:
         QCOMPARE(stateTexts(f), QStringList({"откл", "сраб", "откл", "откл", "откл", "откл"}));
         QCOMPARE(background(f.Label12), QColor(0xFF, 0x00, 0xFF));
         QCOMPARE(background(f.Label11), QColor(0x00, 0x00, 0xFF));
-        QCOMPARE(statusTexts(t), QStringList({"1 откл.", "2 сраб.", "3 откл.", "4 откл.",
-                                              "5 откл.", "6 откл."}));
+        QCOMPARE(statusTexts(t),
+                 QStringList({"1 откл.", "2 сраб.", "3 откл.", "4 откл.", "5 откл.", "6 откл."}));
         QCOMPARE(t.fakePort->writes, QList<QByteArray>({"a", "B", "c", "d", "e", "f"}));
 
         // The same letters again next tick, though nothing changed.
@@ -147,8 +149,8 @@ private slots:
 
         setVoltages(t, "9");
         f.proverka();
-        QCOMPARE(statusTexts(t), QStringList({"1 сраб.", "2 сраб.", "3 сраб.", "4 сраб.",
-                                              "5 сраб.", "6 сраб."}));
+        QCOMPARE(statusTexts(t),
+                 QStringList({"1 сраб.", "2 сраб.", "3 сраб.", "4 сраб.", "5 сраб.", "6 сраб."}));
         QVERIFY(t.fakePort->written.endsWith("ABCDEF"));
     }
 
@@ -175,10 +177,12 @@ private slots:
     {
         QTest::addColumn<int>("channel");
         QTest::addColumn<int>("failingOutput");
+        // clang-format off
         QTest::newRow("channel 1, read by output 1") << 1 << 1;
         QTest::newRow("channel 3, read by output 3") << 3 << 3;
         QTest::newRow("channel 4, read by outputs 4 and 5") << 4 << 4;
         QTest::newRow("channel 5, read by output 6 alone") << 5 << 6;
+        // clang-format on
     }
     void channelTextNotANumberEndsTheEvaluation()
     {
@@ -236,14 +240,15 @@ private slots:
         TForm10 &f = form10(t);
         QStringList order;
         for (QLineEdit *e : f.findChildren<QLineEdit *>())
-            connect(e, &QLineEdit::textChanged, this, [&order, e] { order.append(e->objectName()); });
+            connect(e, &QLineEdit::textChanged, this,
+                    [&order, e] { order.append(e->objectName()); });
         SettingsRecord r;
         r.TriggerVolts = {{1.5, 2, 3, 4, 5, 6.25}};
         r.ReleaseVolts = {{-1, 0.5, 1, 1e-5, 2, 3}};
         r.OutputChannel = {{-1, 0, 5, 6, -7, 2, 3}};
         f.zagr(r);
-        QCOMPARE(order, QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6",
-                                     "Edit7", "Edit8", "Edit9", "Edit10", "Edit11", "Edit12"}));
+        QCOMPARE(order, QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7",
+                                     "Edit8", "Edit9", "Edit10", "Edit11", "Edit12"}));
         QStringList on, off;
         for (int j = 1; j <= 6; ++j) {
             on.append(f.onEdit(j)->text());
@@ -267,9 +272,11 @@ private slots:
         QTest::addColumn<QString>("off");
         QTest::addColumn<double>("storedOn");
         QTest::addColumn<double>("storedOff");
+        // clang-format off
         QTest::newRow("numbers") << "7,5" << "-2" << 7.5 << -2.0;
         QTest::newRow("not numbers") << "abc" << "5V" << 10.0 << 0.0;
         QTest::newRow("empty") << "" << "" << 10.0 << 0.0;
+        // clang-format on
     }
     void gatherUsesTheFallbacks()
     {

@@ -68,8 +68,8 @@ struct Supervision {
         port = p.get();
         platform.serial = std::move(p);
         port->open("COM2", 9600);
-        link = std::make_unique<PollingLink>(state, *port, acquisition, emulation,
-                                             *platform.errors);
+        link =
+            std::make_unique<PollingLink>(state, *port, acquisition, emulation, *platform.errors);
         alarms = std::make_unique<TForm8>(state, platform, main);
         outputs = std::make_unique<TForm10>(state, platform, main, *link);
     }
@@ -105,8 +105,8 @@ private slots:
             extremesSeenByLog = s.main.extremes;
         });
         QCOMPARE(wireSeenByLog, QByteArray("Abcdef"));
-        QCOMPARE(outputsSeenByLog, QStringList({"1 сраб.", "2 откл.", "3 откл.", "4 откл.",
-                                                "5 откл.", "6 откл."}));
+        QCOMPARE(outputsSeenByLog,
+                 QStringList({"1 сраб.", "2 откл.", "3 откл.", "4 откл.", "5 откл.", "6 откл."}));
         QCOMPARE(extremesSeenByLog, QStringList(5));
         QCOMPARE(s.main.extremes, QStringList({" nor ", " min ", " nor ", " nor ", " nor "}));
         QCOMPARE(s.tone->calls.size(), 1); // channel 2's alarm only
@@ -119,8 +119,10 @@ private slots:
         QTest::addColumn<bool>("logFails");
         QTest::addColumn<bool>("logRan");
         QTest::addColumn<bool>("lettersSent");
+        // clang-format off
         QTest::newRow("output rule reads a bad text") << "abc" << false << false << false;
         QTest::newRow("log step fails") << "1" << true << true << true;
+        // clang-format on
     }
     void failingStepEndsTheTick()
     {

@@ -1,6 +1,6 @@
+#include "app/ticks.h"
 #include "platform/app_error.h"
 #include "platform/error_report.h"
-#include "app/ticks.h"
 #include "supervision_fixture.h"
 #include "support/fake_serial_service.h"
 #include "support/test_registry.h"
@@ -73,11 +73,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("voltages");
         QTest::addColumn<QStringList>("shown");
+        // clang-format off
         QTest::newRow("start texts 000")
             << QStringList(5, "000") << QStringList(5, " nor ");
         QTest::newRow("each kind")
             << QStringList({"5", "-0,1", "10,5", "abc", "10"})
             << QStringList({" nor ", " min ", " max ", " nor ", " nor "});
+        // clang-format on
     }
     void indicators()
     {

@@ -39,6 +39,7 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<QList<double>>("volts");
         QTest::addColumn<QList<int>>("states");
+        // clang-format off
         QTest::newRow("rising 4 6 4 2") << 5.0 << 3.0 << 0 << QList<double>{4, 6, 4, 2}
                                         << QList<int>{0, 1, 1, 0};
         QTest::newRow("falling 4 2 4 6") << 3.0 << 5.0 << 0 << QList<double>{4, 2, 4, 6}
@@ -59,6 +60,7 @@ private slots:
                                            << QList<int>{1, 1, 0};
         QTest::newRow("rising, start off, 0 V") << 10.0 << 0.0 << 0 << QList<double>{0, 0}
                                                 << QList<int>{0, 0};
+        // clang-format on
     }
     void rule()
     {
@@ -81,6 +83,7 @@ private slots:
         QTest::addColumn<double>("off");
         QTest::addColumn<Ticks>("ticks");
 
+        // clang-format off
         QTest::newRow("own channel, not another one")
             << 4 << 5.0 << 3.0
             << Ticks{{{{9, 4, 9, 9, 9}, 2, 0, 0},
@@ -129,6 +132,7 @@ private slots:
         QTest::newRow("6 with one list unchosen: difference to its kept voltage")
             << 6 << 3.0 << 1.0
             << Ticks{{{{7, 0, 0, 0, 0}, 1, -1, 1}, {{0.5, 9, 9, 9, 9}, 1, -1, 0}}};
+        // clang-format on
     }
     void evaluation()
     {
@@ -149,8 +153,8 @@ private slots:
             } else {
                 s.single[output] = {t.first, on, off};
             }
-            e.run(s, states, [&t](int ch) { return t.volts.at(std::size_t(ch - 1)); },
-                  [](int) {});
+            e.run(
+                s, states, [&t](int ch) { return t.volts.at(std::size_t(ch - 1)); }, [](int) {});
             QVERIFY2(states[output] == t.expected, qPrintable(QString("tick %1").arg(i + 1)));
         }
     }
@@ -169,8 +173,13 @@ private slots:
         OneBased<int32_t, 6> states;
         QList<int> read;
         QList<int> shown;
-        e.run(s, states, [&read](int ch) { read.append(ch); return 1.0; },
-              [&shown](int k) { shown.append(k); });
+        e.run(
+            s, states,
+            [&read](int ch) {
+                read.append(ch);
+                return 1.0;
+            },
+            [&shown](int k) { shown.append(k); });
         QCOMPARE(read, QList<int>({3, 5, 2}));
         QCOMPARE(shown, QList<int>({1, 2, 3, 4, 5, 6}));
         QCOMPARE(e.switchVolts()[3], 1.0);

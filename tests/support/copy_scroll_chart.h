@@ -33,7 +33,8 @@ public:
     // left of x = 0 or comes from outside the bitmap is not there to copy.
     void scrollLeft(int right, int bottom, int step, int times) override
     {
-        if (step <= 0) return;
+        if (step <= 0)
+            return;
         const int end = std::min(right, m_image.width());
         const int rows = std::min(bottom, m_image.height());
         const int from = std::max(1, step);

@@ -39,12 +39,12 @@ public:
     void failNextPortList(const QString &text) { m_failPortList = text; }
 
     // What the program did.
-    QString openedName;          // name of the last successful open
+    QString openedName; // name of the last successful open
     int openedBaudRate = 0;
-    int openCount = 0;           // successful opens
-    int closeCount = 0;          // closes of an open port
-    QList<QByteArray> writes;    // every successful write, one entry each
-    QByteArray written;          // the same bytes run together
+    int openCount = 0;        // successful opens
+    int closeCount = 0;       // closes of an open port
+    QList<QByteArray> writes; // every successful write, one entry each
+    QByteArray written;       // the same bytes run together
     // What portNames() lists (it returns them sorted, as the real one does).
     QStringList ports;
 

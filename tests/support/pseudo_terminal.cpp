@@ -23,8 +23,8 @@ PseudoTerminal::PseudoTerminal()
         return;
     termios raw{};
     const char *name = nullptr;
-    if (::grantpt(fd) != 0 || ::unlockpt(fd) != 0 || (name = ::ptsname(fd)) == nullptr
-        || ::tcgetattr(fd, &raw) != 0) {
+    if (::grantpt(fd) != 0 || ::unlockpt(fd) != 0 || (name = ::ptsname(fd)) == nullptr ||
+        ::tcgetattr(fd, &raw) != 0) {
         ::close(fd);
         return;
     }
@@ -73,7 +73,8 @@ QByteArray PseudoTerminal::read(qsizetype count, int timeoutMs)
         if (::poll(&p, 1, remainingMs(deadline)) <= 0)
             break;
         char buf[4096];
-        const ssize_t n = ::read(m_master, buf, size_t(qMin<qsizetype>(sizeof buf, count - got.size())));
+        const ssize_t n =
+            ::read(m_master, buf, size_t(qMin<qsizetype>(sizeof buf, count - got.size())));
         if (n > 0)
             got.append(buf, n);
         else if (n == 0 || (errno != EAGAIN && errno != EINTR))

@@ -21,10 +21,7 @@ public:
         }
     };
 
-    void beep(int frequencyHz, int durationMs) override
-    {
-        calls.append({frequencyHz, durationMs});
-    }
+    void beep(int frequencyHz, int durationMs) override { calls.append({frequencyHz, durationMs}); }
 
     QVector<Call> calls;
 };

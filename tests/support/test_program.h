@@ -3,8 +3,8 @@
 #include "app/program.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
-#include "widgets/error_report_window.h"
 #include "support/recording_tone.h"
+#include "widgets/error_report_window.h"
 
 #include <QSize>
 #include <QString>

@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSerialPort>
+#include <QSet>
 #include <QTest>
 
 #include <cerrno>
@@ -124,6 +124,7 @@ private slots:
     void fixedCodes_data()
     {
         QTest::addColumn<QList<int>>("codes");
+        // clang-format off
         QTest::newRow("spread") << QList<int>{0, 1, 512, 1000, 1023};
         // A terminal left cooked would turn these into signals, line edits or
         // flow control, or hold them until a line end.
@@ -131,6 +132,7 @@ private slots:
             << QList<int>{0x0003, 0x030D, 0x020A, 0x0311, 0x0313};
         QTest::newRow("more control bytes") << QList<int>{0x007F, 0x0004, 0x001A, 0x0015, 0x0017};
         QTest::newRow("beyond ten bits") << QList<int>{0xFFFF, 0x0A0D, 0x1100, 1024, 0x8000};
+        // clang-format on
     }
     void fixedCodes()
     {
@@ -158,11 +160,13 @@ private slots:
     void otherBytesGetNoAnswer_data()
     {
         QTest::addColumn<QByteArray>("noise");
+        // clang-format off
         QTest::newRow("digits outside 1..5") << QByteArray("0679");
         QTest::newRow("letters past F") << QByteArray("GgzZ");
         QTest::newRow("output letters") << QByteArray("AaFf");
         QTest::newRow("line ends") << QByteArray("\r\n");
         QTest::newRow("zero and high bytes") << QByteArray("\x00\xff\x80", 3);
+        // clang-format on
     }
     void otherBytesGetNoAnswer()
     {
@@ -182,6 +186,7 @@ private slots:
     {
         QTest::addColumn<QString>("wave");
         QTest::addColumn<QList<int>>("codes");
+        // clang-format off
         QTest::newRow("fixed") << "fixed:300" << QList<int>{300, 300, 300};
         QTest::newRow("ramp") << "ramp:300" << QList<int>{0, 300, 600, 900, 176, 476};
         QTest::newRow("ramp wraps from its start") << "ramp:5,1020" << QList<int>{1020, 1, 6, 11};
@@ -192,6 +197,7 @@ private slots:
             << "sine:8" << QList<int>{512, 795, 912, 795, 512, 229, 112, 229, 512};
         QTest::newRow("sine fractional period")
             << "sine:2.5,100,500" << QList<int>{500, 559, 405, 595, 441, 500};
+        // clang-format on
     }
     void waveSequences()
     {
@@ -250,8 +256,8 @@ private slots:
 
     void splitReplyArrivesAsTwoBytes()
     {
-        BoxSimProcess box({"--input", "1=fixed:515", "--input", "2=fixed:1022", "--split-gap-ms",
-                           "400"});
+        BoxSimProcess box(
+            {"--input", "1=fixed:515", "--input", "2=fixed:1022", "--split-gap-ms", "400"});
         START_BOX(box, path);
         OPEN_PORT(port, path);
         QVERIFY(port.send("1"));
@@ -277,7 +283,8 @@ private slots:
 
     void silentAfterStopsAnswering()
     {
-        BoxSimProcess box(fixedInputs(sampleCodes) << "--silent-after" << "3");
+        BoxSimProcess box(fixedInputs(sampleCodes) << "--silent-after"
+                                                   << "3");
         START_BOX(box, path);
         OPEN_PORT(port, path);
         for (const QByteArray request : {"1", "2", "3"}) {
@@ -303,6 +310,7 @@ private slots:
         QTest::addColumn<QByteArray>("logged");
         const QByteArray r1 = codeBytes(sampleCodes[0]), r2 = codeBytes(sampleCodes[1]),
                          r3 = codeBytes(sampleCodes[2]);
+        // clang-format off
         QTest::newRow("request 2 lost") << QStringList{"--drop-request", "2"}
                                         << QList<QByteArray>{r1, {}, r3} << QByteArray("13");
         QTest::newRow("reply 2 lost") << QStringList{"--drop-reply=2"}
@@ -313,6 +321,7 @@ private slots:
         QTest::newRow("several faults") << QStringList{"--drop-reply", "1", "--half-reply", "3"}
                                         << QList<QByteArray>{{}, r2, r3.left(1)}
                                         << QByteArray("123");
+        // clang-format on
     }
     void faults()
     {
@@ -332,7 +341,8 @@ private slots:
 
     void delayedReplyHoldsBackTheNext()
     {
-        BoxSimProcess box(fixedInputs(sampleCodes) << "--delay-once" << "2:800");
+        BoxSimProcess box(fixedInputs(sampleCodes) << "--delay-once"
+                                                   << "2:800");
         START_BOX(box, path);
         OPEN_PORT(port, path);
         QVERIFY(port.send("1"));
@@ -347,11 +357,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QString>("outputs");
+        // clang-format off
         QTest::newRow("all on") << QByteArray("ABCDEF") << "111111";
         QTest::newRow("all on, then off") << QByteArray("ABCDEFabcdef") << "000000";
         QTest::newRow("mixed") << QByteArray("AbCdEfa") << "001010";
         QTest::newRow("repeated") << QByteArray("FFF") << "000001";
         QTest::newRow("among requests") << QByteArray("1A2b3F") << "100001";
+        // clang-format on
     }
     void outputLetters()
     {
@@ -425,8 +437,10 @@ private slots:
     void stopSignalEndsTheBoxCleanly_data()
     {
         QTest::addColumn<int>("signal");
+        // clang-format off
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+        // clang-format on
     }
     void stopSignalEndsTheBoxCleanly()
     {
@@ -454,6 +468,7 @@ private slots:
     void mistakenOptionsAreRefused_data()
     {
         QTest::addColumn<QStringList>("options");
+        // clang-format off
         QTest::newRow("unknown option") << QStringList{"--bogus"};
         QTest::newRow("input 6") << QStringList{"--input", "6=fixed:1"};
         QTest::newRow("input without wave") << QStringList{"--input", "1"};
@@ -477,6 +492,7 @@ private slots:
         QTest::newRow("drop request 0") << QStringList{"--drop-request", "0"};
         QTest::newRow("drop reply not a number") << QStringList{"--drop-reply", "x"};
         QTest::newRow("half reply without value") << QStringList{"--half-reply"};
+        // clang-format on
     }
     void mistakenOptionsAreRefused()
     {

@@ -1,12 +1,11 @@
-#include "widgets/command_icons.h"
 #include "support/test_registry.h"
+#include "widgets/command_icons.h"
 
 #include <QImage>
 #include <QTest>
 #include <iterator>
 
-namespace
-{
+namespace {
 
 struct Picture {
     CommandIcon icon;
@@ -86,8 +85,10 @@ private slots:
     void everyPictureDiffers_data()
     {
         QTest::addColumn<int>("size");
+        // clang-format off
         QTest::newRow("16 px") << 16;
         QTest::newRow("41 px") << 41;
+        // clang-format on
     }
     void everyPictureDiffers()
     {

@@ -1,6 +1,6 @@
 #include "platform/app_error.h"
-#include "widgets/error_report_window.h"
 #include "support/test_registry.h"
+#include "widgets/error_report_window.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,12 +32,11 @@ private slots:
         QPushButton button;
         int finished = 0;
         QString message = "'x' is not a valid integer value";
-        QObject::connect(&button, &QPushButton::clicked, &button,
-                         guarded(report, [&] {
-                             if (!message.isEmpty())
-                                 throw AppError(message);
-                             ++finished;
-                         }));
+        QObject::connect(&button, &QPushButton::clicked, &button, guarded(report, [&] {
+            if (!message.isEmpty())
+                throw AppError(message);
+            ++finished;
+        }));
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(report.tally().entries().size(), 1);
@@ -63,9 +62,9 @@ private slots:
         QTimer timer;
         int ticks = 0;
         QObject::connect(&timer, &QTimer::timeout, &timer, guarded(report, [&] {
-                             ++ticks;
-                             throw AppError("'1.5' is not a valid integer value");
-                         }));
+            ++ticks;
+            throw AppError("'1.5' is not a valid integer value");
+        }));
         timer.start(1);
         QTRY_VERIFY(ticks >= 20);
         timer.stop();

@@ -1,10 +1,10 @@
 // A window's repaints are held to one per screen frame, and the last change
 // before the changes stop is still shown.
 
-#include "widgets/frame_pacer.h"
 #include "platform/frame_clock.h"
 #include "support/paint_counter.h"
 #include "support/test_registry.h"
+#include "widgets/frame_pacer.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

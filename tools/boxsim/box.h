@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace boxsim
-{
+namespace boxsim {
 
 // What goes wrong with one request, to play a poor line or a slow box.
 struct Fault {

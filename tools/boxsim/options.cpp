@@ -4,10 +4,8 @@
 #include <charconv>
 #include <string_view>
 
-namespace boxsim
-{
-namespace
-{
+namespace boxsim {
+namespace {
 
 template <typename Number> bool readCount(std::string_view text, Number &out)
 {
@@ -101,9 +99,11 @@ std::optional<Options> parseOptions(int argc, const char *const *argv, std::stri
         }
         bool ok = true;
         if (arg == "--input") {
-            if (!readInputWave(value, o, error)) return std::nullopt;
+            if (!readInputWave(value, o, error))
+                return std::nullopt;
         } else if (isFaultOption(arg)) {
-            if (!readFault(arg, value, o, error)) return std::nullopt;
+            if (!readFault(arg, value, o, error))
+                return std::nullopt;
         } else if (arg == "--split-gap-ms") {
             ok = readCount(value, o.splitGapMs);
         } else if (arg == "--latency-ms") {
@@ -117,7 +117,8 @@ std::optional<Options> parseOptions(int argc, const char *const *argv, std::stri
         if (!ok) {
             *error = std::string(arg) + " wants a whole number 0 or more, not '" +
                      std::string(value) + "'";
-            if (arg == "--log") *error = "--log wants a file name, or - for standard output";
+            if (arg == "--log")
+                *error = "--log wants a file name, or - for standard output";
             return std::nullopt;
         }
     }

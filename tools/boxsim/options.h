@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace boxsim
-{
+namespace boxsim {
 
 struct Options {
     std::array<Wave, inputCount> waves = defaultWaves();

@@ -12,10 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace boxsim
-{
-namespace
-{
+namespace boxsim {
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -30,8 +28,10 @@ void writeAll(int fd, const std::string &text)
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return; // a full disk must not stop the box
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // a full disk must not stop the box
         done += size_t(n);
     }
 }
@@ -43,11 +43,13 @@ bool sendDue(int master, std::deque<Chunk> &queue)
         std::string &bytes = queue.front().bytes;
         const ssize_t n = ::write(master, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
         bytes.erase(0, size_t(n));
-        if (bytes.empty()) queue.pop_front();
+        if (bytes.empty())
+            queue.pop_front();
     }
     return true;
 }
@@ -78,11 +80,13 @@ int serve(const Options &options, int master, int stopFd, int logFd)
         pollfd fds[2] = {{master, short(POLLIN | (writeBlocked ? POLLOUT : 0)), 0},
                          {stopFd, POLLIN, 0}};
         if (::poll(fds, 2, timeoutMs) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             std::fprintf(stderr, "boxsim: poll: %s\n", std::strerror(errno));
             return 1;
         }
-        if (fds[1].revents) return 0;
+        if (fds[1].revents)
+            return 0;
         if (fds[0].revents & POLLIN) {
             unsigned char buffer[512];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
@@ -103,7 +107,8 @@ int serve(const Options &options, int master, int stopFd, int logFd)
                         std::chrono::duration_cast<std::chrono::milliseconds>(at - started);
                     writeAll(logFd, box.logLine(ms.count(), buffer[i]));
                 }
-                if (!reply) continue;
+                if (!reply)
+                    continue;
                 const char high = char((reply->code >> 8) & 0xff);
                 const char low = char(reply->code & 0xff);
                 const auto extra = std::chrono::milliseconds(reply->extraDelayMs);

@@ -106,8 +106,7 @@ std::optional<Wave> parseWave(std::string_view text, std::string *error)
 int waveCode(const Wave &wave, long long request, double seconds)
 {
     switch (wave.kind) {
-    case Wave::Kind::Fixed:
-        return wave.code;
+    case Wave::Kind::Fixed: return wave.code;
     case Wave::Kind::Sine: {
         const double x = wave.periodInSeconds ? seconds : double(request);
         const double turn = std::fmod(x, wave.period) / wave.period;

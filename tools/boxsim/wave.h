@@ -14,13 +14,13 @@ constexpr int codeRange = 1024; // 10-bit converter
 struct Wave {
     enum class Kind { Fixed, Sine, Ramp };
     Kind kind = Kind::Fixed;
-    int code = 0;                 // fixed: any two bytes, 0..65535
-    double period = 1;            // sine: requests, or seconds if periodInSeconds
+    int code = 0;      // fixed: any two bytes, 0..65535
+    double period = 1; // sine: requests, or seconds if periodInSeconds
     bool periodInSeconds = false;
-    double amplitude = 0;         // sine, in codes
-    double centre = 512;          // sine, in codes
-    int step = 1;                 // ramp: codes per request, wraps at 1024
-    int start = 0;                // ramp: code of the first request
+    double amplitude = 0; // sine, in codes
+    double centre = 512;  // sine, in codes
+    int step = 1;         // ramp: codes per request, wraps at 1024
+    int start = 0;        // ramp: code of the first request
 };
 
 // Reads "fixed:CODE", "sine:PERIOD[,AMPLITUDE[,CENTRE]]" (PERIOD is a count of
