@@ -2,6 +2,7 @@
 
 class TForm1;
 class TForm2;
+class TForm4;
 class TForm5;
 class TForm8;
 class TForm10;
@@ -19,6 +20,7 @@ class TForm7;
 struct Forms {
     TForm1 *form1 = nullptr;
     TForm2 *form2 = nullptr;
+    TForm4 *form4 = nullptr;
     TForm5 *form5 = nullptr;
     TForm8 *form8 = nullptr;
     TForm10 *form10 = nullptr;

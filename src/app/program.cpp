@@ -5,6 +5,7 @@
 #include "device/polling_link.h"
 #include "device/tform2.h"
 #include "recording/detail_log.h"
+#include "recording/tform4.h"
 #include "settings/settings_section.h"
 #include "settings/tform3.h"
 #include "settings/tform6.h"
@@ -65,6 +66,7 @@ void Program::start()
 
     forms.form2 = add(std::make_unique<TForm2>(state, platform, *link));
     forms.form3 = add(std::make_unique<TForm3>(state, platform));
+    forms.form4 = add(std::make_unique<TForm4>(platform));
     forms.form5 = add(std::make_unique<TForm5>(state, platform, colourViews));
     QObject::connect(forms.form5, &TForm5::redrawWanted, main,
                      guarded(errors, [main] { main->Button3Click(); }));

@@ -10,7 +10,10 @@
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
 #include "platform/colors.h"
+#include "recording/chart_capture.h"
 #include "recording/detail_log.h"
+#include "recording/picture_print.h"
+#include "recording/tform4.h"
 #include "recording/detail_log_controls.h"
 #include "settings/tform3.h"
 #include "settings/tform6.h"
@@ -25,6 +28,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +179,13 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     for (QAction *a : {N11, PopupExit})
         connectCommand(a, &TForm1::N11Click);
     connectCommand(COM1, &TForm1::COM1Click);
+    connectCommand(N5, &TForm1::N5Click);
+    connectCommand(N8, &TForm1::N8Click);
+    connectCommand(N9, &TForm1::N9Click);
+    m_pickSaveFile = [](const QString &proposed, QWidget *parent) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить график"), proposed,
+                                            QStringLiteral("Bitmaps (*.bmp)"));
+    };
     connectCommand(N23, &TForm1::N23Click);
     ErrorReport &errors = *m_program.platform.errors;
     connect(Panel4, &BevelPanel::clicked, this, guarded(errors, [this] { Panel4Click(); }));
@@ -559,6 +572,45 @@ void TForm1::N11Click()
     m_link->SwitchOffAndClose();
     m_program.forms.form7->sohr(); // a failed save keeps the window open
     close();
+}
+
+void TForm1::N5Click()
+{
+    const QImage capture = captureChart();
+    const QString proposed = chartPictureName(m_program.platform.clock->now());
+    const QString path = m_pickSaveFile(proposed, this);
+    if (!path.isEmpty())
+        writeBitmap(capture, path); // under exactly the chosen name
+}
+
+void TForm1::N8Click()
+{
+    TForm4 &viewer = *m_program.forms.form4;
+    viewer.show();
+    viewer.Button2Click();
+}
+
+void TForm1::N9Click()
+{
+    TForm4 &viewer = *m_program.forms.form4;
+    const QString temporary = QStringLiteral("tmp.bmp");
+    writeBitmap(captureChart(), temporary);
+    if (QFileInfo::exists(temporary)) {
+        viewer.loadFile(temporary);
+        viewer.hide();
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (viewer.choosePrinter(printer))
+        PrintPicturePage(printer, viewer.picture(),
+                         QStringLiteral("Распечатано с экрана программы Ortavix"),
+                         m_program.platform.clock->now());
+    viewer.close();
+}
+
+QImage TForm1::captureChart() const
+{
+    return CaptureChart(frameGeometry().size(),
+                        Image1->chart().grab(QRect(QPoint(0, 0), Panel3->size())));
 }
 
 void TForm1::COM1Click()

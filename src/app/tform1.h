@@ -6,7 +6,9 @@
 #include "widgets/voltage_box.h"
 
 #include <QMainWindow>
+#include <QImage>
 #include <array>
+#include <functional>
 #include <memory>
 
 class BevelPanel;
@@ -113,6 +115,16 @@ public:
     void Panel5MouseUp();
     void N11Click();
     void COM1Click();
+    // The chart's pictures: save as a bitmap, view a picture file, print.
+    void N5Click();
+    void N8Click();
+    void N9Click();
+    // The chart panel's pixels as a picture the size the main window gives.
+    QImage captureChart() const;
+    // The save dialog: the chosen path, or empty when cancelled. Tests put a
+    // scripted one in its place.
+    using SavePicker = std::function<QString(const QString &proposed, QWidget *parent)>;
+    void setSavePicker(SavePicker picker) { m_pickSaveFile = std::move(picker); }
     void N36Click();
     void N37Click();
     void N22Click();
@@ -162,4 +174,5 @@ private:
         int designX;
     };
     std::array<RightAnchor, 3> m_rightAnchored{};
+    SavePicker m_pickSaveFile;
 };
