@@ -10,6 +10,7 @@ packages=(
   libjpeg62-turbo-dev libasound2-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
+  poppler-utils
 )
 
 missing=()

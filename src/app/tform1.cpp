@@ -12,9 +12,9 @@
 #include "platform/colors.h"
 #include "recording/chart_capture.h"
 #include "recording/detail_log.h"
+#include "recording/detail_log_controls.h"
 #include "recording/picture_print.h"
 #include "recording/tform4.h"
-#include "recording/detail_log_controls.h"
 #include "settings/tform3.h"
 #include "settings/tform6.h"
 #include "settings/tform7.h"
@@ -30,13 +30,13 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>

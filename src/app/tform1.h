@@ -5,8 +5,8 @@
 #include "widgets/colour_views.h"
 #include "widgets/voltage_box.h"
 
-#include <QMainWindow>
 #include <QImage>
+#include <QMainWindow>
 #include <array>
 #include <functional>
 #include <memory>

@@ -59,7 +59,8 @@ QImage loadPicture(const QString &path)
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Не удалось открыть файл %1: %2").arg(name, file.errorString()));
+        throw AppError(
+            QStringLiteral("Не удалось открыть файл %1: %2").arg(name, file.errorString()));
     const QByteArray bytes = file.readAll();
     QString why;
     QImage image;

@@ -16,6 +16,12 @@ PrintChooser printDialogChooser()
     };
 }
 
+QString printDateLine(const QDateTime &now)
+{
+    return QStringLiteral("Дата печати ") + now.toString(QStringLiteral("dd.MM.yy")) +
+           QStringLiteral("  Время печати ") + regionalTimeText(now.time());
+}
+
 void PrintPicturePage(QPrinter &printer, const QImage &picture, const QString &caption,
                       const QDateTime &now)
 {
@@ -23,17 +29,13 @@ void PrintPicturePage(QPrinter &printer, const QImage &picture, const QString &c
     if (!painter.begin(&printer))
         throw AppError(QStringLiteral("Не удалось начать печать"));
     const int pw = painter.device()->width();
-    const int h = picture.width() > 0
-                      ? roundHalfEven(double(pw) / picture.width() * picture.height())
-                      : 0;
+    const int h =
+        picture.width() > 0 ? roundHalfEven(double(pw) / picture.width() * picture.height()) : 0;
     painter.drawImage(QRect(0, 0, pw, h), picture);
     // Text is placed by its top-left corner, under the line it names.
     const int ascent = painter.fontMetrics().ascent();
     painter.drawText(QPoint(0, h + ascent), caption);
-    painter.drawText(QPoint(0, h + 100 + ascent),
-                     QStringLiteral("Дата печати ") + now.toString(QStringLiteral("dd.MM.yy")) +
-                         QStringLiteral("  Время печати ") +
-                         regionalTimeText(now.time()));
+    painter.drawText(QPoint(0, h + 100 + ascent), printDateLine(now));
     if (!painter.end())
         throw AppError(QStringLiteral("Ошибка печати"));
 }

@@ -14,6 +14,10 @@ class QWidget;
 using PrintChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
 PrintChooser printDialogChooser();
 
+// "Дата печати dd.mm.yy  Время печати hh:mm:ss", the time with the regional
+// time separator.
+QString printDateLine(const QDateTime &now);
+
 // One page in printer pixels: the picture stretched across the printable
 // width with its aspect kept, the caption under it and the date and time of
 // printing 100 pixels below the caption, in the printer's default font.
