@@ -15,7 +15,7 @@ using namespace metafile;
 
 namespace {
 // Larger pictures are scaled down to this many pixels a side.
-constexpr double MaxSide = 8192;
+constexpr double MaxSide = 4096;
 
 // One record, its size already checked against the data.
 struct Record {
@@ -201,9 +201,11 @@ void EmfPlayer::text(const Record &r, bool wide)
     if (raw.size() != qsizetype(t.nChars * unit))
         return;
     QString s;
-    if (wide)
-        s = QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.data()), t.nChars);
-    else
+    if (wide) {
+        // Copied, not cast: the offset need not be even.
+        s.resize(t.nChars);
+        std::memcpy(s.data(), raw.data(), size_t(raw.size()));
+    } else
         s = decodeAnsiText(raw, c.dc.font.charset);
     QList<double> advances;
     const auto offDx = r.get<quint32>(dxAt);
@@ -270,6 +272,17 @@ bool EmfPlayer::play(const Record &r, quint32 type)
     case U_EMR_POLYBEZIERTO16: c.polyBezierTo(polyPoints(r, false)); break;
     case U_EMR_POLYLINETO: c.polylineTo(polyPoints(r, true)); break;
     case U_EMR_POLYLINETO16: c.polylineTo(polyPoints(r, false)); break;
+    case U_EMR_POLYDRAW:
+    case U_EMR_POLYDRAW16: {
+        const bool wide = type == U_EMR_POLYDRAW;
+        const QPolygonF list = polyPoints(r, wide);
+        const size_t typesAt = offsetof(U_EMRPOLYLINE, aptl) +
+                               size_t(list.size()) * (wide ? sizeof(U_POINTL) : sizeof(U_POINT16));
+        const QByteArrayView types = r.bytes(typesAt, size_t(list.size()));
+        if (types.size() == list.size())
+            c.polyDraw(list, types.toByteArray());
+        break;
+    }
     case U_EMR_POLYPOLYLINE: c.polyPolyline(polyPolyPoints(r, true)); break;
     case U_EMR_POLYPOLYLINE16: c.polyPolyline(polyPolyPoints(r, false)); break;
     case U_EMR_POLYPOLYGON: c.polyPolygon(polyPolyPoints(r, true)); break;
@@ -492,6 +505,19 @@ bool EmfPlayer::play(const Record &r, quint32 type)
 
     case U_EMR_BITBLT: blit(r, false); break;
     case U_EMR_STRETCHBLT: blit(r, true); break;
+    case U_EMR_ALPHABLEND: {
+        const auto b = r.get<U_EMRALPHABLEND>();
+        if (b.cbBmiSrc == 0 || !r.has(b.offBmiSrc, b.cbBmiSrc) || !r.has(b.offBitsSrc, b.cbBitsSrc))
+            break;
+        const QImage image = b.Blend.Op & U_AC_SRC_ALPHA
+                                 ? dibToImageWithAlpha(r.bytes(b.offBmiSrc, b.cbBmiSrc),
+                                                       r.bytes(b.offBitsSrc, b.cbBitsSrc))
+                                 : bitmap(r, b.offBmiSrc, b.cbBmiSrc, b.offBitsSrc, b.cbBitsSrc);
+        c.image(QRectF(point(b.Dest), QSizeF(b.cDest.x, b.cDest.y)), image,
+                QRectF(point(b.Src), QSizeF(b.cSrc.x, b.cSrc.y)), U_SRCCOPY,
+                b.Blend.Global / 255.0);
+        break;
+    }
     case U_EMR_STRETCHDIBITS: {
         const auto b = r.get<U_EMRSTRETCHDIBITS>();
         const QImage image = bitmap(r, b.offBmiSrc, b.cbBmiSrc, b.offBitsSrc, b.cbBitsSrc);

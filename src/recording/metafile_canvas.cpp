@@ -325,6 +325,35 @@ void Canvas::polyBezierTo(const QPolygonF &points)
     dc.position = last;
 }
 
+void Canvas::polyDraw(const QPolygonF &points, const QByteArray &types)
+{
+    enum : char { Close = 0x01, Line = 0x02, Bezier = 0x04, Move = 0x06 };
+    if (types.size() != points.size())
+        return;
+    QPainterPath local(dc.position);
+    if (m_inPath)
+        continueFigure();
+    QPainterPath &path = m_inPath ? m_path : local;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const char type = types[i] & ~Close;
+        if (type == Move) {
+            path.moveTo(points[i]);
+        } else if (type == Line) {
+            path.lineTo(points[i]);
+        } else if (type == Bezier && i + 2 < points.size()) {
+            path.cubicTo(points[i], points[i + 1], points[i + 2]);
+            i += 2;
+        } else {
+            return; // GDI draws nothing of an ill-formed list
+        }
+        if (types[i] & Close)
+            path.closeSubpath();
+    }
+    if (!m_inPath)
+        draw(local, false, true);
+    dc.position = path.currentPosition();
+}
+
 void Canvas::rectangle(const QRectF &box)
 {
     QPainterPath path;
@@ -496,22 +525,40 @@ void Canvas::fillRegion(const QList<QRectF> &rects, const Brush &brush)
     m_painter.fillPath(area, qbrush(brush));
 }
 
-void Canvas::image(const QRectF &dest, const QImage &picture, const QRectF &source, quint32 rop)
+void Canvas::image(const QRectF &dest, const QImage &picture, const QRectF &source, quint32 rop,
+                   double opacity)
 {
     if (picture.isNull())
         return;
-    prepare();
+    // Only the part of the source inside the bitmap is drawn, onto the
+    // matching part of the destination.
+    const QRectF from = source.normalized();
+    const QRectF inside = from & QRectF(picture.rect());
+    if (inside.isEmpty())
+        return;
+    const QRectF to = dest.normalized();
+    const double sx = to.width() / from.width(), sy = to.height() / from.height();
+    double left = (inside.left() - from.left()) * sx, top = (inside.top() - from.top()) * sy;
     // A negative extent mirrors the picture.
-    QImage shown = picture.copy(source.normalized().toAlignedRect());
+    if (dest.width() < 0)
+        left = (from.right() - inside.right()) * sx;
+    if (dest.height() < 0)
+        top = (from.bottom() - inside.bottom()) * sy;
+    const QRectF target(to.left() + left, to.top() + top, inside.width() * sx,
+                        inside.height() * sy);
+    QImage shown = picture.copy(inside.toAlignedRect());
     if (dest.width() < 0 || dest.height() < 0)
         shown = shown.mirrored(dest.width() < 0, dest.height() < 0);
+    prepare();
     switch (rop) {
     case 0x008800C6: m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
     case 0x00EE0086: m_painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
     case 0x00660046: m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
     default: break;
     }
-    m_painter.drawImage(dest.normalized(), shown);
+    m_painter.setOpacity(opacity);
+    m_painter.drawImage(target, shown);
+    m_painter.setOpacity(1);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -538,7 +585,9 @@ void Canvas::text(QPointF reference, const QString &text, const QList<double> &a
         pixels = -dc.font.height * sy;
     else if (dc.font.height > 0)
         pixels = dc.font.height * sy * 0.88; // a cell height counts the leading too
-    font.setPixelSize(std::max(1, qRound(pixels)));
+    // A hostile height must not make the rasteriser work on acres of glyph.
+    font.setPixelSize(
+        std::clamp(qRound(pixels), 1, 4 * std::max(m_image.width(), m_image.height())));
     font.setWeight(QFont::Weight(std::clamp(dc.font.weight == 0 ? 400 : dc.font.weight, 100, 900)));
     font.setItalic(dc.font.italic);
     font.setUnderline(dc.font.underline);
@@ -572,11 +621,14 @@ void Canvas::text(QPointF reference, const QString &text, const QList<double> &a
         baseline = -metrics.descent();
 
     if (box && (options & EtoClipped)) {
+        // For this text only; the DC's clip stays as it was.
         QPainterPath r;
         r.addRect(box->normalized());
-        combineClip(t.map(r), RgnAnd);
+        QPainterPath area = t.map(r);
+        if (dc.clipped)
+            area = area.intersected(dc.clip);
         m_painter.resetTransform();
-        m_painter.setClipPath(dc.clip);
+        m_painter.setClipPath(area);
     }
     m_painter.setTransform(placed);
     if (dc.opaqueBackground && !(options & EtoOpaque))

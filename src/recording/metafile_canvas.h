@@ -123,6 +123,8 @@ public:
     void polyPolyline(const QList<QPolygonF> &lines);
     void polyBezier(const QPolygonF &points);
     void polyBezierTo(const QPolygonF &points);
+    // Points with PT_* types: moves, lines, Bézier triples, figure closes.
+    void polyDraw(const QPolygonF &points, const QByteArray &types);
     void rectangle(const QRectF &box);
     void roundRect(const QRectF &box, const QSizeF &corner);
     void ellipse(const QRectF &box);
@@ -144,7 +146,8 @@ public:
     void fillRect(const QRectF &box, const QColor *colour = nullptr);
     // Fills logical rectangles (a region) with a brush.
     void fillRegion(const QList<QRectF> &rects, const Brush &brush);
-    void image(const QRectF &dest, const QImage &picture, const QRectF &source, quint32 rop);
+    void image(const QRectF &dest, const QImage &picture, const QRectF &source, quint32 rop,
+               double opacity = 1);
     void text(QPointF reference, const QString &text, const QList<double> &advances,
               quint32 options, const QRectF *box);
 

@@ -1,6 +1,7 @@
 #include "recording/metafile_dib.h"
 
 #include <QtEndian>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -81,4 +82,22 @@ QImage packedDibToImage(QByteArrayView packed)
     if (length < 0 || length > packed.size())
         return {};
     return dibToImage(packed.first(length), packed.sliced(length));
+}
+
+QImage dibToImageWithAlpha(QByteArrayView info, QByteArrayView bits)
+{
+    if (info.size() < qsizetype(InfoHeaderSize) || readU32(info, 0) < InfoHeaderSize)
+        return dibToImage(info, bits);
+    const auto width = qint32(readU32(info, 4));
+    const auto height = qint32(readU32(info, 8));
+    if (readU16(info, 14) != 32 || readU32(info, 16) != 0 || width <= 0 || height == 0 ||
+        height == INT32_MIN)
+        return dibToImage(info, bits);
+    const qsizetype rows = std::abs(height);
+    // Qt's BMP reader drops the alpha byte, so the rows are taken as they are.
+    if (qint64(width) * 4 * rows > bits.size())
+        return {};
+    const QImage view(reinterpret_cast<const uchar *>(bits.data()), width, int(rows), width * 4,
+                      QImage::Format_ARGB32_Premultiplied);
+    return height > 0 ? view.mirrored() : view.copy();
 }

@@ -9,3 +9,7 @@
 
 QImage dibToImage(QByteArrayView info, QByteArrayView bits);
 QImage packedDibToImage(QByteArrayView packed);
+
+// The same, keeping the alpha channel of a 32-bit bitmap (premultiplied, as
+// AlphaBlend takes it); other depths as dibToImage reads them.
+QImage dibToImageWithAlpha(QByteArrayView info, QByteArrayView bits);

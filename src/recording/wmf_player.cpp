@@ -88,11 +88,11 @@ private:
 void WmfPlayer::text(QPointF at, const char *s, qsizetype length, const int16_t *dx,
                      const char *end, quint32 options, const QRectF *box)
 {
-    if (length < 0 || s + length > end)
+    if (length < 0 || length > end - s)
         return;
     QList<double> advances;
     const char *d = reinterpret_cast<const char *>(dx);
-    if (d && d >= s && d + length * 2 <= end)
+    if (d && d >= s && length * 2 <= end - d)
         for (qsizetype i = 0; i < length; ++i)
             advances << read<int16_t>(d + i * 2);
     c.text(at, decodeAnsiText(QByteArrayView(s, length), c.dc.font.charset), advances, options,
@@ -113,7 +113,7 @@ void WmfPlayer::blit(const QRectF &dest, const char *dib, const char *end, QPoin
         return;
     }
     const QImage image = packedDibToImage(QByteArrayView(dib, end - dib));
-    if (fromBottom && read<int32_t>(dib) >= 40 && end - dib >= 12 && read<int32_t>(dib + 8) > 0)
+    if (fromBottom && end - dib >= 12 && read<int32_t>(dib) >= 40 && read<int32_t>(dib + 8) > 0)
         src.setY(image.height() - src.y() - srcSize.height());
     c.image(dest, image, QRectF(src, srcSize), rop);
 }
@@ -148,7 +148,9 @@ bool WmfPlayer::play(const char *r, quint32 size)
         break;
     case U_WMR_SETMAPMODE:
         // The image is the only device here: every mode maps the window
-        // onto it, the isotropic one keeping the aspect.
+        // onto it, the isotropic one keeping the aspect. For the same
+        // reason viewport records, made for the writer's device, are not
+        // played.
         if (U_WMRSETMAPMODE_get(r, &mode))
             c.dc.mapMode = mode == MmIsotropic ? MmIsotropic : MmAnisotropic;
         break;
@@ -225,7 +227,7 @@ bool WmfPlayer::play(const char *r, quint32 size)
         const char *data = nullptr;
         const int ok = type == U_WMR_POLYGON ? U_WMRPOLYGON_get(r, &n, &data)
                                              : U_WMRPOLYLINE_get(r, &n, &data);
-        if (!ok || !data || data + size_t(n) * 4 > end)
+        if (!ok || !data || data > end || size_t(n) * 4 > size_t(end - data))
             break;
         if (type == U_WMR_POLYGON)
             c.polygon(points(data, n));
@@ -240,12 +242,12 @@ bool WmfPlayer::play(const char *r, quint32 size)
         if (!U_WMRPOLYPOLYGON_get(r, &polys, &counts, &data) || !counts || !data)
             break;
         const char *countBytes = reinterpret_cast<const char *>(counts);
-        if (countBytes + size_t(polys) * 2 > end)
+        if (countBytes > end || size_t(polys) * 2 > size_t(end - countBytes))
             break;
         QList<QPolygonF> list;
         for (uint16_t i = 0; i < polys; ++i) {
             const auto n = read<uint16_t>(countBytes + i * 2);
-            if (data + size_t(n) * 4 > end)
+            if (data > end || size_t(n) * 4 > size_t(end - data))
                 return true;
             list << points(data, n);
             data += size_t(n) * 4;
@@ -281,7 +283,7 @@ bool WmfPlayer::play(const char *r, quint32 size)
     }
     case U_WMR_CREATEBRUSHINDIRECT: {
         const char *b = nullptr;
-        if (!U_WMRCREATEBRUSHINDIRECT_get(r, &b) || !b || b + U_SIZE_WLOGBRUSH > end)
+        if (!U_WMRCREATEBRUSHINDIRECT_get(r, &b) || !b || end - b < U_SIZE_WLOGBRUSH)
             break;
         const auto style = read<uint16_t>(b);
         GdiObject o;
@@ -306,7 +308,7 @@ bool WmfPlayer::play(const char *r, quint32 size)
     }
     case U_WMR_CREATEFONTINDIRECT: {
         const char *f = nullptr;
-        if (!U_WMRCREATEFONTINDIRECT_get(r, &f) || !f || f + U_SIZE_FONT_CORE > end)
+        if (!U_WMRCREATEFONTINDIRECT_get(r, &f) || !f || end - f < U_SIZE_FONT_CORE)
             break;
         GdiObject o;
         o.kind = GdiObject::FontObject;
