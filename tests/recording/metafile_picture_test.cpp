@@ -284,6 +284,18 @@ private slots:
                            {{105, 54}, blue}, {{134, 54}, QColor(255, 255, 0)},
                            {{95, 40}, white}, {{145, 40}, white}};
 
+        QTest::newRow("bitmap source counted from the bottom row") << EmfBuild([](EmfWriter &w) {
+            const U_BITMAPINFOHEADER header =
+                bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0);
+            PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
+            QByteArray px = quadrantPixels();
+            // Source (0, 0) of a bottom-up bitmap is its lower left pixel.
+            w.add(U_EMRSTRETCHDIBITS_set(U_RECTL{100, 20, 139, 59}, U_POINTL{100, 20},
+                                         U_POINTL{40, 40}, U_POINTL{0, 0}, U_POINTL{1, 1},
+                                         U_DIB_RGB_COLORS, U_SRCCOPY, info, px.size(), px.data()));
+            free(info);
+        }) << QList<Probe>{{{105, 25}, blue}, {{134, 54}, blue}, {{145, 40}, white}};
+
         QTest::newRow("anisotropic window onto the viewport") << EmfBuild([](EmfWriter &w) {
             w.brush(Red);
             w.nullPen();
@@ -295,6 +307,47 @@ private slots:
             w.add(U_EMRRECTANGLE_set(U_RECTL{12, 12, 16, 16}));
         }) << QList<Probe>{{{22, 22}, red},   {{57, 57}, red},   {{17, 40}, white},
                            {{63, 40}, white}, {{40, 63}, white}, {{15, 15}, white}};
+
+        QTest::newRow("pie from three to twelve o'clock") << EmfBuild([](EmfWriter &w) {
+            w.brush(Red);
+            w.nullPen();
+            w.add(U_EMRPIE_set(U_RECTL{50, 0, 150, 100}, U_POINTL{150, 50}, U_POINTL{100, 0}));
+        })
+                                                          << QList<Probe>{{{120, 30}, red},
+                                                                          {{80, 30}, white},
+                                                                          {{120, 70}, white},
+                                                                          {{80, 70}, white}};
+
+        QTest::newRow("fixed map mode, y upwards") << EmfBuild([](EmfWriter &w) {
+            w.brush(Red);
+            w.nullPen();
+            // A tenth of a millimetre is one pixel here; y grows upwards
+            // from the viewport origin at the bottom.
+            w.add(U_EMRSETMAPMODE_set(U_MM_LOMETRIC));
+            w.add(U_EMRSETVIEWPORTORGEX_set(U_POINTL{0, 100}));
+            w.add(U_EMRRECTANGLE_set(U_RECTL{20, 10, 80, 60}));
+        })
+                                                   << QList<Probe>{{{50, 80}, red},
+                                                                   {{50, 45}, red},
+                                                                   {{50, 35}, white},
+                                                                   {{50, 95}, white},
+                                                                   {{85, 80}, white}};
+
+        QTest::newRow("alpha-blended bitmap") << EmfBuild([](EmfWriter &w) {
+            w.brush(Red);
+            w.nullPen();
+            w.add(U_EMRRECTANGLE_set(U_RECTL{100, 20, 180, 80}));
+            // Two pixels: a transparent one, an opaque blue one.
+            const U_BITMAPINFOHEADER header =
+                bitmapinfoheader_set(2, 1, 1, 32, U_BI_RGB, 8, 2835, 2835, 0, 0);
+            PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
+            QByteArray px("\x00\x00\x00\x00\xFF\x00\x00\xFF", 8);
+            w.add(U_EMRALPHABLEND_set(
+                U_RECTL{100, 20, 179, 59}, U_POINTL{100, 20}, U_POINTL{80, 40}, U_POINTL{0, 0},
+                U_POINTL{2, 1}, xform_set(1, 0, 0, 1, 0, 0), Red, U_DIB_RGB_COLORS,
+                U_BLEND{0, 0, 255, U_AC_SRC_ALPHA}, info, px.size(), px.data()));
+            free(info);
+        }) << QList<Probe>{{{110, 30}, red}, {{170, 30}, blue}, {{170, 70}, red}};
 
         QTest::newRow("restoring the DC restores the brush") << EmfBuild([](EmfWriter &w) {
             w.nullPen();
@@ -402,6 +455,19 @@ private slots:
                                                  {{55, 5}, white},
                                                  {{145, 95}, white},
                                                  {{45, 50}, white}};
+
+        QTest::newRow("stretched bitmap") << WmfBuild([](WmfWriter &w) {
+            const U_BITMAPINFOHEADER header =
+                bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0);
+            PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
+            QByteArray px = quadrantPixels();
+            w.add(U_WMRSTRETCHDIB_set(U_POINT16{100, 20}, U_POINT16{40, 40}, U_POINT16{0, 0},
+                                      U_POINT16{2, 2}, U_DIB_RGB_COLORS, U_SRCCOPY, info, px.size(),
+                                      px.data()));
+            free(info);
+        }) << QList<Probe>{{{105, 25}, red},  {{134, 25}, QColor(0, 255, 0)},
+                           {{105, 54}, blue}, {{134, 54}, QColor(255, 255, 0)},
+                           {{95, 40}, white}, {{145, 40}, white}};
 
         QTest::newRow("window extent scales the picture") << WmfBuild([](WmfWriter &w) {
             w.brush(Red);
