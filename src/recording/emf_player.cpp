@@ -320,6 +320,9 @@ bool EmfPlayer::play(const Record &r, quint32 type)
             r.get<U_EMRSETMAPMODE>().iMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
         break;
     case U_EMR_SETTEXTALIGN: c.dc.textAlign = r.get<U_EMRSETMAPMODE>().iMode; break;
+    case U_EMR_SETSTRETCHBLTMODE:
+        c.dc.smoothStretch = r.get<U_EMRSETMAPMODE>().iMode == U_HALFTONE;
+        break;
     case U_EMR_SETARCDIRECTION:
         c.dc.clockwise = r.get<U_EMRSETMAPMODE>().iMode == U_AD_CLOCKWISE;
         break;

@@ -51,7 +51,6 @@ Canvas::Canvas(QImage &image, const QTransform &deviceToImage, double pixelsPerM
       m_pixelsPerMm(pixelsPerMm > 0 ? pixelsPerMm : 96 / 25.4)
 {
     m_painter.setRenderHint(QPainter::Antialiasing, true);
-    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 GdiObject *Canvas::object(quint32 index)
@@ -173,11 +172,12 @@ QPen Canvas::qpen(const Pen &pen, const QTransform &t) const
     q.setJoinStyle(pen.join);
     // GDI never draws a line thinner than a device pixel.
     const double scale = std::sqrt(std::abs(t.determinant()));
-    if (pen.width <= 0 || pen.width * scale < 1) {
+    const double width = std::abs(pen.width);
+    if (!(width * scale >= 1) || !std::isfinite(width * scale)) {
         q.setWidthF(1);
         q.setCosmetic(true);
     } else {
-        q.setWidthF(pen.width);
+        q.setWidthF(width);
     }
     return q;
 }
@@ -413,6 +413,8 @@ void Canvas::arcTo(const QRectF &box, QPointF start, QPointF end)
 {
     QPointF last;
     const QPainterPath arc = arcPath(Arc, box, start, end, &last);
+    if (arc.elementCount() == 0)
+        return;
     QPainterPath path(dc.position);
     path.lineTo(arc.elementAt(0));
     path.connectPath(arc);
@@ -427,10 +429,14 @@ void Canvas::arcTo(const QRectF &box, QPointF start, QPointF end)
 
 void Canvas::angleArc(QPointF center, double radius, double startDegrees, double sweepDegrees)
 {
+    if (!std::isfinite(startDegrees) || !std::isfinite(sweepDegrees))
+        return;
     const QRectF box(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
     QPainterPath arc;
     arc.arcMoveTo(box, startDegrees);
     arc.arcTo(box, startDegrees, sweepDegrees);
+    if (arc.elementCount() == 0)
+        return;
     QPainterPath path(dc.position);
     path.lineTo(arc.elementAt(0));
     path.connectPath(arc);
@@ -556,6 +562,7 @@ void Canvas::image(const QRectF &dest, const QImage &picture, const QRectF &sour
     case 0x00660046: m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
     default: break;
     }
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, dc.smoothStretch);
     m_painter.setOpacity(opacity);
     m_painter.drawImage(target, shown);
     m_painter.setOpacity(1);

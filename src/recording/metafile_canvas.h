@@ -90,6 +90,7 @@ struct DcState {
     QPainterPath clip; // image coordinates
     QPointF position;
     bool clockwise = false;
+    bool smoothStretch = false; // HALFTONE; the other modes repeat pixels
 };
 
 class Canvas

@@ -162,6 +162,10 @@ bool WmfPlayer::play(const char *r, quint32 size)
         if (U_WMRSETPOLYFILLMODE_get(r, &mode))
             c.dc.fillRule = mode == 2 ? Qt::WindingFill : Qt::OddEvenFill;
         break;
+    case U_WMR_SETSTRETCHBLTMODE:
+        if (U_WMRSETSTRETCHBLTMODE_get(r, &mode))
+            c.dc.smoothStretch = mode == U_HALFTONE;
+        break;
     case U_WMR_SETTEXTALIGN:
         if (U_WMRSETTEXTALIGN_get(r, &mode))
             c.dc.textAlign = mode;

@@ -271,18 +271,27 @@ private slots:
             << QList<Probe>{
                    {{20, 50}, blue}, {{60, 80}, blue}, {{60, 50}, white}, {{60, 86}, white}};
 
-        QTest::newRow("stretched bitmap") << EmfBuild([](EmfWriter &w) {
-            const U_BITMAPINFOHEADER header =
-                bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0);
-            PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
-            QByteArray px = quadrantPixels();
-            w.add(U_EMRSTRETCHDIBITS_set(U_RECTL{100, 20, 139, 59}, U_POINTL{100, 20},
-                                         U_POINTL{40, 40}, U_POINTL{0, 0}, U_POINTL{2, 2},
-                                         U_DIB_RGB_COLORS, U_SRCCOPY, info, px.size(), px.data()));
-            free(info);
-        }) << QList<Probe>{{{105, 25}, red},  {{134, 25}, QColor(0, 255, 0)},
-                           {{105, 54}, blue}, {{134, 54}, QColor(255, 255, 0)},
-                           {{95, 40}, white}, {{145, 40}, white}};
+        QTest::newRow("stretched bitmap")
+            << EmfBuild([](EmfWriter &w) {
+                   const U_BITMAPINFOHEADER header =
+                       bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0);
+                   PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
+                   QByteArray px = quadrantPixels();
+                   w.add(U_EMRSTRETCHDIBITS_set(U_RECTL{100, 20, 139, 59}, U_POINTL{100, 20},
+                                                U_POINTL{40, 40}, U_POINTL{0, 0}, U_POINTL{2, 2},
+                                                U_DIB_RGB_COLORS, U_SRCCOPY, info, px.size(),
+                                                px.data()));
+                   free(info);
+               })
+            << QList<Probe>{{{105, 25}, red},
+                            {{134, 25}, QColor(0, 255, 0)},
+                            {{105, 54}, blue},
+                            {{134, 54}, QColor(255, 255, 0)},
+                            {{95, 40}, white},
+                            {{145, 40}, white},
+                            // Pixels repeat, not blend, unless the stretch mode says halftone.
+                            {{118, 38}, red},
+                            {{121, 41}, QColor(255, 255, 0)}};
 
         QTest::newRow("bitmap source counted from the bottom row") << EmfBuild([](EmfWriter &w) {
             const U_BITMAPINFOHEADER header =
@@ -520,6 +529,29 @@ private slots:
         QVERIFY(countNear(image, QRect(100, 40, 90, 25), Qt::blue) > 30);
         QCOMPARE(countNear(image, QRect(0, 0, 98, 100), Qt::blue), 0);
         QCOMPARE(countNear(image, QRect(0, 0, 200, 38), Qt::blue), 0);
+    }
+
+    void wmfTextClippedToItsRectangle()
+    {
+        static char text[] = "\xCF\xF0\xE8\xE2\xE5\xF2";
+        QByteArray bytes = wmf([](WmfWriter &w) {
+            w.add(U_WMRSETBKMODE_set(U_TRANSPARENT));
+            w.add(U_WMRSETTEXTCOLOR_set(Blue));
+            w.font(-20);
+            w.add(U_WMREXTTEXTOUT_set(U_POINT16{100, 40}, 6, U_ETO_CLIPPED, text, nullptr,
+                                      U_RECT16{0, 0, 0, 0}));
+        });
+        // Windows writes the rectangle left, top, right, bottom; libuemf's
+        // writer puts it the other way round.
+        const qsizetype at = bytes.indexOf(QByteArray("\x32\x0A", 2), 40) - 4;
+        QVERIFY(at > 0);
+        const qint16 box[] = {100, 40, 130, 70};
+        for (int i = 0; i < 4; ++i)
+            qToLittleEndian<qint16>(box[i], bytes.data() + at + 14 + 2 * i);
+        const QImage image = renderWmf(bytes, nullptr);
+        QVERIFY(!image.isNull());
+        QVERIFY(countNear(image, QRect(100, 40, 30, 25), Qt::blue) > 20);
+        QCOMPARE(countNear(image, QRect(132, 0, 68, 100), Qt::blue), 0);
     }
 
     void eightBitTextByCharset_data()
