@@ -68,6 +68,36 @@ Qt::PenStyle penStyle(quint16 style)
     }
 }
 
+// libuemf's getters trust the lengths and counts inside these records: they
+// must fit in the record before a getter is called.
+bool countsFit(const char *r, quint32 size, int type)
+{
+    const auto word = [&](quint32 at) { return at + 2 <= size ? read<quint16>(r + at) : 0; };
+    switch (type) {
+    case U_WMR_TEXTOUT: {
+        const auto n = qint16(word(6));
+        return size >= 8 && n >= 0 && 8 + quint32((n + 1) & ~1) + 4 <= size;
+    }
+    case U_WMR_EXTTEXTOUT: {
+        const auto n = qint16(word(10));
+        const quint32 box = word(12) & (EtoOpaque | EtoClipped) ? 8 : 0;
+        return size >= 14 && n >= 0 && 14 + box + quint32(n) <= size;
+    }
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE: return size >= 8 && 8 + 4 * quint32(word(6)) <= size;
+    case U_WMR_POLYPOLYGON: {
+        const quint32 polys = word(6);
+        if (size < 8 || 8 + 2 * polys > size)
+            return false;
+        quint32 points = 0;
+        for (quint32 i = 0; i < polys; ++i)
+            points += word(8 + 2 * i);
+        return 8 + 2 * polys + 4 * points <= size;
+    }
+    default: return true;
+    }
+}
+
 class WmfPlayer
 {
 public:
@@ -122,6 +152,8 @@ bool WmfPlayer::play(const char *r, quint32 size)
 {
     const char *end = r + size;
     const int type = static_cast<unsigned char>(r[4]);
+    if (!countsFit(r, size, type))
+        return true;
     U_POINT16 p{}, q{};
     U_RECT16 box{};
     uint16_t mode = 0;

@@ -571,20 +571,46 @@ private slots:
         QCOMPARE(metafile::decodeAnsiText("\xCF\xF0\xE8\xE2\xE5\xF2", charset), text);
     }
 
-    void inconsistentRecordIsSkipped()
+    void inconsistentRecordIsSkipped_data()
     {
-        // A polyline whose count claims far more points than it holds.
-        QByteArray bytes = emf([](EmfWriter &w) {
-            w.pen(Blue, 5);
+        QTest::addColumn<bool>("enhanced");
+        QTest::addColumn<QByteArray>("bytes");
+        // Each file: a red rectangle, then a record whose count claims far
+        // more than the record holds.
+        static char text[] = "abc";
+        const U_POINT16 points16[] = {{10, 50}, {190, 50}};
+        QByteArray polyline = emf([](EmfWriter &w) {
+            w.brush(Red);
+            w.add(U_EMRRECTANGLE_set(U_RECTL{20, 10, 80, 40}));
             const U_POINTL points[] = {{10, 50}, {190, 50}};
             w.add(U_EMRPOLYLINE_set(U_RECTL{10, 50, 190, 50}, 2, points));
         });
-        const qsizetype at = bytes.indexOf(QByteArray("\x04\x00\x00\x00", 4), 88);
-        QVERIFY(at > 0);
-        qToLittleEndian<quint32>(0x7FFFFFFF, bytes.data() + at + 24);
+        qToLittleEndian<quint32>(
+            0x7FFFFFFF, polyline.data() + polyline.indexOf(QByteArray("\x04\0\0\0", 4), 88) + 24);
+        QByteArray textOut = wmf([](WmfWriter &w) {
+            w.brush(Red);
+            w.add(U_WMRRECTANGLE_set(U_RECT16{20, 10, 80, 40}));
+            w.add(U_WMRTEXTOUT_set(U_POINT16{10, 50}, text));
+        });
+        qToLittleEndian<qint16>(0x7FFF, textOut.data() + textOut.indexOf("\x21\x05", 40) + 2);
+        QByteArray polygon = wmf([&points16](WmfWriter &w) {
+            w.brush(Red);
+            w.add(U_WMRRECTANGLE_set(U_RECT16{20, 10, 80, 40}));
+            w.add(U_WMRPOLYGON_set(2, points16));
+        });
+        qToLittleEndian<quint16>(0xFFFF, polygon.data() + polygon.indexOf("\x24\x03", 40) + 2);
+        QTest::newRow("EMF polyline") << true << polyline;
+        QTest::newRow("WMF TextOut") << false << textOut;
+        QTest::newRow("WMF polygon") << false << polygon;
+    }
+    void inconsistentRecordIsSkipped()
+    {
+        QFETCH(bool, enhanced);
+        QFETCH(QByteArray, bytes);
         QString error;
-        const QImage image = renderEmf(bytes, &error);
+        const QImage image = enhanced ? renderEmf(bytes, &error) : renderWmf(bytes, &error);
         QVERIFY2(!image.isNull(), qPrintable(error));
+        QCOMPARE(image.pixelColor(50, 25), QColor(Qt::red));
         QCOMPARE(image.pixelColor(100, 50), QColor(Qt::white));
     }
 
