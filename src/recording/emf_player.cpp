@@ -334,6 +334,9 @@ bool EmfPlayer::play(const Record &r, quint32 type)
         const auto m = r.get<U_EMRMODIFYWORLDTRANSFORM>();
         const QTransform x(m.xform.eM11, m.xform.eM12, m.xform.eM21, m.xform.eM22, m.xform.eDx,
                            m.xform.eDy);
+        if (!x.isAffine() ||
+            !std::isfinite(x.m11() + x.m12() + x.m21() + x.m22() + x.dx() + x.dy()))
+            break;
         const quint32 mode = type == U_EMR_SETWORLDTRANSFORM ? 4 : m.iMode;
         if (mode == U_MWT_IDENTITY)
             c.dc.world = QTransform();

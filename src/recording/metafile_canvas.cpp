@@ -592,6 +592,8 @@ void Canvas::text(QPointF reference, const QString &text, const QList<double> &a
         pixels = -dc.font.height * sy;
     else if (dc.font.height > 0)
         pixels = dc.font.height * sy * 0.88; // a cell height counts the leading too
+    if (!std::isfinite(pixels))
+        pixels = 12;
     // A hostile height must not make the rasteriser work on acres of glyph.
     font.setPixelSize(
         std::clamp(qRound(pixels), 1, 4 * std::max(m_image.width(), m_image.height())));
