@@ -2,6 +2,7 @@
 
 #include "platform/app_error.h"
 #include "recording/jpeg_decoder.h"
+#include "recording/metafile_picture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -68,8 +69,8 @@ QImage loadPicture(const QString &path)
     case PictureKind::Bitmap: image = readWithQt(bytes, "bmp", &why); break;
     case PictureKind::Icon: image = readWithQt(bytes, "ico", &why); break;
     case PictureKind::Jpeg: image = decodeJpeg(bytes, &why); break;
-    case PictureKind::Metafile:
-    case PictureKind::EnhancedMetafile:
+    case PictureKind::Metafile: image = renderWmf(bytes, &why); break;
+    case PictureKind::EnhancedMetafile: image = renderEmf(bytes, &why); break;
     case PictureKind::Unknown: why = QStringLiteral("рисунки этого вида не поддерживаются"); break;
     }
     if (image.isNull())
