@@ -358,6 +358,29 @@ private slots:
             free(info);
         }) << QList<Probe>{{{110, 30}, red}, {{170, 30}, blue}, {{170, 70}, red}};
 
+        QTest::newRow("world transform") << EmfBuild([](EmfWriter &w) {
+            w.brush(Red);
+            w.nullPen();
+            // Doubled and moved 10 to the right: (10, 10)-(30, 30) is (30, 20)-(70, 60).
+            w.add(U_EMRSETWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 10, 0)));
+            w.add(U_EMRRECTANGLE_set(U_RECTL{10, 10, 30, 30}));
+        }) << QList<Probe>{{{33, 23}, red},   {{67, 57}, red},   {{27, 40}, white},
+                           {{73, 40}, white}, {{50, 17}, white}, {{50, 63}, white}};
+
+        QTest::newRow("clip region in device pixels") << EmfBuild([](EmfWriter &w) {
+            w.brush(Red);
+            w.nullPen();
+            U_RECTL rects[] = {{0, 0, 60, 100}, {140, 0, 200, 100}};
+            PU_RGNDATA region = rgndata_set(rgndataheader_set(2, U_RECTL{0, 0, 200, 100}), rects);
+            w.add(U_EMREXTSELECTCLIPRGN_set(U_RGN_COPY, region));
+            free(region);
+            w.add(U_EMRRECTANGLE_set(U_RECTL{20, 20, 180, 80}));
+        })
+                                                      << QList<Probe>{{{40, 50}, red},
+                                                                      {{160, 50}, red},
+                                                                      {{100, 50}, white},
+                                                                      {{65, 50}, white}};
+
         QTest::newRow("restoring the DC restores the brush") << EmfBuild([](EmfWriter &w) {
             w.nullPen();
             w.brush(Red);
