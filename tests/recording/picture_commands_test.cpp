@@ -9,6 +9,7 @@
 #include "recording/picture_file.h"
 #include "recording/picture_print.h"
 #include "recording/tform4.h"
+#include "support/metafile_writers.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 #include "widgets/error_report_window.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -93,11 +95,38 @@ bool near(QRgb a, QRgb b, int tolerance)
            qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// Metafiles of 120 x 90 with a red square at the top-left corner and a black
+// one at the bottom-right, as cornersPicture() has.
+QByteArray cornersEmf(const QString &path)
+{
+    using namespace metafiles;
+    EmfWriter w(path, 120, 90);
+    w.nullPen();
+    w.brush(Red);
+    w.add(U_EMRRECTANGLE_set(U_RECTL{0, 0, 13, 13}));
+    w.brush(U_COLORREF{0, 0, 0, 0});
+    w.add(U_EMRRECTANGLE_set(U_RECTL{107, 77, 121, 91}));
+    return w.finish();
+}
+
+QByteArray cornersWmf(const QString &path)
+{
+    using namespace metafiles;
+    WmfWriter w(path, 120, 90);
+    w.brush(Red);
+    w.add(U_WMRRECTANGLE_set(U_RECT16{0, 0, 12, 12}));
+    w.brush(U_COLORREF{0, 0, 0, 0});
+    w.add(U_WMRRECTANGLE_set(U_RECT16{108, 78, 121, 91}));
+    return w.finish();
+}
+
 } // namespace
 
 class PictureCommandsTest : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_files; // the metafiles the tables are made of
+
 private slots:
     void captureSize_data()
     {
@@ -245,6 +274,8 @@ private slots:
         QTest::newRow("JPEG") << "p.JPG" << encoded(cornersPicture(400, 300), "jpg") << 40;
         QTest::newRow("JPEG, long suffix") << "p.jpeg" << encoded(cornersPicture(400, 300), "jpg") << 40;
         QTest::newRow("icon") << "p.ico" << encoded(cornersPicture(128, 128), "ico") << 0;
+        QTest::newRow("enhanced metafile") << "p.emf" << cornersEmf(m_files.filePath("c.emf")) << 0;
+        QTest::newRow("metafile") << "p.WMF" << cornersWmf(m_files.filePath("c.wmf")) << 0;
         // clang-format on
     }
     void viewerLoadsEachKind()
@@ -263,9 +294,9 @@ private slots:
         QCOMPARE(viewer(t).size(), shown.size());
         QCOMPARE(viewer(t).Image1->size(), shown.size());
         QCOMPARE(viewer(t).chosenFile(), path);
-        QVERIFY2(near(shown.pixel(0, 0), qRgb(255, 0, 0), tolerance),
-                 qPrintable(QString::number(shown.pixel(0, 0), 16)));
-        const QPoint corner(shown.width() - 1, shown.height() - 1);
+        QVERIFY2(near(shown.pixel(3, 3), qRgb(255, 0, 0), tolerance),
+                 qPrintable(QString::number(shown.pixel(3, 3), 16)));
+        const QPoint corner(shown.width() - 4, shown.height() - 4);
         QVERIFY(near(shown.pixel(corner), qRgb(0, 0, 0), tolerance));
         QVERIFY(near(shown.pixel(shown.width() / 2, shown.height() / 2), qRgb(255, 255, 255),
                      tolerance));
@@ -279,6 +310,8 @@ private slots:
         const QByteArray jpeg = encoded(cornersPicture(400, 300), "jpg");
         const QByteArray bmp = encoded(cornersPicture(), "bmp");
         const QByteArray ico = encoded(cornersPicture(128, 128), "ico");
+        const QByteArray emf = cornersEmf(m_files.filePath("bad.emf"));
+        const QByteArray wmf = cornersWmf(m_files.filePath("bad.wmf"));
         // clang-format off
         QTest::newRow("garbage bitmap") << "g.bmp" << garbage;
         QTest::newRow("truncated bitmap") << "t.bmp" << bmp.left(40);
@@ -287,6 +320,10 @@ private slots:
         QTest::newRow("garbage icon") << "g.ico" << garbage;
         QTest::newRow("truncated icon") << "t.ico" << ico.left(30);
         QTest::newRow("empty JPEG") << "e.jpeg" << QByteArray();
+        QTest::newRow("garbage enhanced metafile") << "g.emf" << garbage;
+        QTest::newRow("truncated enhanced metafile") << "t.emf" << emf.left(emf.size() - 30);
+        QTest::newRow("garbage metafile") << "g.wmf" << garbage;
+        QTest::newRow("truncated metafile") << "t.wmf" << wmf.left(wmf.size() - 10);
         // clang-format on
     }
     void badFilesKeepThePicture()
