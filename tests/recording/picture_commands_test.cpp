@@ -7,6 +7,7 @@
 #include "chart/chart_image.h"
 #include "recording/chart_capture.h"
 #include "recording/picture_file.h"
+#include "recording/picture_open_dialog.h"
 #include "recording/picture_print.h"
 #include "recording/tform4.h"
 #include "support/metafile_writers.h"
@@ -346,6 +347,22 @@ private slots:
         QVERIFY(viewer(t).isVisible());
         QVERIFY(viewer(t).Image1->isVisible());
         QCOMPARE(viewer(t).picture(), before);
+    }
+
+    // The open dialog previews a picture it can read, and nothing else.
+    void openDialogPreviewsTheSelection()
+    {
+        const QString good = m_files.filePath("preview.jpg");
+        writeFile(good, encoded(cornersPicture(400, 300), "jpg"));
+        const QString bad = m_files.filePath("preview-bad.jpg");
+        writeFile(bad, "not a picture");
+        PictureOpenDialog dialog;
+        QCOMPARE(dialog.nameFilters(), pictureFilters());
+        emit dialog.currentChanged(good);
+        QVERIFY(!dialog.preview()->pixmap().isNull());
+        QCOMPARE(dialog.preview()->pixmap().width(), dialog.preview()->width());
+        emit dialog.currentChanged(bad);
+        QVERIFY(dialog.preview()->pixmap().isNull());
     }
 
     void cancelledOpenLeavesTheViewerHidden()
