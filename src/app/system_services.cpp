@@ -13,5 +13,6 @@ PlatformServices systemServices()
     s.tone = makeSystemTone();
     s.errors = std::make_unique<ErrorReportWindow>();
     s.serial = std::make_unique<QtSerialService>();
+    s.tray = makeSystemTrayShell();
     return s;
 }

@@ -6,6 +6,7 @@
 #include "chart/tform5.h"
 #include "core/channel_caption.h"
 #include "core/date_words.h"
+#include "desktop/tray_icon.h"
 #include "device/polling_link.h"
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
@@ -180,6 +181,11 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
         connectCommand(a, &TForm1::N11Click);
     connectCommand(COM1, &TForm1::COM1Click);
     connectCommand(N5, &TForm1::N5Click);
+    connectCommand(N7, &TForm1::N7Click);
+    connectCommand(PopupRestore, &TForm1::razvern);
+    if (TrayShell *shell = m_program.platform.tray.get())
+        m_tray =
+            std::make_unique<TrayIcon>(*shell, *this, *PopupMenu1, windowIcon(), windowTitle());
     connectCommand(N8, &TForm1::N8Click);
     connectCommand(N9, &TForm1::N9Click);
     m_pickSaveFile = [](const QString &proposed, QWidget *parent) {
@@ -571,7 +577,24 @@ void TForm1::N11Click()
 {
     m_link->SwitchOffAndClose();
     m_program.forms.form7->sohr(); // a failed save keeps the window open
+    // No icon is left behind in the notification area for a program gone.
+    if (m_tray && m_tray->iconShown())
+        m_tray->Ic(2, windowIcon());
     close();
+}
+
+void TForm1::N7Click()
+{
+    if (m_tray)
+        m_tray->N7Click();
+    else
+        showMinimized();
+}
+
+void TForm1::razvern()
+{
+    if (m_tray)
+        m_tray->razvern();
 }
 
 void TForm1::N5Click()

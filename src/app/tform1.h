@@ -12,6 +12,7 @@
 #include <memory>
 
 class BevelPanel;
+class TrayIcon;
 class DetailLog;
 class DetailLogControls;
 class ChartImage;
@@ -114,6 +115,10 @@ public:
     void Panel5MouseDown();
     void Panel5MouseUp();
     void N11Click();
+    // Folds the window into the notification area, and back.
+    void N7Click();
+    void razvern();
+    TrayIcon *tray() const { return m_tray.get(); }
     void COM1Click();
     // The chart's pictures: save as a bitmap, view a picture file, print.
     void N5Click();
@@ -175,4 +180,5 @@ private:
     };
     std::array<RightAnchor, 3> m_rightAnchored{};
     SavePicker m_pickSaveFile;
+    std::unique_ptr<TrayIcon> m_tray;
 };

@@ -5,6 +5,7 @@
 #include "platform/error_report.h"
 #include "platform/serial_service.h"
 #include "platform/tone.h"
+#include "platform/tray_shell.h"
 
 #include <memory>
 
@@ -16,4 +17,5 @@ struct PlatformServices {
     std::unique_ptr<Tone> tone;
     std::unique_ptr<ErrorReport> errors;
     std::unique_ptr<SerialService> serial;
+    std::unique_ptr<TrayShell> tray;
 };

@@ -1,5 +1,7 @@
 #include "support/test_program.h"
 
+#include "support/fake_tray_shell.h"
+
 #include "app/tform1.h"
 #include "platform/qt_serial_service.h"
 #include "support/fake_serial_service.h"
@@ -41,6 +43,9 @@ void TestProgram::startProgram()
         fakePort = fake.get();
         services.serial = std::move(fake);
     }
+    auto shell = std::make_unique<FakeTrayShell>();
+    tray = shell.get();
+    services.tray = std::move(shell);
     m_program = std::make_unique<Program>(std::move(services));
     m_program->start();
 }

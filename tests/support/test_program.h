@@ -12,6 +12,7 @@
 #include <memory>
 
 class FakeSerialService;
+class FakeTrayShell;
 class TForm1;
 class TForm2;
 class TForm3;
@@ -52,6 +53,7 @@ public:
     RecordingTone *tone = nullptr;
     ErrorReportWindow *errors = nullptr;
     FakeSerialService *fakePort = nullptr; // null with the real port
+    FakeTrayShell *tray = nullptr;
 
 private:
     void startProgram();

@@ -1,0 +1,60 @@
+#include "desktop/tray_icon.h"
+
+#include <QMenu>
+#include <QWidget>
+
+TrayIcon::TrayIcon(TrayShell &shell, QWidget &main, QMenu &menu, QIcon icon, QString tip)
+    : m_shell(shell), m_main(main), m_menu(menu), m_icon(std::move(icon)), m_tip(std::move(tip))
+{
+    connect(&shell, &TrayShell::mouse, this, &TrayIcon::TrayMessage);
+}
+
+void TrayIcon::Ic(int operation, const QIcon &icon)
+{
+    switch (operation) {
+    case 1:
+        m_shell.add(icon, m_tip);
+        m_shown = true;
+        break;
+    case 2:
+        m_shell.remove();
+        m_shown = false;
+        break;
+    case 3: m_shell.update(icon, m_tip); break;
+    default: break;
+    }
+}
+
+void TrayIcon::N7Click()
+{
+    if (!m_shell.available()) {
+        m_main.showMinimized();
+        return;
+    }
+    Ic(1, m_icon);
+    m_main.hide();
+}
+
+void TrayIcon::razvern()
+{
+    Ic(2, m_icon);
+    m_main.show();
+}
+
+void TrayIcon::TrayMessage(TrayMouse event)
+{
+    const QPoint at = m_shell.cursorPos();
+    switch (event) {
+    case TrayMouse::LeftUp:
+    case TrayMouse::LeftDoubleClick:
+        // The double click's first release has restored the window already.
+        if (m_shown)
+            razvern();
+        break;
+    case TrayMouse::RightUp:
+        m_main.activateWindow();
+        m_shell.popUp(m_menu, at);
+        break;
+    case TrayMouse::Other: break;
+    }
+}

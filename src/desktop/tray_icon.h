@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/tray_shell.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+class QMenu;
+class QWidget;
+
+// The main window folded into the notification area: an icon while the window
+// is hidden, a click on it to bring the window back, and its menu on a right
+// click. Everything else of the program runs on while the window is hidden.
+class TrayIcon final : public QObject
+{
+    Q_OBJECT
+public:
+    // icon and tip: the program's icon and the main window's title.
+    TrayIcon(TrayShell &shell, QWidget &main, QMenu &menu, QIcon icon, QString tip);
+
+    // The one access to the notification area: 1 adds the icon, 2 removes
+    // it, 3 updates it; anything else does nothing.
+    void Ic(int operation, const QIcon &icon);
+    // Hides the main window behind the icon. Where no notification area runs
+    // the window is minimised instead: hidden, it could not be brought back.
+    void N7Click();
+    // Brings the main window back and removes the icon.
+    void razvern();
+    // The mouse on the icon: a left click or double click restores, a right
+    // click pops the menu up at the cursor.
+    void TrayMessage(TrayMouse event);
+    bool iconShown() const { return m_shown; }
+
+private:
+    TrayShell &m_shell;
+    QWidget &m_main;
+    QMenu &m_menu;
+    QIcon m_icon;
+    QString m_tip;
+    bool m_shown = false;
+};

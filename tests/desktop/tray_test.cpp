@@ -1,0 +1,182 @@
+// The main window folded into the notification area, against a fake of the
+// desktop's side.
+
+#include "app/program.h"
+#include "app/tform1.h"
+#include "desktop/tray_icon.h"
+#include "indicators/indicator_window.h"
+#include "recording/detail_log.h"
+#include "support/fake_serial_service.h"
+#include "support/fake_tray_shell.h"
+#include "support/test_program.h"
+#include "support/test_registry.h"
+#include "widgets/bevel_panel.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+void showMain(TestProgram &t)
+{
+    t.form1().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.form1()));
+}
+
+// The menu's items, separators as "-".
+QStringList menuItems(const QMenu &menu)
+{
+    QStringList out;
+    for (const QAction *a : menu.actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+} // namespace
+
+class TrayTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void icOperations_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QStringList>("calls");
+        // clang-format off
+        QTest::newRow("1 adds") << 1 << QStringList{"add"};
+        QTest::newRow("2 removes") << 2 << QStringList{"remove"};
+        QTest::newRow("3 updates") << 3 << QStringList{"update"};
+        QTest::newRow("0 does nothing") << 0 << QStringList();
+        QTest::newRow("4 does nothing") << 4 << QStringList();
+        // clang-format on
+    }
+    void icOperations()
+    {
+        QFETCH(int, operation);
+        QFETCH(QStringList, calls);
+        TestProgram t;
+        t.form1().tray()->Ic(operation, QIcon());
+        QCOMPARE(t.tray->calls, calls);
+        if (!calls.isEmpty() && calls.first() != "remove")
+            QCOMPARE(t.tray->tip, QString("Ortavix универсальный многоканальный АЦП"));
+    }
+
+    // Hidden, not minimised, behind the icon; other windows stay as they are.
+    void foldAndRestore_data()
+    {
+        QTest::addColumn<int>("restoredBy");
+        // clang-format off
+        QTest::newRow("left click") << int(TrayMouse::LeftUp);
+        QTest::newRow("left double click") << int(TrayMouse::LeftDoubleClick);
+        QTest::newRow("Развернуть") << -1;
+        // clang-format on
+    }
+    void foldAndRestore()
+    {
+        QFETCH(int, restoredBy);
+        TestProgram t;
+        TForm1 &f = t.form1();
+        showMain(t);
+        f.N15Click();                                  // indicator 1 shown
+        QTest::mouseClick(f.BitBtn19, Qt::LeftButton); // "Свернуть в трей"
+        QVERIFY(!f.isVisible());
+        QVERIFY(!f.isMinimized());
+        QVERIFY(t.program().forms.indicator(1)->isVisible());
+        QCOMPARE(t.tray->calls, QStringList{"add"});
+        QVERIFY(t.tray->shown);
+
+        // Moves and other buttons do nothing.
+        t.tray->press(TrayMouse::Other);
+        QVERIFY(!f.isVisible());
+
+        if (restoredBy < 0)
+            f.PopupRestore->trigger();
+        else
+            t.tray->press(TrayMouse(restoredBy));
+        QVERIFY(f.isVisible());
+        QVERIFY(!t.tray->shown);
+        // The double click's second message comes with the window shown.
+        t.tray->press(TrayMouse::LeftDoubleClick);
+        QCOMPARE(t.tray->calls, (QStringList{"add", "remove"}));
+        QVERIFY(f.isVisible());
+    }
+
+    // A right click pops the menu up at the cursor; its commands work with
+    // the window still hidden.
+    void menuAtTheCursor()
+    {
+        TestProgram t;
+        TForm1 &f = t.form1();
+        showMain(t);
+        f.N7->trigger();
+        t.tray->cursor = QPoint(1200, 1000);
+        t.tray->press(TrayMouse::RightUp);
+        QCOMPARE(t.tray->poppedUp, f.PopupMenu1);
+        QCOMPARE(t.tray->poppedAt, QPoint(1200, 1000));
+        QCOMPARE(menuItems(*f.PopupMenu1),
+                 (QStringList{"Выход", "-", "канал", "канал", "канал", "канал", "канал", "-",
+                              "Стоп", "Старт", "-", "Развернуть"}));
+
+        t.fakePort->open("COM2", 9600);
+        f.PopupStart->trigger();
+        QVERIFY(f.Timer1->isActive());
+        QCOMPARE(t.fakePort->written, QByteArray("1"));
+        f.PopupStop->trigger();
+        QVERIFY(!f.Timer1->isActive());
+        f.N19->trigger(); // indicator 1
+        QVERIFY(t.program().forms.indicator(1)->isVisible());
+        QVERIFY(!f.isVisible());
+        QVERIFY(t.tray->shown);
+    }
+
+    void exitFromTheMenuRemovesTheIcon()
+    {
+        TestProgram t;
+        TForm1 &f = t.form1();
+        showMain(t);
+        f.N7Click();
+        f.PopupExit->trigger();
+        QVERIFY(!t.tray->shown);
+        QCOMPARE(t.tray->calls.last(), QString("remove"));
+    }
+
+    // Without a notification area the window is minimised: hidden, there
+    // would be no way back to it.
+    void noNotificationAreaMinimises()
+    {
+        TestProgram t;
+        TForm1 &f = t.form1();
+        showMain(t);
+        t.tray->isAvailable = false;
+        f.N7Click();
+        QTRY_VERIFY(f.isMinimized());
+        QVERIFY(f.isVisible());
+        QVERIFY(t.tray->calls.isEmpty());
+    }
+
+    // Hidden, the program goes on: the detail log gains its lines.
+    void detailLogWritesWhileHidden()
+    {
+        TestProgram t;
+        TForm1 &f = t.form1();
+        f.Timer3->stop(); // the test runs the supervision ticks
+        showMain(t);
+        f.Panel4Click(); // recording on
+        f.N7Click();
+        for (int second = 0; second < 3; ++second) {
+            t.clock->advanceMs(1000);
+            f.Button4Click();
+        }
+        QFile file(f.detailLog().todaysPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size() - 1, 7 + 3); // header, separator, three data lines
+        QVERIFY(!f.isVisible());
+    }
+};
+
+ORTAVIX_TEST(TrayTest)
+#include "tray_test.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/tray_shell.h"
+
+#include <QStringList>
+
+class QMenu;
+
+// A notification area that records what the program asked of it; the test
+// plays the mouse on the icon.
+class FakeTrayShell final : public TrayShell
+{
+    Q_OBJECT
+public:
+    bool available() const override { return isAvailable; }
+    void add(const QIcon &, const QString &tip) override
+    {
+        calls << QStringLiteral("add");
+        this->tip = tip;
+        shown = true;
+    }
+    void remove() override
+    {
+        calls << QStringLiteral("remove");
+        shown = false;
+    }
+    void update(const QIcon &, const QString &tip) override
+    {
+        calls << QStringLiteral("update");
+        this->tip = tip;
+    }
+    QPoint cursorPos() const override { return cursor; }
+    // Records the menu and where it went up; the test chooses from it.
+    void popUp(QMenu &menu, QPoint at) override
+    {
+        calls << QStringLiteral("popUp");
+        poppedUp = &menu;
+        poppedAt = at;
+    }
+    void press(TrayMouse event) { emit mouse(event); }
+
+    bool isAvailable = true;
+    bool shown = false;
+    QString tip;
+    QStringList calls;
+    QPoint cursor{700, 740};
+    QMenu *poppedUp = nullptr;
+    QPoint poppedAt;
+};
