@@ -6,6 +6,7 @@
 #include "chart/tform5.h"
 #include "core/channel_caption.h"
 #include "core/date_words.h"
+#include "desktop/program_icon.h"
 #include "desktop/tray_icon.h"
 #include "device/polling_link.h"
 #include "device/tform2.h"
@@ -139,7 +140,7 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ortavix универсальный многоканальный АЦП"));
-    setWindowIcon(commandIcon(CommandIcon::Application));
+    setWindowIcon(programIcon());
     setFont(sansFont(8));
     setMinimumSize(DesignWidth, DesignHeight);
     resize(DesignWidth, DesignHeight);

@@ -416,18 +416,6 @@ void drawMainWindow(QPainter &p, bool fine)
     stroke(p, polyline({{2.5, 12}, {5, 8}, {7.5, 10.5}, {10.5, 6}, {13.5, 9}}), Red.fill, 1.2);
 }
 
-void drawApplication(QPainter &p, bool fine)
-{
-    fillEdged(p, rounded(0.5, 1.5, 15, 13, 2), {0xFF546E7A, InkColor});
-    fillOnly(p, rounded(2, 3, 12, 7, 0.8), ScreenColor);
-    stroke(p, sine(3, 10, 6.5, 2.2, 1.5), TraceGreen, fine ? 1 : 1.1);
-    const QRgb lamps[] = {Green.fill, Amber.fill, Red.fill};
-    for (int i = 0; i < 3; ++i)
-        fillOnly(p, circle({4.0 + i * 3, 12}, fine ? 0.9 : 1), lamps[i]);
-    if (fine)
-        fillOnly(p, rounded(11.5, 11.2, 2.5, 1.6, 0.5), Metal.fill);
-}
-
 void drawGlyph(QPainter &p, CommandIcon icon, bool fine, int channel)
 {
     switch (icon) {
@@ -451,15 +439,14 @@ void drawGlyph(QPainter &p, CommandIcon icon, bool fine, int channel)
     case CommandIcon::Indicator: return drawIndicator(p, fine, channel);
     case CommandIcon::MainWindow: return drawMainWindow(p, fine);
     case CommandIcon::Restore: return drawRestore(p, fine);
-    case CommandIcon::Application: return drawApplication(p, fine);
     }
 }
 
 // Side of the glyph inside a picture of the given size. Toolbar-sized pictures
 // keep a margin, in whole multiples of the 16-unit grid so lines stay sharp.
-int glyphSide(CommandIcon icon, int size)
+int glyphSide(int size)
 {
-    if (size < 40 || icon == CommandIcon::Application)
+    if (size < 40)
         return size;
     return qMax(16, qRound(size * 0.78 / 16) * 16);
 }
@@ -471,7 +458,7 @@ QPixmap commandPixmap(CommandIcon icon, int size, int channel, qreal devicePixel
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
-    const int side = glyphSide(icon, size);
+    const int side = glyphSide(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const int margin = (size - side) / 2;

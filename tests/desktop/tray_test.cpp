@@ -3,6 +3,7 @@
 
 #include "app/program.h"
 #include "app/tform1.h"
+#include "desktop/program_icon.h"
 #include "desktop/tray_icon.h"
 #include "indicators/indicator_window.h"
 #include "recording/detail_log.h"
@@ -155,6 +156,18 @@ private slots:
         QTRY_VERIFY(f.isMinimized());
         QVERIFY(f.isVisible());
         QVERIFY(t.tray->calls.isEmpty());
+    }
+
+    // One vector source, drawn at the size asked for; the main window wears it.
+    void programIconFromItsSource()
+    {
+        const QImage image = programIcon().pixmap(64).toImage();
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                // outside the box
+        QCOMPARE(image.pixelColor(10, 38), QColor("#263238")); // the screen
+        QCOMPARE(image.pixelColor(4, 50), QColor("#546e7a"));  // the box
+        TestProgram t;
+        QCOMPARE(t.form1().windowIcon().pixmap(64).toImage(), image);
     }
 
     // Hidden, the program goes on: the detail log gains its lines.

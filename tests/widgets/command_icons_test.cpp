@@ -19,10 +19,10 @@ QList<Picture> allPictures()
     const char *names[] = {"Start",      "Stop",     "PortSetup",  "Inputs", "Outputs", "Colours",
                            "Emulation",  "ViewFile", "SaveChart",  "Print",  "Offsets", "Readings",
                            "Alarm",      "ToTray",   "Help",       "About",  "Exit",    "Indicator",
-                           "MainWindow", "Restore",  "Application"};
-    static_assert(std::size(names) == int(CommandIcon::Application) + 1);
+                           "MainWindow", "Restore"};
+    static_assert(std::size(names) == int(CommandIcon::Restore) + 1);
     QList<Picture> pictures;
-    for (int i = 0; i <= int(CommandIcon::Application); ++i) {
+    for (int i = 0; i <= int(CommandIcon::Restore); ++i) {
         const auto icon = CommandIcon(i);
         pictures.push_back({icon, 0, names[i]});
         if (icon == CommandIcon::Indicator) {
