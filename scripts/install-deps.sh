@@ -10,7 +10,7 @@ packages=(
   libjpeg62-turbo-dev libasound2-dev libbenchmark-dev libuemf-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
-  poppler-utils
+  poppler-utils trayer xdotool
 )
 
 missing=()

@@ -36,6 +36,7 @@ public:
         m_icon.setToolTip(tip);
     }
     QPoint cursorPos() const override { return QCursor::pos(); }
+    QRect iconGeometry() const override { return m_icon.isVisible() ? m_icon.geometry() : QRect(); }
     void popUp(QMenu &menu, QPoint at) override { menu.exec(at); }
 
 private:

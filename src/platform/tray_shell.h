@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     virtual void remove() = 0;
     virtual void update(const QIcon &icon, const QString &tip) = 0;
     virtual QPoint cursorPos() const = 0;
+    // Where the icon stands on the screen; empty while it is not shown.
+    virtual QRect iconGeometry() const = 0;
     // Shows the menu with its top-left corner at a screen point; returns when
     // it has closed.
     virtual void popUp(QMenu &menu, QPoint at) = 0;

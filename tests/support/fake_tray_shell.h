@@ -30,6 +30,7 @@ public:
         this->tip = tip;
     }
     QPoint cursorPos() const override { return cursor; }
+    QRect iconGeometry() const override { return shown ? QRect(1250, 1000, 24, 24) : QRect(); }
     // Records the menu and where it went up; the test chooses from it.
     void popUp(QMenu &menu, QPoint at) override
     {

@@ -43,9 +43,13 @@ void TestProgram::startProgram()
         fakePort = fake.get();
         services.serial = std::move(fake);
     }
-    auto shell = std::make_unique<FakeTrayShell>();
-    tray = shell.get();
-    services.tray = std::move(shell);
+    if (options.realTray) {
+        services.tray = makeSystemTrayShell();
+    } else {
+        auto shell = std::make_unique<FakeTrayShell>();
+        tray = shell.get();
+        services.tray = std::move(shell);
+    }
     m_program = std::make_unique<Program>(std::move(services));
     m_program->start();
 }

@@ -29,6 +29,7 @@ public:
         QSize desktop{1280, 1024};
         QDateTime now{QDate(2026, 12, 15), QTime(12, 34, 56)};
         bool realSerialPort = false;
+        bool realTray = false; // the desktop's notification area
     };
     TestProgram() : TestProgram(Options{}) {}
     explicit TestProgram(QSize desktop) : TestProgram(Options{desktop}) {}
@@ -53,7 +54,7 @@ public:
     RecordingTone *tone = nullptr;
     ErrorReportWindow *errors = nullptr;
     FakeSerialService *fakePort = nullptr; // null with the real port
-    FakeTrayShell *tray = nullptr;
+    FakeTrayShell *tray = nullptr;         // null with the real notification area
 
 private:
     void startProgram();
