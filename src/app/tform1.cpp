@@ -6,6 +6,7 @@
 #include "chart/tform5.h"
 #include "core/channel_caption.h"
 #include "core/date_words.h"
+#include "desktop/tform9.h"
 #include "device/polling_link.h"
 #include "device/tform2.h"
 #include "indicators/indicator_window.h"
@@ -215,6 +216,7 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     connectCommand(N13, &TForm1::N13Click);
     connectCommand(N6, &TForm1::N6Click);
     connectCommand(N35, &TForm1::N35Click);
+    connectCommand(N18, &TForm1::N18Click);
 
     Panel1->installEventFilter(this);
     connect(m_program.events(), &ApplicationEvents::hintChanged, this,
@@ -671,6 +673,11 @@ void TForm1::N6Click()
 void TForm1::N35Click()
 {
     showWindow(m_program.forms.form7);
+}
+
+void TForm1::N18Click()
+{
+    showWindow(m_program.forms.form9);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
