@@ -5,6 +5,7 @@ class TForm2;
 class TForm4;
 class TForm5;
 class TForm8;
+class TForm9;
 class TForm10;
 class TForm11;
 class TForm12;
@@ -23,6 +24,7 @@ struct Forms {
     TForm4 *form4 = nullptr;
     TForm5 *form5 = nullptr;
     TForm8 *form8 = nullptr;
+    TForm9 *form9 = nullptr;
     TForm10 *form10 = nullptr;
     TForm11 *form11 = nullptr;
     TForm12 *form12 = nullptr;

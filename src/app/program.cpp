@@ -2,6 +2,7 @@
 
 #include "app/tform1.h"
 #include "chart/tform5.h"
+#include "desktop/tform9.h"
 #include "device/polling_link.h"
 #include "device/tform2.h"
 #include "recording/detail_log.h"
@@ -73,6 +74,7 @@ void Program::start()
     forms.form6 = add(std::make_unique<TForm6>(state, platform, *main));
     forms.form7 = add(std::make_unique<TForm7>(state, platform, *main, settingsSections));
     forms.form8 = add(std::make_unique<TForm8>(state, platform, *main));
+    forms.form9 = add(std::make_unique<TForm9>(platform));
     forms.form11 = indicator<TForm11>(1);
     forms.form12 = indicator<TForm12>(2);
     forms.form13 = indicator<TForm13>(3);

@@ -7,6 +7,7 @@
 #include "core/channel_caption.h"
 #include "core/date_words.h"
 #include "desktop/program_icon.h"
+#include "desktop/tform9.h"
 #include "desktop/tray_icon.h"
 #include "device/polling_link.h"
 #include "device/tform2.h"
@@ -222,6 +223,7 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     connectCommand(N13, &TForm1::N13Click);
     connectCommand(N6, &TForm1::N6Click);
     connectCommand(N35, &TForm1::N35Click);
+    connectCommand(N18, &TForm1::N18Click);
 
     Panel1->installEventFilter(this);
     connect(m_program.events(), &ApplicationEvents::hintChanged, this,
@@ -695,6 +697,11 @@ void TForm1::N6Click()
 void TForm1::N35Click()
 {
     showWindow(m_program.forms.form7);
+}
+
+void TForm1::N18Click()
+{
+    showWindow(m_program.forms.form9);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

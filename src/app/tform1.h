@@ -145,6 +145,7 @@ public:
     void N13Click();
     void N6Click();
     void N35Click();
+    void N18Click(); // the about box
 
     // The main window's fields of the settings file (tform1_settings.cpp).
     void gatherSettings(SettingsRecord &record) const override;

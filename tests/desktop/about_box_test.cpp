@@ -1,0 +1,220 @@
+#include "app/tform1.h"
+#include "desktop/press_label.h"
+#include "desktop/program_version.h"
+#include "desktop/tform9.h"
+#include "support/test_program.h"
+#include "support/test_registry.h"
+#include "widgets/bevel_panel.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+TForm9 &aboutBox(TestProgram &t)
+{
+    return *t.program().forms.form9;
+}
+
+// The labels of the box other than the picture, each with its place.
+QList<QLabel *> textLabels(TForm9 &f)
+{
+    QList<QLabel *> labels = f.findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    labels.removeOne(f.Image1);
+    return labels;
+}
+} // namespace
+
+class AboutBoxTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placedAtCreation_data()
+    {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<QPoint>("place");
+        // left = (W - 428) / 2 with halves to even, top = H - 267 - 60
+        QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(298, 441);
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(746, 753);
+        QTest::newRow("298.5 goes down") << QSize(1025, 768) << QPoint(298, 441);
+        QTest::newRow("299.5 goes up") << QSize(1027, 800) << QPoint(300, 473);
+    }
+    void placedAtCreation()
+    {
+        QFETCH(QSize, desktop);
+        QFETCH(QPoint, place);
+        TestProgram t(desktop);
+        TForm9 &f = aboutBox(t);
+        QVERIFY(f.isHidden());
+        QCOMPARE(f.size(), QSize(428, 267));
+        QCOMPARE(f.pos(), place);
+    }
+
+    void windowLook()
+    {
+        TestProgram t;
+        TForm9 &f = aboutBox(t);
+        QCOMPARE(f.windowTitle(), QString("Об авторах"));
+        QVERIFY(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(f.palette().color(QPalette::Window),
+                 QApplication::palette().color(QPalette::Button));
+        QCOMPARE(f.Image1->geometry(), QRect(0, 0, 420, 240));
+        QCOMPARE(f.Bevel1->geometry(), QRect(168, 208, 81, 25));
+        QVERIFY(!f.Bevel1->isLowered());
+        QCOMPARE(f.Label1->geometry(), QRect(168, 212, 78, 16));
+        QCOMPARE(f.Label1->text(), QString(10, ' ') + "OK" + QString(10, ' '));
+        QCOMPARE(f.Label1->font().pixelSize(), 13);
+        QCOMPARE(f.Label1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(f.Bevel1->focusPolicy(), Qt::NoFocus);
+    }
+
+    void headingsAndTitles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("Label18") << "Label18" << QPoint(175, 0) << "Ortavix" << true;
+        QTest::newRow("Label19") << "Label19" << QPoint(73, 18) << "универсальный многоканальный"
+                                 << true;
+        QTest::newRow("Label20") << "Label20" << QPoint(42, 34)
+                                 << "аналогово-цифровой преобразователь" << true;
+        QTest::newRow("software") << "Label2" << QPoint(5, 58)
+                                  << "Автор программной части:" << false;
+        QTest::newRow("hardware") << "Label3" << QPoint(220, 58)
+                                  << "Автор аппаратной части:" << false;
+    }
+    void headingsAndTitles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, at);
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        TestProgram t;
+        auto *label = aboutBox(t).findChild<QLabel *>(name);
+        QVERIFY(label);
+        QCOMPARE(label->pos(), at);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->font().pixelSize(), 16);
+        QCOMPARE(label->font().bold(), bold);
+        QVERIFY(!label->autoFillBackground()); // the clouds show through
+    }
+
+    void creditsNameTheVersion()
+    {
+        TestProgram t;
+        TForm9 &f = aboutBox(t);
+        QVERIFY(!programVersion().isEmpty());
+        int shown = 0;
+        for (QLabel *l : textLabels(f))
+            shown += l->text().contains("версия " + programVersion());
+        QCOMPARE(shown, 1);
+    }
+
+    // Every text fits on the picture (the OK label inside its frame) and no
+    // two texts overlap, so nothing is cut off or drawn over another.
+    void textsFitWithoutOverlap()
+    {
+        TestProgram t;
+        TForm9 &f = aboutBox(t);
+        const QList<QLabel *> labels = textLabels(f);
+        QCOMPARE(labels.size(), 15); // three titles, two headings, six credits, three notes, OK
+        for (QLabel *l : labels) {
+            const QRect r = l->geometry();
+            QVERIFY2(f.Image1->geometry().contains(r), qPrintable(l->objectName()));
+            if (l != f.Label1) {
+                QVERIFY2(r.bottom() < f.Bevel1->y(), qPrintable(l->objectName()));
+                QVERIFY2(l->sizeHint().width() <= r.width(), qPrintable(l->objectName()));
+            }
+            // The three titles stand 16 pixels apart by design; their line
+            // boxes overlap, their glyphs do not.
+            const QList<QLabel *> titles = {f.Label18, f.Label19, f.Label20};
+            for (QLabel *other : labels)
+                QVERIFY2(l == other || (titles.contains(l) && titles.contains(other)) ||
+                             !r.intersects(other->geometry()),
+                         qPrintable(l->objectName() + " over " + other->objectName()));
+        }
+        QVERIFY(f.Bevel1->geometry().contains(f.Label1->geometry()));
+    }
+
+    void pictureIsDecodedLightBlue()
+    {
+        TestProgram t;
+        TForm9 &f = aboutBox(t);
+        const QPixmap shown = f.Image1->pixmap();
+        QCOMPARE(shown.size(), QSize(420, 240));
+        QVERIFY(f.Image1->hasScaledContents());
+        const QImage image = shown.toImage().convertToFormat(QImage::Format_RGB32);
+        int sky = 0, bluish = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                bluish += c.blue() >= c.red() && c.blue() >= 200;
+                sky += c.blue() >= c.red() + 20 && c.blue() >= 200;
+            }
+        const int all = image.width() * image.height();
+        QVERIFY2(sky > all / 2, qPrintable(QString("%1 of %2 sky blue").arg(sky).arg(all)));
+        QVERIFY2(bluish > all * 98 / 100,
+                 qPrintable(QString("%1 of %2 light").arg(bluish).arg(all)));
+    }
+
+    void okLabel_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QPoint>("releaseAt"); // in the label
+        QTest::addColumn<bool>("hidden");
+        const QPoint inside(39, 8);
+        QTest::newRow("click") << Qt::LeftButton << inside << true;
+        QTest::newRow("released at the edge") << Qt::LeftButton << QPoint(77, 15) << true;
+        QTest::newRow("moved off right") << Qt::LeftButton << QPoint(78, 8) << false;
+        QTest::newRow("moved off above") << Qt::LeftButton << QPoint(39, -1) << false;
+        QTest::newRow("moved far off") << Qt::LeftButton << QPoint(-150, 40) << false;
+        QTest::newRow("right button") << Qt::RightButton << inside << false;
+    }
+    void okLabel()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QPoint, releaseAt);
+        QFETCH(bool, hidden);
+        TestProgram t;
+        TForm9 &f = aboutBox(t);
+        t.form1().N18->trigger();
+        QVERIFY(f.isVisible());
+
+        QTest::mousePress(f.Label1, button, {}, QPoint(39, 8));
+        QVERIFY(f.Bevel1->isLowered());
+        QTest::mouseMove(f.Label1, releaseAt);
+        QVERIFY(f.Bevel1->isLowered()); // held down until released
+        QTest::mouseRelease(f.Label1, button, {}, releaseAt);
+        QVERIFY(!f.Bevel1->isLowered());
+        QCOMPARE(f.isHidden(), hidden);
+    }
+
+    void showsFromMenuAndToolbarAndKeepsItsPlace()
+    {
+        TestProgram t(QSize(1024, 768));
+        TForm9 &f = aboutBox(t);
+        const QPoint place = f.pos();
+        t.form1().N18->trigger();
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.isModal());
+        QVERIFY(t.form1().isEnabled());
+        QTest::mouseClick(f.Label1, Qt::LeftButton);
+        QVERIFY(f.isHidden());
+        QCOMPARE(f.pos(), place);
+
+        t.form1().show();
+        QTest::mouseClick(t.form1().BitBtn6, Qt::LeftButton);
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.pos(), place);
+        QVERIFY(f.close()); // the close button hides it as well
+        QVERIFY(f.isHidden());
+        t.form1().N18->trigger();
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.pos(), place);
+    }
+};
+
+ORTAVIX_TEST(AboutBoxTest)
+#include "about_box_test.moc"
