@@ -415,6 +415,14 @@ void Canvas::arcTo(const QRectF &box, QPointF start, QPointF end)
     const QPainterPath arc = arcPath(Arc, box, start, end, &last);
     if (arc.elementCount() == 0)
         return;
+    lineToArc(arc);
+    dc.position = last;
+}
+
+// A line from the current position to the arc's start, then the arc: into
+// the open path, or drawn at once.
+void Canvas::lineToArc(const QPainterPath &arc)
+{
     QPainterPath path(dc.position);
     path.lineTo(arc.elementAt(0));
     path.connectPath(arc);
@@ -424,7 +432,6 @@ void Canvas::arcTo(const QRectF &box, QPointF start, QPointF end)
     } else {
         draw(path, false, true);
     }
-    dc.position = last;
 }
 
 void Canvas::angleArc(QPointF center, double radius, double startDegrees, double sweepDegrees)
@@ -437,15 +444,7 @@ void Canvas::angleArc(QPointF center, double radius, double startDegrees, double
     arc.arcTo(box, startDegrees, sweepDegrees);
     if (arc.elementCount() == 0)
         return;
-    QPainterPath path(dc.position);
-    path.lineTo(arc.elementAt(0));
-    path.connectPath(arc);
-    if (m_inPath) {
-        continueFigure();
-        m_path.connectPath(path);
-    } else {
-        draw(path, false, true);
-    }
+    lineToArc(arc);
     dc.position = arc.currentPosition();
 }
 

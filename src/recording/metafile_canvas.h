@@ -166,6 +166,7 @@ private:
     void draw(QPainterPath path, bool fill, bool stroke);
     void combineClip(const QPainterPath &area, int mode);
     void continueFigure();
+    void lineToArc(const QPainterPath &arc);
     QPainterPath arcPath(ArcKind kind, const QRectF &box, QPointF start, QPointF end,
                          QPointF *endPoint) const;
 
