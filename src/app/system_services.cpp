@@ -1,8 +1,11 @@
 #include "app/system_services.h"
 
+#include "desktop/window_help_system.h"
 #include "platform/qt_serial_service.h"
 #include "platform/regional_settings.h"
 #include "widgets/error_report_window.h"
+
+#include <QCoreApplication>
 
 PlatformServices systemServices()
 {
@@ -14,5 +17,6 @@ PlatformServices systemServices()
     s.errors = std::make_unique<ErrorReportWindow>();
     s.serial = std::make_unique<QtSerialService>();
     s.tray = makeSystemTrayShell();
+    s.help = std::make_unique<WindowHelpSystem>(QCoreApplication::applicationDirPath());
     return s;
 }

@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
+#include <QShortcut>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -223,7 +224,12 @@ TForm1::TForm1(Program &program) : QMainWindow(nullptr), m_program(program)
     connectCommand(N13, &TForm1::N13Click);
     connectCommand(N6, &TForm1::N6Click);
     connectCommand(N35, &TForm1::N35Click);
+    connectCommand(N17, &TForm1::N17Click);
     connectCommand(N18, &TForm1::N18Click);
+    auto *helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    helpKey->setContext(Qt::WindowShortcut);
+    connect(helpKey, &QShortcut::activated, this,
+            guarded(*m_program.platform.errors, [this] { N17Click(); }));
 
     Panel1->installEventFilter(this);
     connect(m_program.events(), &ApplicationEvents::hintChanged, this,
@@ -702,6 +708,11 @@ void TForm1::N35Click()
 void TForm1::N18Click()
 {
     showWindow(m_program.forms.form9);
+}
+
+void TForm1::N17Click()
+{
+    m_program.platform.help->showContext(QString::fromLatin1(HelpFileName), HelpContext);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -146,6 +146,11 @@ public:
     void N6Click();
     void N35Click();
     void N18Click(); // the about box
+    // The help file at the main window's help context; F1 anywhere in the
+    // window opens the same topic.
+    static constexpr const char *HelpFileName = "Ortavix.hlp";
+    static constexpr quint32 HelpContext = 1;
+    void N17Click();
 
     // The main window's fields of the settings file (tform1_settings.cpp).
     void gatherSettings(SettingsRecord &record) const override;

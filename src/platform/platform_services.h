@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/error_report.h"
+#include "platform/help_system.h"
 #include "platform/serial_service.h"
 #include "platform/tone.h"
 #include "platform/tray_shell.h"
@@ -18,4 +19,5 @@ struct PlatformServices {
     std::unique_ptr<ErrorReport> errors;
     std::unique_ptr<SerialService> serial;
     std::unique_ptr<TrayShell> tray;
+    std::unique_ptr<HelpSystem> help;
 };

@@ -3,6 +3,7 @@
 #include "support/fake_tray_shell.h"
 
 #include "app/tform1.h"
+#include "desktop/window_help_system.h"
 #include "platform/qt_serial_service.h"
 #include "support/fake_serial_service.h"
 
@@ -50,6 +51,11 @@ void TestProgram::startProgram()
         tray = shell.get();
         services.tray = std::move(shell);
     }
+    // The program's own directory is one with nothing in it, so that help is
+    // found only where a test puts it.
+    auto helpSystem = std::make_unique<WindowHelpSystem>(m_dir.filePath(QStringLiteral("bin")));
+    help = helpSystem.get();
+    services.help = std::move(helpSystem);
     m_program = std::make_unique<Program>(std::move(services));
     m_program->start();
 }

@@ -18,6 +18,7 @@ class TForm2;
 class TForm3;
 class TForm6;
 class TForm7;
+class WindowHelpSystem;
 
 // The whole program as it starts, inside a temporary working directory, with
 // a desktop of a chosen size, a hand-set clock, recorded tones and, unless a
@@ -55,6 +56,7 @@ public:
     ErrorReportWindow *errors = nullptr;
     FakeSerialService *fakePort = nullptr; // null with the real port
     FakeTrayShell *tray = nullptr;         // null with the real notification area
+    WindowHelpSystem *help = nullptr;
 
 private:
     void startProgram();
