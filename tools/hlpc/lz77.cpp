@@ -57,8 +57,19 @@ public:
             if (trackProgress)
                 progress.emplace_back(at, m_out.size());
         }
-        return std::move(m_out);
+        return m_out;
     }
+
+    // Adds literals while they fit into `room`; returns how many.
+    std::size_t fillWithLiterals(const std::uint8_t *more, std::size_t count, std::size_t room)
+    {
+        std::size_t added = 0;
+        while (added < count && m_out.size() + (m_bit == 8 ? 2 : 1) <= room)
+            emitLiteral(more[added++]);
+        return added;
+    }
+
+    Bytes takeOutput() { return std::move(m_out); }
 
 private:
     static constexpr std::size_t none = std::size_t(-1);
@@ -151,19 +162,32 @@ Bytes lz77Compress(const std::uint8_t *data, std::size_t size, const std::vector
     return Compressor(data, size, literalOnly).run();
 }
 
-std::size_t lz77PrefixWithin(const std::uint8_t *data, std::size_t size,
-                             const std::vector<bool> *literalOnly, std::size_t limit)
+Lz77Block lz77CompressBlock(const std::uint8_t *data, std::size_t size,
+                            const std::vector<bool> *literalOnly, std::size_t room,
+                            std::size_t maxInput)
 {
-    Compressor compressor(data, size, literalOnly);
-    compressor.trackProgress = true;
-    compressor.run();
-    std::size_t fits = 0;
-    for (const auto &[inputEnd, outputSize] : compressor.progress) {
-        if (outputSize > limit)
+    const std::size_t limit = std::min(size, maxInput);
+    // One pass over all of it tells roughly how much fits; the exact size of
+    // a shorter input can differ at its end, so it is checked.
+    Compressor estimate(data, limit, literalOnly);
+    estimate.trackProgress = true;
+    estimate.run();
+    std::size_t take = 0;
+    for (const auto &[inputEnd, outputSize] : estimate.progress) {
+        if (outputSize > room)
             break;
-        fits = inputEnd;
+        take = inputEnd;
     }
-    return fits;
+    for (;;) {
+        Compressor compressor(data, take, literalOnly);
+        Bytes out = compressor.run();
+        if (out.size() <= room || take == 0) {
+            const std::size_t literals =
+                compressor.fillWithLiterals(data + take, limit - take, room);
+            return {compressor.takeOutput(), take + literals};
+        }
+        take -= std::min<std::size_t>(take, 16);
+    }
 }
 
 } // namespace hlpc

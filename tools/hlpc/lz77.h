@@ -18,11 +18,19 @@ namespace hlpc {
 Bytes lz77Compress(const std::uint8_t *data, std::size_t size,
                    const std::vector<bool> *literalOnly = nullptr);
 
-// How many leading bytes compress into at most `limit` bytes, read from one
-// pass over all `size` bytes. Close, not exact: a match cut by the end of a
-// shorter input may code differently, so callers check the result.
-std::size_t lz77PrefixWithin(const std::uint8_t *data, std::size_t size,
-                             const std::vector<bool> *literalOnly, std::size_t limit);
+struct Lz77Block {
+    Bytes compressed;
+    std::size_t consumed = 0; // input bytes it holds
+};
+
+// Compresses as much of the input as fits into `room` bytes (and at most
+// `maxInput` bytes of it). The result fills the room to the last byte, or to
+// one byte short where only a new flag byte would fit: a decoder that reads
+// a whole block then meets no padding that it could take for data. Only when
+// `maxInput` is reached is the rest of the room left for zeros.
+Lz77Block lz77CompressBlock(const std::uint8_t *data, std::size_t size,
+                            const std::vector<bool> *literalOnly, std::size_t room,
+                            std::size_t maxInput);
 
 inline Bytes lz77Compress(const Bytes &data)
 {

@@ -216,19 +216,14 @@ TopicFile buildTopicFile(const HelpDocument &doc, const PhraseTable &phrases, bo
                                  positionBytes.begin() + long(start + size));
     };
     std::vector<std::size_t> blockStarts;
+    const auto compressBlock = [&](std::size_t start) {
+        const std::size_t size = std::min(dataPerBlock, stream.size() - start);
+        const auto mask = maskOf(start, size);
+        return lz77CompressBlock(stream.data() + start, size, &mask, room, dataPerBlock);
+    };
     for (std::size_t start = 0; start < stream.size();) {
-        std::size_t size = std::min(dataPerBlock, stream.size() - start);
-        if (lz77) {
-            const auto mask = maskOf(start, size);
-            size = std::max<std::size_t>(
-                1, lz77PrefixWithin(stream.data() + start, size, &mask, room));
-            while (size > 1) {
-                const auto cut = maskOf(start, size);
-                if (lz77Compress(stream.data() + start, size, &cut).size() <= room)
-                    break;
-                size -= std::min<std::size_t>(size - 1, 16);
-            }
-        }
+        const std::size_t size =
+            lz77 ? compressBlock(start).consumed : std::min(dataPerBlock, stream.size() - start);
         blockStarts.push_back(start);
         start += size;
     }
@@ -298,8 +293,10 @@ TopicFile buildTopicFile(const HelpDocument &doc, const PhraseTable &phrases, bo
         const std::size_t size = blockStarts[b + 1] - start;
         Bytes data;
         if (lz77) {
-            const auto mask = maskOf(start, size);
-            data = lz77Compress(stream.data() + start, size, &mask);
+            Lz77Block compressed = compressBlock(start);
+            if (compressed.consumed != size)
+                throw std::logic_error("topic block changed size");
+            data = std::move(compressed.compressed);
         } else {
             data.assign(stream.begin() + long(start), stream.begin() + long(start + size));
         }
