@@ -1,0 +1,119 @@
+#include "btree.h"
+
+#include <stdexcept>
+
+namespace hlpc {
+
+namespace {
+
+constexpr unsigned leafHeaderSize = 8;
+constexpr unsigned indexHeaderSize = 6;
+
+struct Page {
+    Bytes entries;
+    unsigned count = 0;
+    unsigned headerSize = 0;
+    int previous = -1; // leaves: previous leaf; index pages: first child
+    int next = -1;
+    Bytes firstKey;
+};
+
+Bytes pageBytes(const Page &page, unsigned pageSize)
+{
+    Bytes out;
+    putU16(out, unsigned(pageSize - page.headerSize - page.entries.size()));
+    putU16(out, page.count);
+    putU16(out, unsigned(page.previous) & 0xFFFF);
+    if (page.headerSize == leafHeaderSize)
+        putU16(out, unsigned(page.next) & 0xFFFF);
+    putBytes(out, page.entries);
+    out.resize(pageSize, 0);
+    return out;
+}
+
+} // namespace
+
+Bytes buildBTree(const std::vector<BTreeEntry> &entries, const BTreeLayout &layout)
+{
+    std::vector<Page> pages;
+    // Leaves, filled in order.
+    std::vector<int> level;
+    for (const BTreeEntry &entry : entries) {
+        const std::size_t size = entry.key.size() + entry.value.size();
+        if (size > layout.pageSize - leafHeaderSize)
+            throw std::length_error("B+ tree entry larger than a page");
+        if (level.empty() ||
+            pages.back().entries.size() + size > layout.pageSize - leafHeaderSize) {
+            Page page;
+            page.headerSize = leafHeaderSize;
+            page.firstKey = entry.key;
+            if (!level.empty()) {
+                page.previous = level.back();
+                pages.back().next = int(pages.size());
+            }
+            level.push_back(int(pages.size()));
+            pages.push_back(std::move(page));
+        }
+        Page &page = pages.back();
+        putBytes(page.entries, entry.key);
+        putBytes(page.entries, entry.value);
+        ++page.count;
+    }
+    if (level.empty()) {
+        Page page;
+        page.headerSize = leafHeaderSize;
+        level.push_back(0);
+        pages.push_back(std::move(page));
+    }
+    int levels = 1;
+    // Index pages: the first child goes into PreviousPage, every further
+    // child is listed with its first key.
+    while (level.size() > 1) {
+        std::vector<int> upper;
+        for (int child : level) {
+            const Bytes &key = pages[std::size_t(child)].firstKey;
+            const std::size_t size = key.size() + 2;
+            if (size > layout.pageSize - indexHeaderSize)
+                throw std::length_error("B+ tree key larger than a page");
+            const bool full = !upper.empty() && pages.back().entries.size() + size >
+                                                    layout.pageSize - indexHeaderSize;
+            if (upper.empty() || full) {
+                Page page;
+                page.headerSize = indexHeaderSize;
+                page.previous = child;
+                page.firstKey = key;
+                upper.push_back(int(pages.size()));
+                pages.push_back(std::move(page));
+                continue;
+            }
+            Page &page = pages.back();
+            putBytes(page.entries, key);
+            putU16(page.entries, unsigned(child));
+            ++page.count;
+        }
+        level = std::move(upper);
+        ++levels;
+    }
+    if (pages.size() > 0x7FFF)
+        throw std::length_error("B+ tree too large");
+
+    Bytes out;
+    putU16(out, 0x293B);
+    putU16(out, layout.flags);
+    putU16(out, layout.pageSize);
+    std::string structure = layout.structure;
+    structure.resize(16, '\0');
+    out.insert(out.end(), structure.begin(), structure.end());
+    putU16(out, 0);                             // MustBeZero
+    putU16(out, unsigned(pages.size() - 1));    // page splits while it grew
+    putU16(out, unsigned(level.front()));       // root page
+    putU16(out, 0xFFFF);                        // MustBeNegOne
+    putU16(out, unsigned(pages.size()));        // total pages
+    putU16(out, unsigned(levels));              // levels
+    putU32(out, std::uint32_t(entries.size())); // total entries
+    for (const Page &page : pages)
+        putBytes(out, pageBytes(page, layout.pageSize));
+    return out;
+}
+
+} // namespace hlpc
