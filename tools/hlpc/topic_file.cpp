@@ -1,6 +1,7 @@
 #include "topic_file.h"
 
 #include "lz77.h"
+#include "source_parser.h"
 
 #include <stdexcept>
 
@@ -83,8 +84,17 @@ private:
     Bytes m_commands;
 };
 
+// Keeps a record's sizes within the two-byte packed numbers.
+constexpr std::size_t maxParagraphLength = 16000;
+
 Record paragraphRecord(const Paragraph &paragraph, std::size_t topic)
 {
+    std::size_t length = 0;
+    for (const TextRun &run : paragraph.runs)
+        length += run.text.size();
+    if (length > maxParagraphLength)
+        throw SourceError(paragraph.line, "paragraph longer than " +
+                                              std::to_string(maxParagraphLength) + " characters");
     TextRecordBuilder builder;
     unsigned font = paragraph.runs.empty() ? 0 : fontFor(paragraph.runs.front());
     builder.command({FontChange, std::uint8_t(font), std::uint8_t(font >> 8)});
