@@ -68,28 +68,42 @@ Bytes buildBTree(const std::vector<BTreeEntry> &entries, const BTreeLayout &layo
     int levels = 1;
     // Index pages: the first child goes into PreviousPage, every further
     // child is listed with its first key.
+    const std::size_t indexRoom = layout.pageSize - indexHeaderSize;
     while (level.size() > 1) {
-        std::vector<int> upper;
-        for (int child : level) {
-            const Bytes &key = pages[std::size_t(child)].firstKey;
-            const std::size_t size = key.size() + 2;
-            if (size > layout.pageSize - indexHeaderSize)
+        // Runs of children, one per page, as many as fit.
+        std::vector<std::pair<std::size_t, std::size_t>> runs; // first, end
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const std::size_t size = pages[std::size_t(level[i])].firstKey.size() + 2;
+            if (size > indexRoom)
                 throw std::length_error("B+ tree key larger than a page");
-            const bool full = !upper.empty() && pages.back().entries.size() + size >
-                                                    layout.pageSize - indexHeaderSize;
-            if (upper.empty() || full) {
-                Page page;
-                page.headerSize = indexHeaderSize;
-                page.previous = child;
-                page.firstKey = key;
-                upper.push_back(int(pages.size()));
-                pages.push_back(std::move(page));
-                continue;
+            if (runs.empty() || used + size > indexRoom) {
+                runs.push_back({i, i + 1});
+                used = 0;
+            } else {
+                runs.back().second = i + 1;
+                used += size;
             }
-            Page &page = pages.back();
-            putBytes(page.entries, key);
-            putU16(page.entries, unsigned(child));
-            ++page.count;
+        }
+        // A last page with no entry (only PreviousPage) takes one child from
+        // the page before, which then has room to spare.
+        if (runs.size() > 1 && runs.back().second - runs.back().first == 1) {
+            --runs[runs.size() - 2].second;
+            --runs.back().first;
+        }
+        std::vector<int> upper;
+        for (const auto &[first, end] : runs) {
+            Page page;
+            page.headerSize = indexHeaderSize;
+            page.previous = level[first];
+            page.firstKey = pages[std::size_t(level[first])].firstKey;
+            for (std::size_t i = first + 1; i < end; ++i) {
+                putBytes(page.entries, pages[std::size_t(level[i])].firstKey);
+                putU16(page.entries, unsigned(level[i]));
+                ++page.count;
+            }
+            upper.push_back(int(pages.size()));
+            pages.push_back(std::move(page));
         }
         level = std::move(upper);
         ++levels;

@@ -17,6 +17,7 @@ struct TextRun {
 
 struct Paragraph {
     std::vector<TextRun> runs;
+    int line = 0; // where it starts in the source
 };
 
 struct Topic {

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     std::string error;
     const auto options = hlpc::parseOptions(argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "hlpc: %s\n%s", error.c_str(), hlpc::usageText(program).c_str());
+        std::fprintf(stderr, "hlpc: %s\nTry '%s --help'.\n", error.c_str(), program.c_str());
         return 1;
     }
     if (options->help) {

@@ -13,6 +13,8 @@ namespace hlpc {
 
 namespace {
 
+constexpr std::size_t maxTitleLength = 255;
+
 std::string trim(const std::string &text)
 {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -335,6 +337,9 @@ private:
             topic.number = std::uint32_t(value);
         }
         topic.title = toCp1251Text(title, number);
+        if (topic.title.size() > maxTitleLength)
+            throw SourceError(number, "title longer than " + std::to_string(maxTitleLength) +
+                                          " characters");
         m_names[key] = {m_doc.topics.size(), number};
         m_hashes[hash] = topic.name;
         m_doc.topics.push_back(std::move(topic));
@@ -358,6 +363,7 @@ private:
         }
         m_pending.clear();
         Paragraph paragraph = InlineParser(text, lines, m_jumps).parse();
+        paragraph.line = lines.front();
         if (!paragraph.runs.empty())
             m_doc.topics.back().paragraphs.push_back(std::move(paragraph));
     }

@@ -1,6 +1,7 @@
 #include "topic_file.h"
 
 #include "lz77.h"
+#include "source_parser.h"
 
 #include <stdexcept>
 
@@ -13,6 +14,7 @@ constexpr std::size_t blockHeaderSize = 12;
 constexpr std::size_t linkHeaderSize = 21;
 constexpr std::size_t compressedBlockData = 16384;
 constexpr std::uint32_t nowhere = 0xFFFFFFFF;
+constexpr std::size_t maxBlockCharacters = 0x7FFF;
 
 enum RecordType : std::uint8_t { TopicHeader = 0x02, Text = 0x20 };
 
@@ -82,8 +84,17 @@ private:
     Bytes m_commands;
 };
 
+// Keeps a record's sizes within the two-byte packed numbers.
+constexpr std::size_t maxParagraphLength = 16000;
+
 Record paragraphRecord(const Paragraph &paragraph, std::size_t topic)
 {
+    std::size_t length = 0;
+    for (const TextRun &run : paragraph.runs)
+        length += run.text.size();
+    if (length > maxParagraphLength)
+        throw SourceError(paragraph.line, "paragraph longer than " +
+                                              std::to_string(maxParagraphLength) + " characters");
     TextRecordBuilder builder;
     unsigned font = paragraph.runs.empty() ? 0 : fontFor(paragraph.runs.front());
     builder.command({FontChange, std::uint8_t(font), std::uint8_t(font >> 8)});
@@ -215,15 +226,31 @@ TopicFile buildTopicFile(const HelpDocument &doc, const PhraseTable &phrases, bo
         return std::vector<bool>(positionBytes.begin() + long(start),
                                  positionBytes.begin() + long(start + size));
     };
-    std::vector<std::size_t> blockStarts;
-    const auto compressBlock = [&](std::size_t start) {
-        const std::size_t size = std::min(dataPerBlock, stream.size() - start);
-        const auto mask = maskOf(start, size);
-        return lz77CompressBlock(stream.data() + start, size, &mask, room, dataPerBlock);
+    // A TOPICOFFSET counts a block's characters in 15 bits: with phrases
+    // the text can be far longer than the block's data, so a block ends
+    // before the record that would pass that count.
+    const auto blockLimit = [&](std::size_t start) {
+        const std::size_t limit = std::min(dataPerBlock, stream.size() - start);
+        std::size_t characters = 0;
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            if (links[i].start < start)
+                continue;
+            if (links[i].start >= start + limit)
+                break;
+            characters += records[i].textLength;
+            if (characters > maxBlockCharacters)
+                return std::max<std::size_t>(1, links[i].start - start);
+        }
+        return limit;
     };
+    const auto compressBlock = [&](std::size_t start) {
+        const std::size_t size = blockLimit(start);
+        const auto mask = maskOf(start, size);
+        return lz77CompressBlock(stream.data() + start, size, &mask, room, size);
+    };
+    std::vector<std::size_t> blockStarts;
     for (std::size_t start = 0; start < stream.size();) {
-        const std::size_t size =
-            lz77 ? compressBlock(start).consumed : std::min(dataPerBlock, stream.size() - start);
+        const std::size_t size = lz77 ? compressBlock(start).consumed : blockLimit(start);
         blockStarts.push_back(start);
         start += size;
     }
