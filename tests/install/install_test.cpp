@@ -99,8 +99,9 @@ private slots:
         QVERIFY2(!tool.isEmpty(), qPrintable(validator + " is missing: scripts/install-deps.sh"));
         const Outcome checked = runToEnd(tool, arguments << m_prefix.filePath(file));
         QVERIFY2(checked.exitCode == 0, checked.output.constData());
-        // desktop-file-validate passes with hints; none are wanted either.
-        QVERIFY2(!checked.output.contains("warning:"), checked.output.constData());
+        // desktop-file-validate succeeds despite warnings and hints; neither is wanted.
+        QVERIFY2(!checked.output.contains("warning:") && !checked.output.contains("hint:"),
+                 checked.output.constData());
     }
 
     // The files name one another: a rename in one must not leave the others
