@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh --target ortavix ortavix_icons
+./scripts/build.sh --target ortavix_installables
 rm -rf build/packages
 (cd build && cpack -G DEB -B packages >/dev/null)
 ls build/packages/ortavix_*.deb

@@ -183,7 +183,7 @@ private slots:
             QDir(m_dir.filePath("out")).entryList({"ortavix_*.deb"}, QDir::Files);
         QCOMPARE(packages.size(), 1);
         m_package = m_dir.filePath("out/" + packages.first());
-        const Outcome unpacked = runToEnd("dpkg-deb", {"-x", m_package, m_dir.filePath("root")});
+        const Outcome unpacked = runToEnd("dpkg", {"-x", m_package, m_dir.filePath("root")});
         QVERIFY2(unpacked.exitCode == 0, unpacked.output.constData());
     }
 
