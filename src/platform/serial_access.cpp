@@ -19,9 +19,9 @@ std::optional<QString> deniedDeviceGroup(const QString &device)
     };
     if (::stat(path.constData(), &node) != 0)
         return std::nullopt;
-    // Ask the system itself rather than judge the mode bits: ACLs, capabilities
-    // and groups joined since login all count. Non-blocking, so a modem line
-    // cannot hold the call; this runs only after Qt's open has failed.
+    // Ask the system rather than read the mode bits, which miss ACLs and
+    // capabilities. Non-blocking, so a modem line cannot hold the call; this
+    // runs only after Qt's open has failed.
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
