@@ -10,7 +10,8 @@ packages=(
   libjpeg62-turbo-dev libasound2-dev libbenchmark-dev libuemf-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
-  poppler-utils trayer xdotool
+  poppler-utils trayer xdotool openbox
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

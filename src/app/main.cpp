@@ -9,6 +9,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortavix"));
+    // Lets the desktop match the windows to the menu entry (icon, name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ortavix.Ortavix"));
     // Hidden windows must not keep the program alive once the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     installRussianTranslations(app);

@@ -4,6 +4,7 @@
 #include "platform/error_report.h"
 
 #include "device/polling_link.h"
+#include "device/port_list.h"
 #include "platform/app_error.h"
 #include "platform/colors.h"
 #include "platform/platform_services.h"
@@ -95,16 +96,15 @@ void TForm2::showBackColour(const QColor &colour)
 void TForm2::Button1Click()
 {
     m_link.SwitchOffAndClose();
-    QStringList names;
+    QList<SerialPortEntry> ports;
     try {
-        names = m_platform.serial->portNames();
+        ports = m_platform.serial->ports();
     } catch (const AppError &) {
         throw AppError(QStringLiteral("Ошибка обращения к системному реестру"));
     }
-    ComboBox1->clear();
-    ComboBox1->addItems(names);
-    ComboBox1->setCurrentIndex(names.isEmpty() ? -1 : 0);
-    if (names.isEmpty())
+    showPorts(*ComboBox1, ports);
+    ComboBox1->setCurrentIndex(ports.isEmpty() ? -1 : 0);
+    if (ports.isEmpty())
         ComboBox1->setEditText(QString());
     ComboBox2->setCurrentIndex(SpeedOnStart);
     Button2->setEnabled(true);

@@ -2,11 +2,11 @@
 
 #include "platform/app_error.h"
 #include "platform/modem_lines.h"
+#include "platform/serial_access.h"
 #include "platform/serial_errors.h"
 #include "platform/serial_port_names.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QTimer>
@@ -15,10 +15,8 @@
 #include <QThread>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -28,17 +26,6 @@ struct Scope {
     int &depth;
 };
 
-// Whether the system refuses this user the device itself, as opposed to the
-// device being held by someone.
-bool accessDenied(const QString &device)
-{
-#ifdef Q_OS_UNIX
-    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES;
-#else
-    Q_UNUSED(device);
-    return false;
-#endif
-}
 // Bytes the driver still holds for sending (the UART's queue, not Qt's).
 int driverOutputQueue(QSerialPort &port)
 {
@@ -97,9 +84,10 @@ void QtSerialService::open(const QString &name, int baudRate)
         const QSerialPort::SerialPortError error = m_port->error();
         const QString systemText = m_port->errorString();
         m_port->clearError();
-        throw AppError(serialerror::openFailureText(error, device, systemText,
-                                                    error == QSerialPort::PermissionError &&
-                                                        accessDenied(device)));
+        // Qt reports a lock held elsewhere and a refused device alike.
+        const std::optional<QString> deniedGroup =
+            error == QSerialPort::PermissionError ? deniedDeviceGroup(device) : std::nullopt;
+        throw AppError(serialerror::openFailureText(error, device, systemText, deniedGroup));
     }
     ++m_session;
 
@@ -206,12 +194,15 @@ void QtSerialService::discardInput()
     m_port->clearError();
 }
 
-QStringList QtSerialService::portNames() const
+QList<SerialPortEntry> QtSerialService::ports() const
 {
-    QStringList names;
+    // Qt finds serial ports through udev or sysfs: on-board UARTs that are
+    // really there, USB adapters (ttyUSB, ttyACM) with the name the system
+    // gives the adapter, where it gives one.
+    QList<SerialPortEntry> ports;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        names.append(info.portName());
-    return sortPortNames(names);
+        ports.append({info.portName(), info.description()});
+    return sortPorts(ports);
 }
 
 void QtSerialService::onError(QSerialPort::SerialPortError error)

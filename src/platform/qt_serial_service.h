@@ -25,7 +25,7 @@ public:
     qint64 bytesWaiting() const override;
     QByteArray read(qint64 maxBytes) override;
     void discardInput() override;
-    QStringList portNames() const override;
+    QList<SerialPortEntry> ports() const override;
 
 private:
     void onError(QSerialPort::SerialPortError error);

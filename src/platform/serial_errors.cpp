@@ -12,15 +12,12 @@ QString withCause(const QString &text, const QString &cause, const QString &syst
 } // namespace
 
 QString openFailureText(QSerialPort::SerialPortError error, const QString &device,
-                        const QString &systemText, bool accessDenied)
+                        const QString &systemText, const std::optional<QString> &deniedGroup)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError: return noSuchPort();
     case QSerialPort::PermissionError:
-        if (accessDenied)
-            return withCause(portInUse(), QStringLiteral("нет прав на доступ к ") + device,
-                             systemText);
-        return portInUse();
+        return deniedGroup ? noAccess(device, *deniedGroup) : portInUse();
     case QSerialPort::UnsupportedOperationError:
         // Not a terminal at all, or a driver that refuses the speed.
         return withCause(noSuchPort(),

@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 #include <QString>
+#include <optional>
 
 // Texts of failing port calls, as the user sees them.
 namespace serialerror {
@@ -22,10 +23,18 @@ inline QString readFailed()
     return QStringLiteral("Ошибка чтения из порта");
 }
 
+// A device this user may not open: what to do about it.
+inline QString noAccess(const QString &device, const QString &group)
+{
+    return QStringLiteral("Нет доступа к порту %1: пользователь должен входить в группу %2")
+        .arg(device, group);
+}
+
 // The text for a failed open. Qt's lock and a busy device both say
-// PermissionError; accessDenied tells the case where the user may not use the
-// device at all, which deserves to be said plainly. Causes that fit neither
-// text keep the nearest one and add what the system said.
+// PermissionError; deniedGroup, the device's group, tells the case where the
+// user may not use the device at all, which deserves to be said plainly.
+// Causes that fit neither text keep the nearest one and add what the system
+// said.
 QString openFailureText(QSerialPort::SerialPortError error, const QString &device,
-                        const QString &systemText, bool accessDenied);
+                        const QString &systemText, const std::optional<QString> &deniedGroup);
 } // namespace serialerror

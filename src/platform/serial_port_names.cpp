@@ -33,12 +33,17 @@ QString serialDevicePath(const QString &name)
 #endif
 }
 
-QStringList sortPortNames(QStringList names)
+QList<SerialPortEntry> sortPorts(QList<SerialPortEntry> ports)
 {
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int byText = QString::compare(a, b, Qt::CaseInsensitive);
-        return byText != 0 ? byText < 0 : a < b;
-    });
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
+    std::stable_sort(ports.begin(), ports.end(),
+                     [](const SerialPortEntry &a, const SerialPortEntry &b) {
+                         const int byText = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+                         return byText != 0 ? byText < 0 : a.name < b.name;
+                     });
+    ports.erase(std::unique(ports.begin(), ports.end(),
+                            [](const SerialPortEntry &a, const SerialPortEntry &b) {
+                                return a.name == b.name;
+                            }),
+                ports.end());
+    return ports;
 }

@@ -1,9 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+// A serial port present on the system.
+struct SerialPortEntry {
+    QString name;        // what open() accepts
+    QString description; // what the system calls the device ("FT232R USB UART"), or empty
+    bool operator==(const SerialPortEntry &) const = default;
+};
 
 // Modem status lines the box's link watches.
 enum class ModemLine { Cts, Dsr, Rlsd };
@@ -32,9 +40,9 @@ public:
     // "Ошибка чтения из порта" on failure and on a closed port.
     virtual QByteArray read(qint64 maxBytes) = 0;
     virtual void discardInput() = 0;
-    // The serial ports present, sorted as text; each is a name open() accepts.
+    // The serial ports present, sorted by name as text.
     // May raise AppError where the system cannot list its ports.
-    virtual QStringList portNames() const = 0;
+    virtual QList<SerialPortEntry> ports() const = 0;
 
 signals:
     void bytesReceived(qint64 waiting); // new bytes arrived; waiting = all unread bytes

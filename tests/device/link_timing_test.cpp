@@ -71,7 +71,7 @@ public:
     qint64 bytesWaiting() const override { return m_inner.bytesWaiting(); }
     QByteArray read(qint64 maxBytes) override { return m_inner.read(maxBytes); }
     void discardInput() override { m_inner.discardInput(); }
-    QStringList portNames() const override { return m_inner.portNames(); }
+    QList<SerialPortEntry> ports() const override { return m_inner.ports(); }
 
 private:
     SerialService &m_inner;

@@ -1,9 +1,11 @@
 #include "app/tform1.h"
+#include "device/port_list.h"
 #include "device/tform2.h"
 #include "support/fake_serial_service.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +15,17 @@
 #include <QToolButton>
 
 namespace {
-void listPorts(TestProgram &t, QStringList ports)
+void listPortEntries(TestProgram &t, QList<SerialPortEntry> ports)
 {
-    t.fakePort->ports = std::move(ports);
+    t.fakePort->present = std::move(ports);
     QTest::mouseClick(t.form2().Button1, Qt::LeftButton);
+}
+void listPorts(TestProgram &t, const QStringList &names)
+{
+    QList<SerialPortEntry> ports;
+    for (const QString &name : names)
+        ports.append({name, QString()});
+    listPortEntries(t, ports);
 }
 } // namespace
 
@@ -100,6 +109,27 @@ private slots:
         QCOMPARE(f.Button1->text(), QString("Опрос портов"));
         QVERIFY(f.Button2->isEnabled());
         QVERIFY(!f.Button3->isEnabled());
+    }
+
+    void listShowsWhatTheSystemCallsTheDevice()
+    {
+        TestProgram t;
+        TForm2 &f = t.form2();
+        listPortEntries(t, {{"ttyUSB0", "FT232R USB UART"}, {"ttyS0", ""}});
+        auto shown = [&](int row) {
+            return PortListDelegate::shownText(f.ComboBox1->model()->index(row, 0));
+        };
+        QCOMPARE(shown(0), QString("ttyS0"));
+        QCOMPARE(shown(1), QString("ttyUSB0 — FT232R USB UART"));
+        QVERIFY(qobject_cast<PortListDelegate *>(f.ComboBox1->itemDelegate()));
+        // Picking the adapter puts its bare name in the box, and that is opened.
+        f.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(f.ComboBox1->currentText(), QString("ttyUSB0"));
+        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        QCOMPARE(t.fakePort->openedName, QString("ttyUSB0"));
+        // The open list is wide enough for the description.
+        QVERIFY(f.ComboBox1->view()->minimumWidth() >
+                f.ComboBox1->view()->fontMetrics().horizontalAdvance(shown(1)));
     }
 
     void openFailureKeepsTheListedState()

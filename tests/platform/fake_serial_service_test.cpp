@@ -94,7 +94,7 @@ private slots:
     {
         QFETCH(Call, call);
         FakeSerialService port;
-        port.ports = {"ttyS2", "ttyS10"};
+        port.present = {{"ttyS2", ""}, {"ttyS10", ""}};
         const QString text = QStringLiteral("Порт занят другой программой");
         std::function<void()> act;
         switch (call) {
@@ -115,7 +115,9 @@ private slots:
             break;
         case Call::PortList:
             port.failNextPortList(text);
-            act = [&] { QCOMPARE(port.portNames(), (QStringList{"ttyS10", "ttyS2"})); };
+            act = [&] {
+                QCOMPARE(port.ports(), (QList<SerialPortEntry>{{"ttyS10", ""}, {"ttyS2", ""}}));
+            };
             break;
         }
         const bool wasOpen = port.isOpen();

@@ -8,10 +8,18 @@
 #include "support/test_registry.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 template <class Call> QString raisedText(Call &&call)
@@ -90,7 +98,14 @@ private slots:
     {
         QFETCH(QStringList, names);
         QFETCH(QStringList, sorted);
-        QCOMPARE(sortPortNames(names), sorted);
+        // Each description must stay with its name.
+        auto entries = [](const QStringList &names) {
+            QList<SerialPortEntry> ports;
+            for (const QString &name : names)
+                ports.append({name, "about " + name});
+            return ports;
+        };
+        QCOMPARE(sortPorts(entries(names)), entries(sorted));
     }
 
     void openFailure_data()
@@ -98,33 +113,33 @@ private slots:
         QTest::addColumn<QSerialPort::SerialPortError>("error");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("systemText");
-        QTest::addColumn<bool>("accessDenied");
+        QTest::addColumn<QString>("deniedGroup"); // empty: not refused
         QTest::addColumn<QString>("text");
         // clang-format off
         QTest::newRow("missing") << QSerialPort::DeviceNotFoundError << "/dev/ttyS7"
-                                 << "No such file or directory" << false
+                                 << "No such file or directory" << ""
                                  << "Попытка открыть несуществующий COM-порт";
         QTest::newRow("locked") << QSerialPort::PermissionError << "/dev/ttyUSB0"
-                                << "Permission error while locking the device" << false
+                                << "Permission error while locking the device" << ""
                                 << "Порт занят другой программой";
         QTest::newRow("busy") << QSerialPort::PermissionError << "/dev/ttyS0"
-                              << "Device or resource busy" << false
+                              << "Device or resource busy" << ""
                               << "Порт занят другой программой";
         QTest::newRow("no access") << QSerialPort::PermissionError << "/dev/ttyS1"
-                                   << "Permission denied" << true
-                                   << "Порт занят другой программой: нет прав на доступ к "
-                                      "/dev/ttyS1 (Permission denied)";
+                                   << "Permission denied" << "dialout"
+                                   << "Нет доступа к порту /dev/ttyS1: пользователь должен "
+                                      "входить в группу dialout";
         QTest::newRow("not a terminal")
             << QSerialPort::UnsupportedOperationError << "/dev/null"
-            << "Inappropriate ioctl for device" << false
+            << "Inappropriate ioctl for device" << ""
             << "Попытка открыть несуществующий COM-порт: /dev/null не принимает настройки "
                "последовательного порта (Inappropriate ioctl for device)";
         QTest::newRow("no UART behind the node")
-            << QSerialPort::ResourceError << "/dev/ttyS3" << "Input/output error" << false
+            << QSerialPort::ResourceError << "/dev/ttyS3" << "Input/output error" << ""
             << "Попытка открыть несуществующий COM-порт: не удалось открыть /dev/ttyS3 "
                "(Input/output error)";
         QTest::newRow("unknown, no system text")
-            << QSerialPort::UnknownError << "/dev/ttyS3" << "" << false
+            << QSerialPort::UnknownError << "/dev/ttyS3" << "" << ""
             << "Попытка открыть несуществующий COM-порт: не удалось открыть /dev/ttyS3";
         // clang-format on
     }
@@ -133,9 +148,11 @@ private slots:
         QFETCH(QSerialPort::SerialPortError, error);
         QFETCH(QString, device);
         QFETCH(QString, systemText);
-        QFETCH(bool, accessDenied);
+        QFETCH(QString, deniedGroup);
         QFETCH(QString, text);
-        QCOMPARE(serialerror::openFailureText(error, device, systemText, accessDenied), text);
+        const std::optional<QString> group =
+            deniedGroup.isEmpty() ? std::nullopt : std::optional(deniedGroup);
+        QCOMPARE(serialerror::openFailureText(error, device, systemText, group), text);
     }
 
     void lineChanges_data()
@@ -178,6 +195,9 @@ class QtSerialServiceTest : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+    // Set for the unprivileged run of refusedDeviceNamesItsGroup.
+    static constexpr char kRefusedNode[] = "ORTAVIX_TEST_REFUSED_NODE";
+    static constexpr char kRefusedText[] = "ORTAVIX_TEST_REFUSED_TEXT";
 
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
@@ -213,6 +233,96 @@ private slots:
         else
             QVERIFY2(raised.startsWith(text), qPrintable(raised));
         QVERIFY(!port.isOpen());
+    }
+
+    // A name the user typed that is no listed port: a pseudo-terminal, or the
+    // stable link udev makes for an adapter (/dev/serial/by-id/...).
+    void typedPathsOpen_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        // clang-format off
+        QTest::newRow("pseudo-terminal") << false;
+        QTest::newRow("link to the device") << true;
+        // clang-format on
+    }
+    void typedPathsOpen()
+    {
+        QFETCH(bool, throughLink);
+        PseudoTerminal pty;
+        QVERIFY(pty.isValid());
+        QString name = pty.slavePath();
+        if (throughLink) {
+            name = m_dir.filePath("usb-FTDI_FT232R_USB_UART_A10K1BX4-if00-port0");
+            QVERIFY(QFile::link(pty.slavePath(), name));
+        }
+        QtSerialService port;
+        port.open(name, 9600);
+        port.write("1");
+        QCOMPARE(pty.read(1), QByteArray("1"));
+    }
+
+    // A device the user may not open says so and names the group to join,
+    // the group the device really has. Making the node and handing it to
+    // someone else needs root; the open runs again as an unprivileged user.
+    void refusedDeviceNamesItsGroup()
+    {
+        const QString childNode = qEnvironmentVariable(kRefusedNode);
+        if (!childNode.isEmpty()) {
+            QtSerialService port;
+            QCOMPARE(raisedText([&] { port.open(childNode, 9600); }),
+                     qEnvironmentVariable(kRefusedText));
+            QVERIFY(!port.isOpen());
+            return;
+        }
+        if (::geteuid() != 0)
+            QSKIP("making a device node owned by another user needs root");
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("no setpriv to run the open as another user");
+        // Owned by one user and group, opened by another user outside that group.
+        const struct passwd *found = ::getpwnam("daemon");
+        const struct group *group = ::getgrnam("uucp");
+        if (!found || !group)
+            QSKIP("the user daemon and the group uucp are needed");
+        const uid_t ownerUid = found->pw_uid;
+        const gid_t groupGid = group->gr_gid;
+        const QString groupName = QString::fromLocal8Bit(group->gr_name);
+        found = ::getpwnam("nobody");
+        if (!found)
+            QSKIP("the user nobody is needed");
+        const uid_t userUid = found->pw_uid;
+        const gid_t userGid = found->pw_gid;
+
+        // The node is /dev/null's, so nothing happens should it open after all.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+        const QString node = dir.filePath("ttyUSB7");
+        const QByteArray nodePath = QFile::encodeName(node);
+        if (::mknod(nodePath.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP(qPrintable("cannot make a device node here: " + qt_error_string(errno)));
+        QCOMPARE(::chown(nodePath.constData(), ownerUid, groupGid), 0);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRefusedNode, node);
+        env.insert(kRefusedText, "Нет доступа к порту " + node +
+                                     ": пользователь должен входить в группу " + groupName);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv,
+                    {"--reuid=" + QString::number(userUid), "--regid=" + QString::number(userGid),
+                     "--clear-groups", "--", QCoreApplication::applicationFilePath(),
+                     "QtSerialServiceTest", "refusedDeviceNamesItsGroup"});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        // The child really ran the check rather than skipping it.
+        QVERIFY2(output.contains("PASS   : QtSerialServiceTest::refusedDeviceNamesItsGroup"),
+                 output.constData());
     }
 
     void portHeldElsewhereIsInUse()
@@ -474,10 +584,10 @@ private slots:
     void listedNamesAreSortedDevicesThatExist()
     {
         QtSerialService port;
-        const QStringList names = port.portNames();
-        QCOMPARE(sortPortNames(names), names);
-        for (const QString &name : names)
-            QVERIFY2(QFile::exists(serialDevicePath(name)), qPrintable(name));
+        const QList<SerialPortEntry> ports = port.ports();
+        QCOMPARE(sortPorts(ports), ports);
+        for (const SerialPortEntry &p : ports)
+            QVERIFY2(QFile::exists(serialDevicePath(p.name)), qPrintable(p.name));
     }
 };
 

@@ -56,10 +56,10 @@ QByteArray FakeSerialService::read(qint64 maxBytes)
     return out;
 }
 
-QStringList FakeSerialService::portNames() const
+QList<SerialPortEntry> FakeSerialService::ports() const
 {
     raiseIfSet(m_failPortList);
-    return sortPortNames(ports);
+    return sortPorts(present);
 }
 
 void FakeSerialService::receive(const QByteArray &bytes)

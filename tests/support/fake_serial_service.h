@@ -21,7 +21,7 @@ public:
     qint64 bytesWaiting() const override { return m_input.size(); }
     QByteArray read(qint64 maxBytes) override;
     void discardInput() override { m_input.clear(); }
-    QStringList portNames() const override;
+    QList<SerialPortEntry> ports() const override;
 
     // The far end sends: the bytes join the unread input and bytesReceived is
     // emitted at once. Bytes sent to a closed port are lost, as on a wire.
@@ -45,8 +45,8 @@ public:
     int closeCount = 0;       // closes of an open port
     QList<QByteArray> writes; // every successful write, one entry each
     QByteArray written;       // the same bytes run together
-    // What portNames() lists (it returns them sorted, as the real one does).
-    QStringList ports;
+    // What ports() lists (it returns them sorted, as the real one does).
+    QList<SerialPortEntry> present;
 
 signals:
     // After every successful write, for a test that plays the box's side.
