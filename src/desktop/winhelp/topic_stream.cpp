@@ -78,7 +78,9 @@ void TopicStream::forEachLink(const std::function<void(const TopicLink &)> &visi
     quint32 position = BlockHeaderSize;
     while (true) {
         const Place place = placeOf(position);
-        ByteReader header(read(place, LinkHeaderSize), QStringLiteral("запись |TOPIC"));
+        // The reader only views its bytes: they must outlive it.
+        const QByteArray headerBytes = read(place, LinkHeaderSize);
+        ByteReader header(headerBytes, QStringLiteral("запись |TOPIC"));
         const quint32 blockSize = header.u32();
         const quint32 dataLen2 = header.u32();
         header.skip(4); // previous link
