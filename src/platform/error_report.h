@@ -41,12 +41,12 @@ void runGuarded(ErrorReport &report, const std::function<void()> &handler);
 // signal's arguments or none.
 template <class F> auto guarded(ErrorReport &report, F f)
 {
+    // The choice is made outside the inner lambda: clang checks the discarded
+    // branch of an if constexpr inside a non-generic lambda.
     return [&report, f = std::move(f)](auto &&...args) {
-        runGuarded(report, [&] {
-            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                f(args...);
-            else
-                f();
-        });
+        if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
+            runGuarded(report, [&] { f(args...); });
+        else
+            runGuarded(report, [&] { f(); });
     };
 }
