@@ -30,7 +30,10 @@ bool DetailFile::load(const QString &path, QString &error)
     if (!openRegularFile(file, QIODevice::ReadOnly, error))
         return false;
     // Read into a kept buffer: a fresh 7 MB allocation every half second
-    // would cost more than the read.
+    // would cost more than the read. A new day's file starts small: the last
+    // day's buffer goes.
+    if (path != m_path)
+        m_readBuffer = QByteArray();
     const qint64 size = file.size();
     m_readBuffer.resize(size);
     qint64 got = 0;
