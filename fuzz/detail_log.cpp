@@ -31,12 +31,12 @@ QStringList linesOf(const QByteArray &bytes)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::startApplication(argc, argv, false);
-    fuzz::workingDirectory();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const fuzz::InWorkingDirectory here;
     const QString path = detailFileName(Day);
     const QByteArray bytes = fuzz::bytesOf(data, size);
     FUZZ_CHECK(fuzz::writeFile(path, bytes));

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 // What every target shares: an application object made once (a GUI one
 // where fonts are drawn), a private working directory, and a check that
@@ -22,29 +21,39 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// Made once; argc and argv must outlive the application.
+// Made once and never destroyed: at exit Qt's own globals may already be
+// gone. argc and argv must outlive it.
 inline void startApplication(int *argc, char ***argv, bool gui)
 {
-    static std::unique_ptr<QCoreApplication> app;
+    static QCoreApplication *app = nullptr;
     if (app)
         return;
     if (gui) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(*argc, *argv);
+        app = new QGuiApplication(*argc, *argv);
     } else {
-        app = std::make_unique<QCoreApplication>(*argc, *argv);
+        app = new QCoreApplication(*argc, *argv);
     }
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
-// A directory of our own to work in, removed at exit.
-inline QString workingDirectory()
+// Runs in a directory of our own (removed at exit) for as long as it lives,
+// then goes back: libFuzzer writes its finds by paths relative to where it
+// was started.
+class InWorkingDirectory
 {
-    static QTemporaryDir dir;
-    static const bool entered = QDir::setCurrent(dir.path());
-    (void)entered;
-    return dir.path();
-}
+public:
+    InWorkingDirectory() : m_old(QDir::currentPath()) { QDir::setCurrent(directory().path()); }
+    ~InWorkingDirectory() { QDir::setCurrent(m_old); }
+
+private:
+    static QTemporaryDir &directory()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
+    QString m_old;
+};
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {

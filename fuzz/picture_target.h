@@ -11,11 +11,11 @@
     extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)                                   \
     {                                                                                              \
         fuzz::startApplication(argc, argv, true);                                                  \
-        fuzz::workingDirectory();                                                                  \
         return 0;                                                                                  \
     }                                                                                              \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)                        \
     {                                                                                              \
+        const fuzz::InWorkingDirectory here;                                                       \
         const QString name = QStringLiteral("picture." suffix);                                    \
         FUZZ_CHECK(fuzz::writeFile(name, fuzz::bytesOf(data, size)));                              \
         try {                                                                                      \

@@ -11,12 +11,12 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::startApplication(argc, argv, false);
-    fuzz::workingDirectory();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const fuzz::InWorkingDirectory here;
     const QByteArray bytes = fuzz::bytesOf(data, size);
     FUZZ_CHECK(fuzz::writeFile(SettingsFileName, bytes));
     const std::optional<SettingsRecord> record = ReadSettingsRecord();
