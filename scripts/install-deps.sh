@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and benchmarks need,
+# Installs the Debian packages the program, its tests, benchmarks and the
+# sanitizer build (clang with ASan, UBSan and libFuzzer, llvm-symbolizer) need,
 # skipping those already present. Works as root or through sudo.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   xvfb xauth imagemagick
   poppler-utils trayer xdotool openbox
   desktop-file-utils appstream dpkg-dev file
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "device/tform2.h"
 #include "recording/detail_log.h"
 #include "recording/tform4.h"
+#include "settings/settings_file.h"
 #include "settings/settings_section.h"
 #include "settings/tform3.h"
 #include "settings/tform6.h"
@@ -58,11 +59,13 @@ void Program::start()
     colourViews.clear();
     settingsSections.clear();
     indicators = {};
+    RemoveStaleSettingsTemporaries();
     TForm1 *main = forms.form1 = add(std::make_unique<TForm1>(*this));
     ErrorReport &errors = *platform.errors;
     link = std::make_unique<PollingLink>(state, *platform.serial, *main->Timer1, *main->Timer2,
                                          errors);
     detailLog = std::make_unique<DetailLog>(state, main->logControls(), *platform.clock, errors);
+    detailLog->removeStaleTemporaries();
     main->attachEngine(*link, *detailLog);
 
     forms.form2 = add(std::make_unique<TForm2>(state, platform, *link));

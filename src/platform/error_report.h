@@ -37,16 +37,22 @@ private:
 // exception ever crosses the event loop.
 void runGuarded(ErrorReport &report, const std::function<void()> &handler);
 
+// Calls f with the arguments, or with none when it takes none. The choice is
+// made in a function template: clang checks the discarded branch of an
+// if constexpr when it lies in a lambda.
+template <class F, class... Args> void callWithOrWithout(const F &f, Args &...args)
+{
+    if constexpr (std::is_invocable_v<const F &, Args &...>)
+        f(args...);
+    else
+        f();
+}
+
 // A slot that runs f guarded; for QObject::connect. f takes either the
 // signal's arguments or none.
 template <class F> auto guarded(ErrorReport &report, F f)
 {
     return [&report, f = std::move(f)](auto &&...args) {
-        runGuarded(report, [&] {
-            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                f(args...);
-            else
-                f();
-        });
+        runGuarded(report, [&] { callWithOrWithout(f, args...); });
     };
 }

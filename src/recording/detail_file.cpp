@@ -1,5 +1,6 @@
 #include "recording/detail_file.h"
 
+#include "platform/regular_file.h"
 #include "recording/cp1251_lines.h"
 
 #include <QFile>
@@ -15,11 +16,7 @@ bool DetailFile::createEmpty(const QString &path, QString &error)
 {
     QFile file(path);
     // Append never cuts a file that appeared since the caller looked.
-    if (!file.open(QIODevice::Append)) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return openRegularFile(file, QIODevice::Append, error);
 }
 
 bool DetailFile::listUntouched() const
@@ -30,12 +27,13 @@ bool DetailFile::listUntouched() const
 bool DetailFile::load(const QString &path, QString &error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    if (!openRegularFile(file, QIODevice::ReadOnly, error))
         return false;
-    }
     // Read into a kept buffer: a fresh 7 MB allocation every half second
-    // would cost more than the read.
+    // would cost more than the read. A new day's file starts small: the last
+    // day's buffer goes.
+    if (path != m_path)
+        m_readBuffer = QByteArray();
     const qint64 size = file.size();
     m_readBuffer.resize(size);
     qint64 got = 0;
@@ -116,6 +114,9 @@ bool DetailFile::save(QString &error)
     m_unsaved = false;
     if (m_bytes.constData() == m_fileBytes.constData() || m_bytes == m_fileBytes)
         return true;
+    // Never put a file in place of a FIFO, socket or device.
+    if (!replaceableAsFile(m_path, error))
+        return false;
     // Unbuffered, and every byte accounted for before the commit: a buffered
     // QSaveFile whose final flush fails (disk full) still renames the cut
     // temporary file over the old one.

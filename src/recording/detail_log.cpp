@@ -5,6 +5,7 @@
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "platform/regional_settings.h"
+#include "platform/stale_temporaries.h"
 #include "recording/detail_log_controls.h"
 #include "recording/detail_log_text.h"
 
@@ -27,6 +28,11 @@ QString DetailLog::pathFor(const QDate &date) const
 QString DetailLog::todaysPath() const
 {
     return pathFor(m_clock.now().date());
+}
+
+void DetailLog::removeStaleTemporaries() const
+{
+    removeStaleSaveTemporaries(m_directory, detailFileNamePattern());
 }
 
 void DetailLog::fileFailed(const QString &path, const QString &what, const QString &error)

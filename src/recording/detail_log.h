@@ -32,6 +32,9 @@ public:
     // The recording switch was clicked: on becomes off and off becomes on.
     void Panel4Click();
 
+    // Removes what rewrites killed halfway left beside the day files.
+    void removeStaleTemporaries() const;
+
     // Today's file as the clock says now.
     QString todaysPath() const;
 

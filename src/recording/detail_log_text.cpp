@@ -20,6 +20,11 @@ QString detailFileName(const QDate &date)
         .arg(twoDigits(date.month()), twoDigits(date.day()), twoDigits(date.year() % 100));
 }
 
+QString detailFileNamePattern()
+{
+    return QStringLiteral("Детализация_\\d\\d\\.\\d\\d\\.\\d\\d\\.txt");
+}
+
 QStringList detailHeaderLines(const QDate &date)
 {
     const QString rule = tildes(9) + QLatin1Char('|') + tildes(67);

@@ -10,6 +10,8 @@
 
 // "Детализация_12.31.07.txt" for 31 December 2007 (month first).
 QString detailFileName(const QDate &date);
+// A regular expression matching every day's file name.
+QString detailFileNamePattern();
 
 // The seven lines of a fresh file: the six header lines for the date and the
 // first separator.

@@ -204,7 +204,8 @@ void EmfPlayer::text(const Record &r, bool wide)
     if (wide) {
         // Copied, not cast: the offset need not be even.
         s.resize(t.nChars);
-        std::memcpy(s.data(), raw.data(), size_t(raw.size()));
+        if (!raw.isEmpty()) // an empty view's data may be null
+            std::memcpy(s.data(), raw.data(), size_t(raw.size()));
     } else
         s = decodeAnsiText(raw, c.dc.font.charset);
     QList<double> advances;

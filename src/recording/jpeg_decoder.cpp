@@ -29,6 +29,10 @@ extern "C" void onWarning(j_common_ptr info, int level)
         onError(info);
 }
 
+// The same bound Qt's own readers keep to: a few header bytes must not make
+// us allocate gigabytes.
+constexpr qint64 MaxImageBytes = 128 * 1024 * 1024;
+
 // Adobe's CMYK is stored inverted; libjpeg hands it over as it is stored.
 QRgb cmykToRgb(const JSAMPLE *p, bool inverted)
 {
@@ -67,6 +71,14 @@ QImage decodeJpeg(const QByteArray &bytes, QString *error)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (qint64(info.image_width) * info.image_height * 4 > MaxImageBytes) {
+        jpeg_destroy_decompress(&info);
+        delete result;
+        delete row;
+        if (error)
+            *error = QStringLiteral("picture too large");
+        return {};
+    }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);

@@ -1,10 +1,13 @@
 #include "settings/settings_file.h"
 
 #include "platform/app_error.h"
+#include "platform/regular_file.h"
+#include "platform/stale_temporaries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -31,8 +34,9 @@ std::optional<SettingsRecord> ReadSettingsRecord()
     if (!QFileInfo::exists(SettingsFileName))
         return std::nullopt;
     QFile file(SettingsFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        cannotOpen(file.errorString());
+    QString error;
+    if (!openRegularFile(file, QIODevice::ReadOnly, error))
+        cannotOpen(error);
     QByteArray bytes(SettingsRecord::Size, '\0');
     qint64 got = 0;
     while (got < SettingsRecord::Size) {
@@ -49,6 +53,11 @@ std::optional<SettingsRecord> ReadSettingsRecord()
 void WriteSettingsRecord(const SettingsRecord &record)
 {
     const QByteArray bytes = record.encode();
+    // A save renames its new file over the name, which would put a file in
+    // place of a FIFO, socket or device; a link is followed to its file.
+    QString error;
+    if (!replaceableAsFile(SettingsFileName, error))
+        cannotCreate(error);
     QSaveFile file(SettingsFileName);
     // Unbuffered, so that a short write shows here: a buffered QSaveFile
     // learns of it only in commit(), which then renames a cut file into place.
@@ -67,4 +76,9 @@ void WriteSettingsRecord(const SettingsRecord &record)
     }
     if (!file.commit())
         cannotCreate(file.errorString());
+}
+
+void RemoveStaleSettingsTemporaries()
+{
+    removeStaleSaveTemporaries(QString(), QRegularExpression::escape(SettingsFileName));
 }

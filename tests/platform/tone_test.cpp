@@ -23,7 +23,8 @@ QVector<qint16> readSamples(const QString &path)
         return {};
     const QByteArray bytes = file.readAll();
     QVector<qint16> samples(bytes.size() / qsizetype(sizeof(qint16)));
-    std::memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * sizeof(qint16));
+    if (!samples.isEmpty()) // an empty vector's data may be null
+        std::memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * sizeof(qint16));
     return samples;
 }
 

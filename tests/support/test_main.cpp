@@ -17,6 +17,15 @@ std::vector<Registered> &registry()
     static std::vector<Registered> r;
     return r;
 }
+struct Child {
+    const char *name;
+    int (*run)(int argc, char **argv);
+};
+std::vector<Child> &children()
+{
+    static std::vector<Child> c;
+    return c;
+}
 } // namespace
 
 int testregistry::add(const char *name, std::function<QObject *()> make)
@@ -25,9 +34,23 @@ int testregistry::add(const char *name, std::function<QObject *()> make)
     return int(registry().size());
 }
 
+int testregistry::addChild(const char *name, int (*run)(int argc, char **argv))
+{
+    children().push_back({name, run});
+    return int(children().size());
+}
+
 // Usage: test_<area> [ClassName] [QtTest options]
+//        test_<area> --child NAME [arguments]
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        for (const Child &c : children())
+            if (std::strcmp(argv[2], c.name) == 0)
+                return c.run(argc - 3, argv + 3);
+        qWarning("no child program named %s", argv[2]);
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

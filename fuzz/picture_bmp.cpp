@@ -1,0 +1,4 @@
+// Windows bitmaps, through Qt's reader.
+#include "picture_target.h"
+
+PICTURE_FUZZ_TARGET("bmp")

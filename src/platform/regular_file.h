@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// What a name leads to once symbolic links are followed.
+enum class FileKind { Missing, Regular, Directory, Fifo, Socket, Device, Other };
+FileKind fileKindOf(const QString &path);
+
+// Why a name of this kind is not read or replaced as a file; empty for a
+// regular file and a missing name.
+QString notAFileReason(FileKind kind);
+
+// Opens the file's name for reading, or for appending (created when missing),
+// without ever waiting: a FIFO or a device under the name fails with a reason
+// instead of blocking until a writer or a carrier comes. Only a regular file
+// (or a link to one) opens. On failure the file stays closed and error says
+// why.
+bool openRegularFile(QFile &file, QIODevice::OpenMode mode, QString &error);
+
+// Whether the name may be replaced by a new file written beside it (a
+// missing name, a regular file, a link to one); otherwise error says why.
+bool replaceableAsFile(const QString &path, QString &error);
