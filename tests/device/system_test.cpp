@@ -68,9 +68,12 @@ private slots:
         QVERIFY(!t.serial().isOpen());
         QTRY_VERIFY(box.received().endsWith("abcdef"));
         const QByteArray wire = box.received();
-        const QByteArray requests = wire.left(wire.size() - 6);
+        // Before Exit's letters: requests, and the supervision tick's whole
+        // sets of output letters (all off) whenever a half second passed.
+        QByteArray requests = wire.left(wire.size() - 6);
+        requests.replace("abcdef", "");
         for (char c : requests)
-            QVERIFY2(c >= '1' && c <= '5', "only requests before the letters");
+            QVERIFY2(c >= '1' && c <= '5', "only requests and whole sets of letters before Exit");
         QCOMPARE(box.outputs(), QString("000000"));
         QVERIFY(t.errors->tally().entries().isEmpty());
     }
