@@ -40,8 +40,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
-#include <QShortcut>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>

@@ -11,8 +11,7 @@ QStringList helpFileCandidates(const QString &fileName, const QString &workingDi
             QDir::cleanPath(program.filePath(QStringLiteral("../share/ortavix/") + fileName))};
 }
 
-QString findHelpFile(const QString &fileName, const QString &workingDir,
-                     const QString &programDir)
+QString findHelpFile(const QString &fileName, const QString &workingDir, const QString &programDir)
 {
     for (const QString &path : helpFileCandidates(fileName, workingDir, programDir)) {
         // Only a regular file (a link to one counts): reading a FIFO or a

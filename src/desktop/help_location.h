@@ -10,5 +10,4 @@ QStringList helpFileCandidates(const QString &fileName, const QString &workingDi
                                const QString &programDir);
 
 // The first candidate that is a regular file, or an empty string.
-QString findHelpFile(const QString &fileName, const QString &workingDir,
-                     const QString &programDir);
+QString findHelpFile(const QString &fileName, const QString &workingDir, const QString &programDir);

@@ -47,8 +47,7 @@ const char *const NoContextOneSource = R"(@title Справка
 void writeHelp(const QString &source, const QString &path)
 {
     QString message;
-    QVERIFY2(compileHelp(source, path, {}, &message),
-             qPrintable(message));
+    QVERIFY2(compileHelp(source, path, {}, &message), qPrintable(message));
 }
 
 HelpWindow &shownHelp(TestProgram &t)
@@ -197,9 +196,8 @@ private slots:
         QFETCH(QString, found);
         QTemporaryDir root;
         const QDir dir(root.path());
-        const QMap<QString, QString> places = {{"work", "work"},
-                                               {"bin", "prefix/bin"},
-                                               {"share", "prefix/share/ortavix"}};
+        const QMap<QString, QString> places = {
+            {"work", "work"}, {"bin", "prefix/bin"}, {"share", "prefix/share/ortavix"}};
         for (const QString &p : places)
             QVERIFY(dir.mkpath(p));
         for (const QString &key : present) {
@@ -208,8 +206,9 @@ private slots:
         }
         const QString path =
             findHelpFile("Ortavix.hlp", dir.filePath("work"), dir.filePath("prefix/bin"));
-        QCOMPARE(path,
-                 found.isEmpty() ? QString() : QDir::cleanPath(dir.filePath(places[found] + "/Ortavix.hlp")));
+        QCOMPARE(path, found.isEmpty()
+                           ? QString()
+                           : QDir::cleanPath(dir.filePath(places[found] + "/Ortavix.hlp")));
     }
 
     // A FIFO under the name would block a read: it is passed over.

@@ -14,10 +14,36 @@ constexpr int HallHeaderSize = 28;
     throwDamaged(QStringLiteral("ссылка на несуществующую фразу"));
 }
 
-[[noreturn]] void textTooLong()
+// Expanded text that may never grow past the size its record declares.
+class BoundedText
 {
-    throwDamaged(QStringLiteral("текст раздела длиннее заявленного"));
-}
+public:
+    explicit BoundedText(qsizetype limit, qsizetype packedSize) : m_limit(limit)
+    {
+        m_text.reserve(qMin(limit, packedSize * 8));
+    }
+    void put(QByteArrayView text)
+    {
+        room(text.size());
+        m_text.append(text);
+    }
+    void fill(char c, qsizetype n)
+    {
+        room(n);
+        m_text.append(n, c);
+    }
+    QByteArray take() { return std::move(m_text); }
+
+private:
+    void room(qsizetype n) const
+    {
+        if (m_text.size() + n > m_limit)
+            throwDamaged(QStringLiteral("текст раздела длиннее заявленного"));
+    }
+
+    qsizetype m_limit;
+    QByteArray m_text;
+};
 
 // Bits lowest first within little-endian 32-bit words.
 class BitReader
@@ -142,64 +168,47 @@ QByteArray PhraseTable::expand(QByteArrayView packed, qsizetype expandedSize) co
 
 QByteArray PhraseTable::expandOld(QByteArrayView packed, qsizetype expandedSize) const
 {
-    QByteArray out;
-    out.reserve(qMin(expandedSize, packed.size() * 8));
-    const auto put = [&](QByteArrayView text) {
-        if (out.size() + text.size() > expandedSize)
-            textTooLong();
-        out.append(text);
-    };
+    BoundedText out(expandedSize, packed.size());
     for (qsizetype i = 0; i < packed.size(); ++i) {
         const uchar c = uchar(packed[i]);
         if (c == 0 || c > 15) {
-            put(packed.sliced(i, 1));
+            out.put(packed.sliced(i, 1));
             continue;
         }
         if (++i >= packed.size())
             throwDamaged(QStringLiteral("ссылка на фразу обрезана"));
         const unsigned code = (c - 1u) * 256u + uchar(packed[i]);
-        put(phrase(code / 2));
+        out.put(phrase(code / 2));
         if (code & 1)
-            put(" ");
+            out.put(" ");
     }
-    return out;
+    return out.take();
 }
 
 QByteArray PhraseTable::expandHall(QByteArrayView packed, qsizetype expandedSize) const
 {
-    QByteArray out;
-    out.reserve(qMin(expandedSize, packed.size() * 8));
-    const auto put = [&](QByteArrayView text) {
-        if (out.size() + text.size() > expandedSize)
-            textTooLong();
-        out.append(text);
-    };
-    const auto fill = [&](char c, qsizetype n) {
-        if (out.size() + n > expandedSize)
-            textTooLong();
-        out.append(n, c);
-    };
+    BoundedText out(expandedSize, packed.size());
     for (qsizetype i = 0; i < packed.size(); ++i) {
         const unsigned c = uchar(packed[i]);
         if ((c & 1) == 0) {
-            put(phrase(c / 2));
+            out.put(phrase(c / 2));
         } else if ((c & 3) == 1) {
             if (++i >= packed.size())
                 throwDamaged(QStringLiteral("ссылка на фразу обрезана"));
-            put(phrase(c * 64 + 64 + uchar(packed[i])));
+            out.put(phrase(c * 64 + 64 + uchar(packed[i])));
         } else if ((c & 7) == 3) {
             const qsizetype n = c / 8 + 1;
             if (i + 1 + n > packed.size())
                 throwDamaged(QStringLiteral("текст раздела обрезан"));
-            put(packed.sliced(i + 1, n));
+            out.put(packed.sliced(i + 1, n));
             i += n;
         } else if ((c & 15) == 7) {
-            fill(' ', c / 16 + 1);
+            out.fill(' ', c / 16 + 1);
         } else {
-            fill('\0', c / 16 + 1);
+            out.fill('\0', c / 16 + 1);
         }
     }
-    return out;
+    return out.take();
 }
 
 } // namespace winhelp

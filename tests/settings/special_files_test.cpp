@@ -2,7 +2,7 @@
 #include "platform/app_error.h"
 #include "settings/settings_file.h"
 #include "settings_files.h"
-#include "support/special_names.h"
+#include "support/special_files.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -104,4 +104,4 @@ private:
 };
 
 ORTAVIX_TEST(SettingsSpecialNamesTest)
-#include "special_names_test.moc"
+#include "special_files_test.moc"

@@ -6,7 +6,7 @@
 #include "recording/detail_log.h"
 #include "recording/detail_log_text.h"
 #include "support/recording_error_report.h"
-#include "support/special_names.h"
+#include "support/special_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -83,4 +83,4 @@ private slots:
 };
 
 ORTAVIX_TEST(DetailSpecialNamesTest)
-#include "detail_special_names_test.moc"
+#include "detail_special_files_test.moc"
