@@ -11,11 +11,11 @@
 
 #include "app/program.h"
 #include "app/system_services.h"
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "platform/clock.h"
 #include "platform/tone.h"
-#include "recording/cp1251_lines.h"
-#include "recording/detail_log_text.h"
+#include "daylog/cp1251_lines.h"
+#include "daylog/detail_log_text.h"
 #include "widgets/error_report_window.h"
 
 #include <QApplication>
@@ -112,12 +112,12 @@ int main(int argc, char **argv)
     auto *errors = static_cast<ErrorReportWindow *>(services.errors.get());
     Program program(std::move(services));
     program.start();
-    TForm1 &main = *program.forms.form1;
-    main.Edit7->setText(QString::number(tickMs));
-    main.N23Click();     // emulation on
-    main.Panel4Click();  // recording on
-    main.Timer3->stop(); // the ticks below are the only ones
-    main.Timer1->stop();
+    MainWindow &main = *program.windows.mainWindow;
+    main.pollIntervalEdit->setText(QString::number(tickMs));
+    main.toggleEmulation();     // emulation on
+    main.toggleRecording();  // recording on
+    main.supervisionTimer->stop(); // the ticks below are the only ones
+    main.acquisitionTimer->stop();
 
     const qint64 totalMs = qint64(hours) * 3600 * 1000 + 60 * 1000;
     Memory afterFirstMinute;
@@ -127,10 +127,10 @@ int main(int argc, char **argv)
     long acquisitionTicks = 0, supervisionTicks = 0;
     for (qint64 t = 0; t <= totalMs; t += tickMs) {
         clock.set(start.addMSecs(t));
-        main.Button2Click();
+        main.acquisitionTick();
         ++acquisitionTicks;
         while (nextSupervision <= t) {
-            main.Button4Click();
+            main.supervisionTick();
             ++supervisionTicks;
             nextSupervision += 500;
         }

@@ -2,14 +2,14 @@
 // beside a bare read and write of the same file, in one run. Each benchmark
 // records the time of every call and reports the median.
 
-#include "recording/detail_log.h"
+#include "daylog/detail_log.h"
 #include "core/measurement_state.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
-#include "platform/regional_settings.h"
-#include "recording/cp1251_lines.h"
-#include "recording/detail_log_controls.h"
-#include "recording/detail_log_text.h"
+#include "core/regional_settings.h"
+#include "daylog/cp1251_lines.h"
+#include "daylog/detail_log_controls.h"
+#include "daylog/detail_log_text.h"
 #include "run_values.h"
 
 #include <QCoreApplication>
@@ -141,10 +141,10 @@ struct LogRig {
 void BM_LogNewLine(benchmark::State &state)
 {
     LogRig rig;
-    rig.log.Log(); // the first step decodes the whole file
+    rig.log.logReadings(); // the first step decodes the whole file
     timeCalls(state, [&] {
         rig.clock.advanceMs(1000);
-        rig.log.Log();
+        rig.log.logReadings();
     });
 }
 
@@ -152,10 +152,10 @@ void BM_LogNewLine(benchmark::State &state)
 void BM_LogHalfSecondTicks(benchmark::State &state)
 {
     LogRig rig;
-    rig.log.Log();
+    rig.log.logReadings();
     timeCalls(state, [&] {
         rig.clock.advanceMs(500);
-        rig.log.Log();
+        rig.log.logReadings();
     });
 }
 
@@ -165,10 +165,10 @@ void BM_LogOffWhileRunning(benchmark::State &state)
 {
     LogRig rig;
     rig.controls.recording = false;
-    rig.log.Log();
+    rig.log.logReadings();
     timeCalls(state, [&] {
         rig.clock.advanceMs(500);
-        rig.log.Log();
+        rig.log.logReadings();
     });
 }
 
@@ -176,11 +176,11 @@ void BM_LogOffWhileRunning(benchmark::State &state)
 void BM_LogAfterOutsideChange(benchmark::State &state)
 {
     LogRig rig;
-    rig.log.Log();
+    rig.log.logReadings();
     timeCalls(state, [&] {
         rig.measurement.DetailLines.clear();
         rig.clock.advanceMs(1000);
-        rig.log.Log();
+        rig.log.logReadings();
     });
 }
 

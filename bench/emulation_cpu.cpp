@@ -8,7 +8,7 @@
 
 #include "app/program.h"
 #include "app/system_services.h"
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "support/paint_counter.h"
 
 #include <QApplication>
@@ -48,19 +48,19 @@ int main(int argc, char **argv)
 
     Program program(systemServices());
     program.start();
-    TForm1 &main = *program.forms.form1;
+    MainWindow &main = *program.windows.mainWindow;
     if (!(argc > 2 && QByteArray(argv[2]) == "hidden"))
         main.show();
-    main.N23Click(); // emulation on
+    main.toggleEmulation(); // emulation on
     long ticks = 0;
-    QObject::connect(main.Timer2, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(main.emulationTimer, &QTimer::timeout, [&ticks] { ++ticks; });
 
     // Measure the steady state: from the first scroll of the chart on, when
     // every frame shows a moved picture.
     QEventLoop warmUp;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &warmUp, [&] {
-        if (program.state.PlotX + 2 * program.state.StepX + 45 >= main.Panel3->width())
+        if (program.state.PlotX + 2 * program.state.StepX + 45 >= main.chartPanel->width())
             warmUp.quit();
     });
     poll.start(50);

@@ -94,12 +94,12 @@ void BM_Link(benchmark::State &state)
     });
     // One run of the chain: a Start with a request still out waits for the
     // line to settle, which is a cost of Start, not of the chain.
-    link.Start();
+    link.startPolling();
     for (auto _ : state) {
         replies = 0;
         loop.exec();
     }
-    link.Stop();
+    link.stopPolling();
     port.close();
     state.counters["replies_per_s"] = benchmark::Counter(
         double(state.iterations()) * RepliesPerRound, benchmark::Counter::kIsRate);

@@ -4,10 +4,10 @@
 
 #include "core/measurement_state.h"
 #include "platform/clock.h"
-#include "recording/cp1251_lines.h"
-#include "recording/detail_log.h"
-#include "recording/detail_log_text.h"
-#include "recording/fake_log_controls.h"
+#include "daylog/cp1251_lines.h"
+#include "daylog/detail_log.h"
+#include "daylog/detail_log_text.h"
+#include "daylog/fake_log_controls.h"
 #include "support/recording_error_report.h"
 
 namespace {

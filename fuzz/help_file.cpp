@@ -1,7 +1,7 @@
 // libFuzzer entry for the help file reader: every input either reads or
 // ends in HelpFileError; anything else (a crash, a sanitizer report, another
 // exception) is a finding.
-#include "desktop/winhelp/help_file.h"
+#include "help/winhelp/help_file.h"
 
 #include <cstddef>
 #include <cstdint>

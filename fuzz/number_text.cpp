@@ -2,8 +2,8 @@
 // written every way it writes, and what is written read back.
 #include "fuzz_support.h"
 
-#include "platform/app_error.h"
-#include "platform/number_text.h"
+#include "core/app_error.h"
+#include "core/number_text.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,8 +4,8 @@
 // its kind, read into an image; a file that is not a picture is an AppError.
 #include "fuzz_support.h"
 
-#include "platform/app_error.h"
-#include "recording/picture_file.h"
+#include "core/app_error.h"
+#include "pictures/picture_file.h"
 
 #define PICTURE_FUZZ_TARGET(suffix)                                                                \
     extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)                                   \

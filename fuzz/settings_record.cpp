@@ -2,7 +2,7 @@
 // under the name, read back and shown.
 #include "fuzz_support.h"
 
-#include "platform/number_text.h"
+#include "core/number_text.h"
 #include "settings/settings_file.h"
 #include "settings/unit_text.h"
 

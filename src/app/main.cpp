@@ -1,6 +1,6 @@
 #include "app/program.h"
 #include "app/system_services.h"
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "app/translations.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@ int main(int argc, char **argv)
 
     Program program(systemServices());
     program.start();
-    QObject::connect(program.forms.form1, &TForm1::closed, &app, &QCoreApplication::quit);
-    program.forms.form1->show();
+    QObject::connect(program.windows.mainWindow, &MainWindow::closed, &app, &QCoreApplication::quit);
+    program.windows.mainWindow->show();
     return app.exec();
 }

@@ -1,22 +1,28 @@
 #include "app/program.h"
 
-#include "app/tform1.h"
-#include "chart/tform5.h"
-#include "desktop/tform9.h"
+#include "app/engine.h"
+#include "app/main_window.h"
+#include "app/program_commands.h"
+#include "chart/chart_image.h"
+#include "chart/colours_window.h"
+#include "core/date_words.h"
+#include "desktop/about_box.h"
+#include "desktop/tray_icon.h"
 #include "device/polling_link.h"
-#include "device/tform2.h"
-#include "recording/detail_log.h"
-#include "recording/tform4.h"
+#include "device/port_window.h"
+#include "pictures/picture_viewer.h"
 #include "settings/settings_file.h"
 #include "settings/settings_section.h"
-#include "settings/tform3.h"
-#include "settings/tform6.h"
-#include "settings/tform7.h"
-#include "supervision/tform10.h"
-#include "supervision/tform8.h"
+#include "settings/inputs_window.h"
+#include "settings/offsets_window.h"
+#include "settings/readings_window.h"
+#include "supervision/outputs_window.h"
+#include "supervision/alarms_window.h"
 #include "widgets/frame_pacer.h"
+#include "widgets/bevel_panel.h"
 #include "widgets/hints.h"
 
+#include <QPushButton>
 #include <QWidget>
 #include <type_traits>
 
@@ -27,16 +33,18 @@ Program::Program(PlatformServices services)
 
 Program::~Program()
 {
-    // Later windows may refer to earlier ones: destroy in reverse order.
-    while (!m_windows.empty())
-        m_windows.pop_back();
+    // Later windows may refer to earlier ones: destroy in reverse order. The
+    // engine outlives them: some hold its link.
+    tray.reset();
+    while (!m_ownedWindows.empty())
+        m_ownedWindows.pop_back();
 }
 
-template <class W> W *Program::add(std::unique_ptr<W> window)
+template <class W> W *Program::addWindow(std::unique_ptr<W> window)
 {
     W *raw = window.get();
     new FramePacer(raw); // owned by the window
-    m_windows.push_back(std::move(window));
+    m_ownedWindows.push_back(std::move(window));
     if constexpr (std::is_base_of_v<ColourView, W>)
         colourViews.push_back(raw);
     if constexpr (std::is_base_of_v<SettingsSection, W>)
@@ -44,10 +52,11 @@ template <class W> W *Program::add(std::unique_ptr<W> window)
     return raw;
 }
 
-template <class W> W *Program::indicator(int k)
+IndicatorWindow *Program::addIndicator(int channel)
 {
-    W *w = add(std::make_unique<W>(state, platform, *forms.form1, indicators));
-    indicators.at(std::size_t(k - 1)) = w;
+    IndicatorWindow *w = addWindow(
+        std::make_unique<IndicatorWindow>(state, platform, *windows.mainWindow, indicators, channel));
+    indicators.at(std::size_t(channel - 1)) = w;
     return w;
 }
 
@@ -59,42 +68,66 @@ void Program::start()
     colourViews.clear();
     settingsSections.clear();
     indicators = {};
-    RemoveStaleSettingsTemporaries();
-    TForm1 *main = forms.form1 = add(std::make_unique<TForm1>(*this));
+    removeStaleSettingsTemporaries();
+    MainWindow *main = windows.mainWindow =
+        addWindow(std::make_unique<MainWindow>(state, platform));
+    if (TrayShell *shell = platform.tray.get())
+        tray = std::make_unique<TrayIcon>(*shell, *main, *main->trayMenu, main->windowIcon(),
+                                          main->windowTitle());
+    engine = std::make_unique<Engine>(state, platform, *main, main->chartImage->chart());
+    commands = std::make_unique<ProgramCommands>(*this);
+    commands->connectTo(*main);
     ErrorReport &errors = *platform.errors;
-    link = std::make_unique<PollingLink>(state, *platform.serial, *main->Timer1, *main->Timer2,
-                                         errors);
-    detailLog = std::make_unique<DetailLog>(state, main->logControls(), *platform.clock, errors);
-    detailLog->removeStaleTemporaries();
-    main->attachEngine(*link, *detailLog);
+    Engine *e = engine.get();
+    QObject::connect(&engine->link(), &PollingLink::portWindowWanted, commands.get(),
+                     &ProgramCommands::showPortWindow);
+    QObject::connect(main->recordingSwitch, &BevelPanel::clicked, e,
+                     guarded(errors, [e] { e->toggleRecording(); }));
+    QObject::connect(main->supervisionButton, &QPushButton::clicked, e,
+                     guarded(errors, [e] { e->supervisionTick(); }));
+    QObject::connect(main->acquisitionButton, &QPushButton::clicked, e,
+                     guarded(errors, [e] { e->acquisitionTick(); }));
+    QObject::connect(main->redrawButton, &QPushButton::clicked, e,
+                     guarded(errors, [e] { e->redrawChart(); }));
+    QObject::connect(main->redrawPanel, &BevelPanel::clicked, e,
+                     guarded(errors, [e] { e->redrawChart(); }));
+    QObject::connect(m_events.get(), &ApplicationEvents::hintChanged, main,
+                     [this] { refreshStatus(); });
 
-    forms.form2 = add(std::make_unique<TForm2>(state, platform, *link));
-    forms.form3 = add(std::make_unique<TForm3>(state, platform));
-    forms.form4 = add(std::make_unique<TForm4>(platform));
-    forms.form5 = add(std::make_unique<TForm5>(state, platform, colourViews));
-    QObject::connect(forms.form5, &TForm5::redrawWanted, main,
-                     guarded(errors, [main] { main->Button3Click(); }));
-    forms.form6 = add(std::make_unique<TForm6>(state, platform, *main));
-    forms.form7 = add(std::make_unique<TForm7>(state, platform, *main, settingsSections));
-    forms.form8 = add(std::make_unique<TForm8>(state, platform, *main));
-    forms.form9 = add(std::make_unique<TForm9>(platform));
-    forms.form11 = indicator<TForm11>(1);
-    forms.form12 = indicator<TForm12>(2);
-    forms.form13 = indicator<TForm13>(3);
-    forms.form14 = indicator<TForm14>(4);
-    forms.form15 = indicator<TForm15>(5);
-    forms.form10 = add(std::make_unique<TForm10>(state, platform, *main, *link)); // the last window
+    windows.portWindow = addWindow(std::make_unique<PortWindow>(state, platform, engine->link()));
+    windows.inputsWindow = addWindow(std::make_unique<InputsWindow>(state, platform));
+    windows.pictureViewer = addWindow(std::make_unique<PictureViewer>(platform));
+    windows.coloursWindow =
+        addWindow(std::make_unique<ColoursWindow>(state, platform, colourViews));
+    QObject::connect(windows.coloursWindow, &ColoursWindow::redrawWanted, e,
+                     guarded(errors, [e] { e->redrawChart(); }));
+    windows.offsetsWindow = addWindow(std::make_unique<OffsetsWindow>(state, platform, *main));
+    windows.readingsWindow =
+        addWindow(std::make_unique<ReadingsWindow>(state, platform, *main, settingsSections));
+    windows.alarmsWindow = addWindow(std::make_unique<AlarmsWindow>(state, platform, *main));
+    windows.aboutBox = addWindow(std::make_unique<AboutBox>(platform));
+    for (int channel = 1; channel <= ChannelCount; ++channel)
+        addIndicator(channel);
+    windows.outputsWindow = addWindow(
+        std::make_unique<OutputsWindow>(state, platform, *main, engine->link())); // the last window
+    engine->attachWindows({windows.inputsWindow, windows.readingsWindow, &indicators,
+                           windows.outputsWindow, windows.alarmsWindow, main});
     // Fill the status panels once; from now on they follow the hint.
-    main->ApplicationEvents1Hint();
+    refreshStatus();
 }
 
-IndicatorWindow *Forms::indicator(int k) const
+void Program::refreshStatus()
 {
-    const std::array<IndicatorWindow *, 5> all = {form11, form12, form13, form14, form15};
-    return all.at(std::size_t(k - 1));
+    windows.mainWindow->showStatus(m_events->hint(), linkStatusText(),
+                                   platform.clock->now().date());
+}
+
+IndicatorWindow *Program::indicator(int channel) const
+{
+    return indicators.at(std::size_t(channel - 1));
 }
 
 QString Program::linkStatusText() const
 {
-    return forms.form2->Edit1->text();
+    return windows.portWindow->linkStatusEdit->text();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms.h"
+#include "app/program_windows.h"
 #include "core/measurement_state.h"
 #include "indicators/indicator_window.h"
 #include "platform/platform_services.h"
@@ -12,14 +12,14 @@
 
 class QWidget;
 class ApplicationEvents;
-class DetailLog;
-class PollingLink;
+class Engine;
+class ProgramCommands;
 class SettingsSection;
+class TrayIcon;
 
-// The running program: its shared state, its platform services, its engine
-// (the link with the box and the detail log) and its windows. The one place
-// that creates and wires everything; the application and the tests build it
-// the same way.
+// The running program: its shared state, its platform services, its engine,
+// its windows and the commands that join them. The one place that creates
+// and wires everything; the application and the tests build it the same way.
 class Program
 {
 public:
@@ -29,28 +29,34 @@ public:
     Program &operator=(const Program &) = delete;
 
     // Creates every window in start-up order, the main window first, and the
-    // engine right after the main window, whose timers drive it.
+    // engine right after the main window, whose boxes it reads.
     void start();
 
     MeasurementState state;
     PlatformServices platform;
-    Forms forms;
-    std::unique_ptr<PollingLink> link;
-    std::unique_ptr<DetailLog> detailLog;
+    ProgramWindows windows;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<ProgramCommands> commands;
+    // The main window's icon in the notification area; null where the
+    // platform has none.
+    std::unique_ptr<TrayIcon> tray;
     // The windows whose fields the settings file keeps, in creation order.
     std::vector<SettingsSection *> settingsSections;
     ApplicationEvents *events() const { return m_events.get(); }
     // Windows that show the chosen colours, in creation order.
     std::vector<ColourView *> colourViews;
     IndicatorWindow::All indicators{};
+    // The indicator window of channel 1..5.
+    IndicatorWindow *indicator(int channel) const;
 
     // The link status text: the port window's status box.
     QString linkStatusText() const;
 
 private:
-    template <class W> W *add(std::unique_ptr<W> window);
-    template <class W> W *indicator(int k);
+    template <class W> W *addWindow(std::unique_ptr<W> window);
+    IndicatorWindow *addIndicator(int channel);
+    void refreshStatus();
 
     std::unique_ptr<ApplicationEvents> m_events;
-    std::vector<std::unique_ptr<QWidget>> m_windows; // in creation order
+    std::vector<std::unique_ptr<QWidget>> m_ownedWindows; // in creation order
 };

@@ -2,8 +2,8 @@
 
 #include "chart/chart_surface.h"
 #include "core/measurement_state.h"
-#include "platform/colors.h"
-#include "platform/number_text.h"
+#include "core/colors.h"
+#include "core/number_text.h"
 
 namespace {
 const QString VoltsPattern = QStringLiteral("0.0#");

@@ -24,7 +24,7 @@ ChartGridInput chartGridInput(const MeasurementState &state, QSize panel,
 // Line counts below 1 draw one line, above 100 draw 100.
 int limitGridLines(int lines);
 
-// Button3Click's drawing: clears the bitmap to the background, draws the grid
+// The chart redraw: clears the bitmap to the background, draws the grid
 // lines with their voltage labels in the right margin and stores what it drew
 // with in GridLines, GridVolts, GridHeight and GridWidth.
 void redrawChart(MeasurementState &state, const ChartGridInput &in, ChartSurface &chart);

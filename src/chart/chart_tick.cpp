@@ -1,9 +1,9 @@
 #include "chart/chart_tick.h"
 
 #include "chart/chart_surface.h"
-#include "platform/colors.h"
-#include "platform/number_text.h"
-#include "platform/regional_settings.h"
+#include "core/colors.h"
+#include "core/number_text.h"
+#include "core/regional_settings.h"
 
 #include <algorithm>
 

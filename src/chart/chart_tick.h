@@ -2,7 +2,7 @@
 
 #include "chart/chart_grid.h"
 #include "core/measurement_state.h"
-#include "settings/voltage.h"
+#include "core/voltage.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -41,6 +41,6 @@ int traceHeight(long double correctedCode, int panelHeight);
 // chart was last redrawn with (boxes that are not integers count as 0).
 bool chartRedrawDue(const MeasurementState &state, const ChartGridInput &in);
 
-// Button2Click's drawing steps, in order: the redraw check, the five trace
+// The acquisition tick's drawing steps, in order: the redraw check, the five trace
 // segments, the pen advance, the scroll, the time ruler and the clock label.
 void chartTick(MeasurementState &state, const ChartTickInput &in, ChartSurface &chart);

@@ -3,7 +3,7 @@
 #include <QString>
 
 // "1-й канал" .. "5-й канал".
-inline QString ChannelCaption(int channel)
+inline QString channelCaption(int channel)
 {
     return QStringLiteral("%1-й канал").arg(channel);
 }

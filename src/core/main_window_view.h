@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/colors.h"
+#include "core/colors.h"
 
 #include <QRect>
 #include <QString>
@@ -19,7 +19,7 @@ public:
 
 // What the other windows and the ticks read of the main window and show on
 // it. The main window implements it; tests put a fake in its place.
-class MainWindowView : public ChannelTexts
+class MainWindowView : public virtual ChannelTexts
 {
 public:
     // Channel k's extreme-value label.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/one_based.h"
-#include "platform/colors.h"
+#include "core/colors.h"
 
 #include <QStringList>
 #include <cstdint>

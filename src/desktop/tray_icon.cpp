@@ -6,10 +6,10 @@
 TrayIcon::TrayIcon(TrayShell &shell, QWidget &main, QMenu &menu, QIcon icon, QString tip)
     : m_shell(shell), m_main(main), m_menu(menu), m_icon(std::move(icon)), m_tip(std::move(tip))
 {
-    connect(&shell, &TrayShell::mouse, this, &TrayIcon::TrayMessage);
+    connect(&shell, &TrayShell::mouse, this, &TrayIcon::handleTrayMouse);
 }
 
-void TrayIcon::Ic(int operation, const QIcon &icon)
+void TrayIcon::changeTrayIcon(int operation, const QIcon &icon)
 {
     switch (operation) {
     case 1:
@@ -25,23 +25,23 @@ void TrayIcon::Ic(int operation, const QIcon &icon)
     }
 }
 
-void TrayIcon::N7Click()
+void TrayIcon::foldToTray()
 {
     if (!m_shell.available()) {
         m_main.showMinimized();
         return;
     }
-    Ic(1, m_icon);
+    changeTrayIcon(1, m_icon);
     m_main.hide();
 }
 
-void TrayIcon::razvern()
+void TrayIcon::restoreFromTray()
 {
-    Ic(2, m_icon);
+    changeTrayIcon(2, m_icon);
     m_main.show();
 }
 
-void TrayIcon::TrayMessage(TrayMouse event)
+void TrayIcon::handleTrayMouse(TrayMouse event)
 {
     const QPoint at = m_shell.cursorPos();
     switch (event) {
@@ -49,7 +49,7 @@ void TrayIcon::TrayMessage(TrayMouse event)
     case TrayMouse::LeftDoubleClick:
         // The double click's first release has restored the window already.
         if (m_shown)
-            razvern();
+            restoreFromTray();
         break;
     case TrayMouse::RightUp:
         m_main.activateWindow();

@@ -21,15 +21,15 @@ public:
 
     // The one access to the notification area: 1 adds the icon, 2 removes
     // it, 3 updates it; anything else does nothing.
-    void Ic(int operation, const QIcon &icon);
+    void changeTrayIcon(int operation, const QIcon &icon);
     // Hides the main window behind the icon. Where no notification area runs
     // the window is minimised instead: hidden, it could not be brought back.
-    void N7Click();
+    void foldToTray();
     // Brings the main window back and removes the icon.
-    void razvern();
+    void restoreFromTray();
     // The mouse on the icon: a left click or double click restores, a right
     // click pops the menu up at the cursor.
-    void TrayMessage(TrayMouse event);
+    void handleTrayMouse(TrayMouse event);
     bool iconShown() const { return m_shown; }
 
 private:

@@ -8,7 +8,7 @@ struct MeasurementState;
 // Five sine waves 72 degrees apart stand in for the box.
 
 // The code of input k (1..5) at a phase in degrees: 0..1024, 1024 at the crest.
-int EmulatedCode(double phaseDegrees, int k);
+int emulatedCode(double phaseDegrees, int k);
 
 // What the emulation step reads and writes outside the shared state.
 struct EmulationIO {
@@ -21,4 +21,4 @@ struct EmulationIO {
 // voltage texts, wrap at 360. A full scale that is not an integer raises the
 // conversion error at channel 1, after its code is set; the phase has advanced
 // and is not wrapped then.
-void EmulationStep(MeasurementState &state, const EmulationIO &io);
+void stepEmulation(MeasurementState &state, const EmulationIO &io);

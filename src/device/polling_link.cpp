@@ -23,13 +23,13 @@ PollingLink::PollingLink(MeasurementState &state, SerialService &port, QTimer &a
     connect(&m_overdue, &QTimer::timeout, this, guarded(errors, [this] { replyOverdue(); }));
     connect(&m_settle, &QTimer::timeout, this, guarded(errors, [this] { trySettle(); }));
     connect(&port, &SerialService::bytesReceived, this,
-            guarded(errors, [this](qint64 waiting) { BComPort1RxChar(waiting); }));
+            guarded(errors, [this](qint64 waiting) { receiveBytes(waiting); }));
     connect(&port, &SerialService::lineChanged, this,
             guarded(errors, [this](ModemLine line, bool on) {
                 switch (line) {
-                case ModemLine::Cts: BComPort1CTSChange(on); break;
-                case ModemLine::Dsr: BComPort1DSRChange(on); break;
-                case ModemLine::Rlsd: BComPort1RLSDChange(on); break;
+                case ModemLine::Cts: reportCts(on); break;
+                case ModemLine::Dsr: reportDsr(on); break;
+                case ModemLine::Rlsd: reportRlsd(on); break;
                 }
             }));
     // A vanished device has already closed the port; say so once.
@@ -56,7 +56,7 @@ qint64 PollingLink::givenUpMs() const
     return std::max<qint64>(m_timing.givenUpMs, 2 * m_slowestMs);
 }
 
-void PollingLink::Start()
+void PollingLink::startPolling()
 {
     m_state.PollIndex = 0;
     if (!m_port.isOpen()) {
@@ -71,7 +71,7 @@ void PollingLink::Start()
     resynchronise();
 }
 
-void PollingLink::Stop()
+void PollingLink::stopPolling()
 {
     m_state.PollIndex = Stopped;
     m_acquisition.stop();
@@ -82,7 +82,7 @@ void PollingLink::Stop()
     emit stopped();
 }
 
-void PollingLink::SwitchOffAndClose()
+void PollingLink::switchOffAndClose()
 {
     if (m_port.isOpen())
         for (char letter = 'a'; letter <= 'f'; ++letter)
@@ -103,7 +103,7 @@ void PollingLink::forgetPort()
     m_slowestMs = -1;
 }
 
-void PollingLink::Button1Click()
+void PollingLink::requestNextInput()
 {
     if (!m_port.isOpen())
         return;
@@ -125,7 +125,7 @@ void PollingLink::writeRequest(int input)
     m_port.write(QByteArray(1, char('0' + input)));
 }
 
-void PollingLink::heard(qint64 waiting)
+void PollingLink::countNewBytes(qint64 waiting)
 {
     // Someone else emptied the queue (a reopened port): all of it is new.
     const qint64 fresh = waiting >= m_unreadSeen ? waiting - m_unreadSeen : waiting;
@@ -145,9 +145,9 @@ void PollingLink::replyAnswered(qint64 atMs)
     m_overdue.stop();
 }
 
-void PollingLink::BComPort1RxChar(qint64 waiting)
+void PollingLink::receiveBytes(qint64 waiting)
 {
-    heard(waiting); // counted even while stopped: Start must know
+    countNewBytes(waiting); // counted even while stopped: Start must know
     if (!m_acquisition.isActive())
         return; // the bytes stay queued and join the next chunk
     if (m_settling) {
@@ -177,7 +177,7 @@ void PollingLink::takeReply(QByteArray chunk)
     if (m_state.PollIndex >= 1 && m_state.PollIndex <= 5)
         m_state.RawCode[m_state.PollIndex] = m_state.LastCode;
     emit statusChanged(QString::fromUtf8(Exchanging));
-    Button1Click();
+    requestNextInput();
 }
 
 void PollingLink::replyOverdue()
@@ -222,7 +222,7 @@ void PollingLink::trySettle()
     m_requestOut = false;
     discardInput();
     m_state.PollIndex = 0;
-    Button1Click();
+    requestNextInput();
 }
 
 void PollingLink::discardInput()
@@ -231,12 +231,12 @@ void PollingLink::discardInput()
     m_unreadSeen = m_port.bytesWaiting();
 }
 
-void PollingLink::lineChanged(bool on)
+void PollingLink::reportModemLine(bool on)
 {
     emit statusChanged(QString::fromUtf8(on ? BoxOn : NoLink));
 }
 
-void PollingLink::klu4i()
+void PollingLink::sendOutputLetters()
 {
     if (!m_port.isOpen())
         return;

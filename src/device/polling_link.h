@@ -49,17 +49,21 @@ public:
 
     static constexpr int Stopped = 11;
 
-    void Start();
-    void Stop();
+    void startPolling();
+    void stopPolling();
     // Exit's port step: all outputs off, then the port closes.
-    void SwitchOffAndClose();
-    void Button1Click();
-    void BComPort1RxChar(qint64 waiting);
-    void BComPort1CTSChange(bool on) { lineChanged(on); }
-    void BComPort1DSRChange(bool on) { lineChanged(on); }
-    void BComPort1RLSDChange(bool on) { lineChanged(on); }
+    void switchOffAndClose();
+    void requestNextInput();
+    void receiveBytes(qint64 waiting);
+    void reportCts(bool on) { reportModemLine(on); }
+    void reportDsr(bool on) { reportModemLine(on); }
+    void reportRlsd(bool on) { reportModemLine(on); }
     // The six output letters from the output states.
-    void klu4i();
+    void sendOutputLetters();
+
+    // Shows a status of the program's own in the link's status box (the
+    // emulation says so there).
+    void showStatus(const QString &text) { emit statusChanged(text); }
 
     void setTiming(const LinkTiming &timing) { m_timing = timing; }
     const LinkTiming &timing() const { return m_timing; }
@@ -79,10 +83,10 @@ signals:
 
 private:
     bool polling() const;
-    void lineChanged(bool on);
+    void reportModemLine(bool on);
     void writeRequest(int input);
     void takeReply(QByteArray chunk);
-    void heard(qint64 waiting);
+    void countNewBytes(qint64 waiting);
     void replyAnswered(qint64 atMs);
     void replyOverdue();
     void resynchronise();

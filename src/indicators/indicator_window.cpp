@@ -4,8 +4,8 @@
 #include "platform/error_report.h"
 
 #include "core/main_window_view.h"
-#include "platform/colors.h"
-#include "platform/number_text.h"
+#include "core/colors.h"
+#include "core/number_text.h"
 #include "platform/platform_services.h"
 #include "widgets/dialog_look.h"
 
@@ -31,26 +31,26 @@ IndicatorWindow::IndicatorWindow(MeasurementState &state, PlatformServices &plat
     : QWidget(nullptr, FloatingFlags), m_state(state), m_platform(platform), m_main(main),
       m_all(all), m_channel(channel), m_lastFont(sansFont(8)),
       m_reading(this, QStringLiteral("00,00"), [this](const QString &t) {
-          if (Label1->text() != t)
-              Label1->setText(t);
+          if (readingLabel->text() != t)
+              readingLabel->setText(t);
       })
 {
     setObjectName(QStringLiteral("Form%1").arg(10 + channel));
     setWindowTitle(QStringLiteral(" канал"));
     setAccessibleName(QStringLiteral("Индикатор %1-го канала").arg(channel));
 
-    Label1 = new QLabel(m_reading.text(), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(readingFont());
-    Label1->setAccessibleName(QStringLiteral("Показание %1-го канала").arg(channel));
-    Label1->setCursor(Qt::OpenHandCursor);
-    Label1->installEventFilter(this);
+    readingLabel = new QLabel(m_reading.text(), this);
+    readingLabel->setObjectName(QStringLiteral("Label1"));
+    readingLabel->setFont(readingFont());
+    readingLabel->setAccessibleName(QStringLiteral("Показание %1-го канала").arg(channel));
+    readingLabel->setCursor(Qt::OpenHandCursor);
+    readingLabel->installEventFilter(this);
 
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(2);
     m_row->setSizeConstraint(QLayout::SetFixedSize); // the window follows its content
-    m_row->addWidget(Label1);
+    m_row->addWidget(readingLabel);
 
     m_pickFont = [](const QFont &initial, QWidget *parent) -> std::optional<QFont> {
         bool ok = false;
@@ -60,7 +60,7 @@ IndicatorWindow::IndicatorWindow(MeasurementState &state, PlatformServices &plat
         return f;
     };
 
-    FormCreate();
+    setUpLookAndPlace();
 }
 
 int IndicatorWindow::fontPointSize(int desktopWidth)
@@ -78,12 +78,12 @@ QPoint IndicatorWindow::place(int desktopWidth, int channel, const QRect &mainOu
     return QPoint(leftEdge(desktopWidth, channel), mainOuter.top() + mainOuter.height());
 }
 
-void IndicatorWindow::FormCreate()
+void IndicatorWindow::setUpLookAndPlace()
 {
     showColours(*this, m_state);
-    QFont f = Label1->font();
+    QFont f = readingLabel->font();
     f.setPointSize(fontPointSize(m_platform.desktop->width()));
-    Label1->setFont(f);
+    readingLabel->setFont(f);
     placeUnderMainWindow();
 }
 
@@ -112,7 +112,7 @@ void IndicatorWindow::showEvent(QShowEvent *event)
 void IndicatorWindow::showChannelColour(int k, const QColor &colour)
 {
     if (k == m_channel)
-        setTextColour(Label1, colour);
+        setTextColour(readingLabel, colour);
 }
 
 void IndicatorWindow::showBackColour(const QColor &colour)
@@ -136,11 +136,11 @@ void IndicatorWindow::toggle()
     }
 }
 
-void IndicatorWindow::Label1Click()
+void IndicatorWindow::chooseReadingFont()
 {
     if (const std::optional<QFont> chosen = m_pickFont(m_lastFont, this)) {
         m_lastFont = *chosen;
-        Label1->setFont(*chosen);
+        readingLabel->setFont(*chosen);
     }
 }
 
@@ -186,7 +186,7 @@ IndicatorWindow *IndicatorWindow::indicatorAt(const QPoint &globalPos) const
 // a floating window, and a drop onto another indicator docks it there.
 bool IndicatorWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != Label1)
+    if (watched != readingLabel)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -219,7 +219,7 @@ bool IndicatorWindow::eventFilter(QObject *watched, QEvent *event)
         m_pressed = false;
         const QPoint at = e->globalPosition().toPoint();
         if (!m_dragging) {
-            Label1Click();
+            chooseReadingFont();
         } else if (IndicatorWindow *target = indicatorAt(at)) {
             dockInto(target);
         } else if (m_host && !m_host->frameGeometry().contains(at)) {

@@ -21,7 +21,7 @@ class QLabel;
 // A small floating window that shows one channel's reading in large digits,
 // on top of other windows. Indicators dock into one another: drag one onto
 // another to dock it there, drag it out again to let it float.
-class IndicatorWindow : public QWidget, public ColourView
+class IndicatorWindow final : public QWidget, public ColourView
 {
     Q_OBJECT
 public:
@@ -32,7 +32,7 @@ public:
     IndicatorWindow(MeasurementState &state, PlatformServices &platform, const MainWindowView &main,
                     const All &all, int channel);
 
-    QLabel *Label1;
+    QLabel *readingLabel;
 
     int channel() const { return m_channel; }
     // Font size and left edge for a desktop of the given width.
@@ -47,7 +47,7 @@ public:
     void setReading(const QString &text) { m_reading.set(text); }
     const QString &reading() const { return m_reading.text(); }
 
-    void Label1Click();
+    void chooseReadingFont();
     // Windows out of sight are shown, shown ones hidden. A window docked into
     // a hidden one floats again where it stood, so that it can be seen.
     void toggle();
@@ -71,7 +71,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormCreate();
+    void setUpLookAndPlace();
     void placeUnderMainWindow();
     IndicatorWindow *indicatorAt(const QPoint &globalPos) const;
 
@@ -89,53 +89,6 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     ReadoutText m_reading;
-};
-
-// The five windows, channel 1 to 5.
-class TForm11 final : public IndicatorWindow
-{
-    Q_OBJECT
-public:
-    TForm11(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
-        : IndicatorWindow(s, p, m, a, 1)
-    {
-    }
-};
-class TForm12 final : public IndicatorWindow
-{
-    Q_OBJECT
-public:
-    TForm12(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
-        : IndicatorWindow(s, p, m, a, 2)
-    {
-    }
-};
-class TForm13 final : public IndicatorWindow
-{
-    Q_OBJECT
-public:
-    TForm13(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
-        : IndicatorWindow(s, p, m, a, 3)
-    {
-    }
-};
-class TForm14 final : public IndicatorWindow
-{
-    Q_OBJECT
-public:
-    TForm14(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
-        : IndicatorWindow(s, p, m, a, 4)
-    {
-    }
-};
-class TForm15 final : public IndicatorWindow
-{
-    Q_OBJECT
-public:
-    TForm15(MeasurementState &s, PlatformServices &p, const MainWindowView &m, const All &a)
-        : IndicatorWindow(s, p, m, a, 5)
-    {
-    }
 };
 
 // What an indicator shows: the reading as "00.00", a blank and the unit.

@@ -1,6 +1,6 @@
 #include "platform/desktop.h"
 
-#include "platform/number_text.h"
+#include "core/number_text.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "platform/error_report.h"
 
-#include "platform/app_error.h"
+#include "core/app_error.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "platform/qt_serial_service.h"
 
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "platform/modem_lines.h"
 #include "platform/serial_access.h"
 #include "platform/serial_errors.h"
@@ -225,7 +225,7 @@ void QtSerialService::onError(QSerialPort::SerialPortError error)
 
 // Runs a step on the next turn of the event loop, once however often it is
 // asked for before then, and not at all when the port was closed meanwhile.
-void QtSerialService::later(bool &pending, std::function<void()> step)
+void QtSerialService::runOnceLater(bool &pending, std::function<void()> step)
 {
     if (pending)
         return;
@@ -246,7 +246,7 @@ void QtSerialService::failLater()
 {
     // Closing from inside Qt's own notification is not safe; the next turn of
     // the event loop is soon enough.
-    later(m_failurePending, [this] {
+    runOnceLater(m_failurePending, [this] {
         close();
         emit failed(serialerror::readFailed());
     });
@@ -263,7 +263,7 @@ void QtSerialService::onReadyRead()
 
 void QtSerialService::announceBytesLater()
 {
-    later(m_announcePending, [this] {
+    runOnceLater(m_announcePending, [this] {
         if (const qint64 waiting = m_port->bytesAvailable(); waiting > 0)
             emit bytesReceived(waiting);
     });

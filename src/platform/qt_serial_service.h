@@ -31,7 +31,7 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void onReadyRead();
     void pollLines();
-    void later(bool &pending, std::function<void()> step);
+    void runOnceLater(bool &pending, std::function<void()> step);
     void failLater();
     void announceBytesLater();
 

@@ -10,16 +10,16 @@ QVector<InputAssignment::Step> InputAssignment::select(int row, int column)
 {
     QVector<Step> steps;
     if (m_column[row] != column)
-        run(row, column, steps);
+        selectCascading(row, column, steps);
     return steps;
 }
 
-void InputAssignment::run(int row, int column, QVector<Step> &steps)
+void InputAssignment::selectCascading(int row, int column, QVector<Step> &steps)
 {
     m_column[row] = column;
     steps.append({row, column});
     for (int other = 1; other <= 5; ++other) {
         if (other != row && m_column[other] == column)
-            run(other, column == 5 ? 1 : column + 1, steps);
+            selectCascading(other, column == 5 ? 1 : column + 1, steps);
     }
 }

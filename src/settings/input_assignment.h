@@ -25,6 +25,6 @@ public:
     QVector<Step> select(int row, int column);
 
 private:
-    void run(int row, int column, QVector<Step> &steps);
+    void selectCascading(int row, int column, QVector<Step> &steps);
     OneBased<int, 5> m_column;
 };

@@ -1,8 +1,8 @@
 #include "settings/reading_scale.h"
 
-#include "platform/number_text.h"
+#include "core/number_text.h"
 
-std::optional<double> ScaledReading(const ScaleTexts &scale, const QString &voltageText,
+std::optional<double> scaledReading(const ScaleTexts &scale, const QString &voltageText,
                                     const QLocale &locale)
 {
     const long double vHi = parseFloatOr(scale.upperVolts, 0, locale);

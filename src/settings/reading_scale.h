@@ -16,5 +16,5 @@ struct ScaleTexts {
 // The voltage text mapped through the line, in the user's unit. A box that is
 // not a number counts as 0. No value when the two voltages are equal: the
 // reading then stays as it was. The voltage text is parsed strictly (AppError).
-std::optional<double> ScaledReading(const ScaleTexts &scale, const QString &voltageText,
+std::optional<double> scaledReading(const ScaleTexts &scale, const QString &voltageText,
                                     const QLocale &locale = QLocale());

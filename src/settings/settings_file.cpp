@@ -1,8 +1,9 @@
 #include "settings/settings_file.h"
 
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "platform/regular_file.h"
 #include "platform/stale_temporaries.h"
+#include "settings/settings_section.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ QString shownPath()
 
 } // namespace
 
-std::optional<SettingsRecord> ReadSettingsRecord()
+std::optional<SettingsRecord> readSettingsRecord()
 {
     if (!QFileInfo::exists(SettingsFileName))
         return std::nullopt;
@@ -50,7 +51,7 @@ std::optional<SettingsRecord> ReadSettingsRecord()
     return SettingsRecord::decode(bytes.left(got));
 }
 
-void WriteSettingsRecord(const SettingsRecord &record)
+void writeSettingsRecord(const SettingsRecord &record)
 {
     const QByteArray bytes = record.encode();
     // A save renames its new file over the name, which would put a file in
@@ -78,7 +79,15 @@ void WriteSettingsRecord(const SettingsRecord &record)
         cannotCreate(file.errorString());
 }
 
-void RemoveStaleSettingsTemporaries()
+void removeStaleSettingsTemporaries()
 {
     removeStaleSaveTemporaries(QString(), QRegularExpression::escape(SettingsFileName));
+}
+
+void saveSettingsOf(const std::vector<SettingsSection *> &sections)
+{
+    SettingsRecord record;
+    for (const SettingsSection *section : sections)
+        section->gatherSettings(record);
+    writeSettingsRecord(record);
 }

@@ -1,6 +1,6 @@
 #include "settings/unit_text.h"
 
-#include "platform/app_error.h"
+#include "core/app_error.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -18,7 +18,7 @@ void requireValid(const QStringConverter &converter)
 
 } // namespace
 
-UnitCodes UnitCharCodes(const QString &unit)
+UnitCodes unitCharCodes(const QString &unit)
 {
     UnitCodes codes{0, 0, 0};
     const QList<uint> characters = unit.toUcs4();
@@ -34,7 +34,7 @@ UnitCodes UnitCharCodes(const QString &unit)
     return codes;
 }
 
-QString UnitTextFromCodes(const UnitCodes &codes)
+QString unitTextFromCodes(const UnitCodes &codes)
 {
     QByteArray bytes;
     for (int32_t code : codes) {

@@ -9,7 +9,7 @@
 using UnitCodes = std::array<int32_t, 3>;
 
 // A character with no Windows-1251 code is kept as '?'.
-UnitCodes UnitCharCodes(const QString &unit);
+UnitCodes unitCharCodes(const QString &unit);
 
 // The characters up to the first code 0; only the low byte of each code counts.
-QString UnitTextFromCodes(const UnitCodes &codes);
+QString unitTextFromCodes(const UnitCodes &codes);

@@ -1,6 +1,6 @@
 #include "supervision/alarm_check.h"
 
-#include "platform/number_text.h"
+#include "core/number_text.h"
 #include "platform/tone.h"
 
 QString extremeText(Extreme e)

@@ -4,37 +4,37 @@
 
 #include <cmath>
 
-void OutputEvaluation::take(int entry, int selector, const ChannelReader &channel)
+void OutputEvaluation::takeVoltage(int entry, int selector, const ChannelReader &channel)
 {
     if (Selector::namesChannel(selector))
         m_switchVolts[entry] = channel(selector);
 }
 
-int OutputEvaluation::single(int k, const OutputRule &rule, int state, const ChannelReader &channel)
+int OutputEvaluation::singleOutputState(int k, const OutputRule &rule, int state, const ChannelReader &channel)
 {
-    take(k, rule.selector, channel);
+    takeVoltage(k, rule.selector, channel);
     state = switchState(m_switchVolts[k], rule.on, rule.off, state);
     if (rule.selector == Selector::NoChannel)
         state = 0;
     return state;
 }
 
-int OutputEvaluation::sixth(int first, int second, double on, double off, int state,
+int OutputEvaluation::sixthOutputState(int first, int second, double on, double off, int state,
                             const ChannelReader &channel)
 {
     const bool firstUsed = first != Selector::NoChannel;
     const bool secondUsed = second != Selector::NoChannel;
     if (firstUsed && !secondUsed) {
-        take(6, first, channel);
+        takeVoltage(6, first, channel);
         return switchState(m_switchVolts[6], on, off, state);
     }
     if (!firstUsed && secondUsed) {
-        take(7, second, channel);
+        takeVoltage(7, second, channel);
         return switchState(m_switchVolts[7], on, off, state);
     }
     if (firstUsed && secondUsed) {
-        take(6, first, channel);
-        take(7, second, channel);
+        takeVoltage(6, first, channel);
+        takeVoltage(7, second, channel);
         return switchState(std::fabs(m_switchVolts[6] - m_switchVolts[7]), on, off, state);
     }
     return 0;
@@ -44,10 +44,10 @@ void OutputEvaluation::run(const OutputSettings &settings, OneBased<int32_t, 6> 
                            const ChannelReader &channel, const std::function<void(int)> &shown)
 {
     for (int k = 1; k <= 5; ++k) {
-        states[k] = single(k, settings.single[k], states[k], channel);
+        states[k] = singleOutputState(k, settings.rules[k], states[k], channel);
         shown(k);
     }
     states[6] =
-        sixth(settings.first6, settings.second6, settings.on6, settings.off6, states[6], channel);
+        sixthOutputState(settings.first6, settings.second6, settings.on6, settings.off6, states[6], channel);
     shown(6);
 }

@@ -25,7 +25,7 @@ struct OutputRule {
 
 // The six rules as the outputs window holds them.
 struct OutputSettings {
-    OneBased<OutputRule, 5> single;
+    OneBased<OutputRule, 5> rules;
     // Output 6: its two lists; with both in use it follows |first − second|.
     int first6 = Selector::NoneChosen;
     int second6 = Selector::NoneChosen;
@@ -43,9 +43,9 @@ public:
     using ChannelReader = std::function<double(int channel)>;
 
     // New state of output k = 1..5.
-    int single(int k, const OutputRule &rule, int state, const ChannelReader &channel);
+    int singleOutputState(int k, const OutputRule &rule, int state, const ChannelReader &channel);
     // New state of output 6.
-    int sixth(int first, int second, double on, double off, int state,
+    int sixthOutputState(int first, int second, double on, double off, int state,
               const ChannelReader &channel);
 
     // Outputs 1 to 6 in order into `states`, calling `shown(k)` after output k
@@ -57,7 +57,7 @@ public:
     const OneBased<double, 7> &switchVolts() const { return m_switchVolts; }
 
 private:
-    void take(int entry, int selector, const ChannelReader &channel);
+    void takeVoltage(int entry, int selector, const ChannelReader &channel);
 
     OneBased<double, 7> m_switchVolts;
 };

@@ -2,10 +2,10 @@
 
 #include "core/main_window_view.h"
 #include "supervision/alarm_check.h"
-#include "supervision/tform10.h"
-#include "supervision/tform8.h"
+#include "supervision/outputs_window.h"
+#include "supervision/alarms_window.h"
 
-void checkAlarms(const TForm8 &alarms, MainWindowView &main, Tone &tone)
+void checkAlarms(const AlarmsWindow &alarms, MainWindowView &main, Tone &tone)
 {
     for (int k = 1; k <= 5; ++k) {
         const Extreme e = checkAlarm(alarms.alarm(k, main.voltageText(k)), tone);
@@ -13,10 +13,10 @@ void checkAlarms(const TForm8 &alarms, MainWindowView &main, Tone &tone)
     }
 }
 
-void supervisionTick(TForm10 &outputs, const std::function<void()> &logStep, const TForm8 &alarms,
+void supervisionTick(OutputsWindow &outputs, const std::function<void()> &logStep, const AlarmsWindow &alarms,
                      MainWindowView &main, Tone &tone)
 {
-    outputs.proverka();
+    outputs.evaluateOutputs();
     logStep();
     checkAlarms(alarms, main, tone);
 }

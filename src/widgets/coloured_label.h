@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/colors.h"
+#include "core/colors.h"
 
 class QLabel;
 class QString;

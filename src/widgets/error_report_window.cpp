@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 ErrorReportWindow::ErrorReportWindow(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_text(new QLabel(this)),
-      m_ok(new QPushButton(QStringLiteral("ОК"), this))
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_messageLabel(new QLabel(this)),
+      m_okButton(new QPushButton(QStringLiteral("ОК"), this))
 {
     setObjectName(QStringLiteral("ErrorReport"));
     setWindowTitle(QStringLiteral("Ortavix"));
@@ -17,18 +17,18 @@ ErrorReportWindow::ErrorReportWindow(QWidget *parent)
     auto *icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
     icon->setAccessibleName(QStringLiteral("Ошибка"));
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setObjectName(QStringLiteral("ErrorText"));
-    m_ok->setObjectName(QStringLiteral("ErrorOk"));
-    m_ok->setAccessibleName(QStringLiteral("Закрыть сообщение об ошибке"));
-    connect(m_ok, &QPushButton::clicked, this, &ErrorReportWindow::dismiss);
+    m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_messageLabel->setObjectName(QStringLiteral("ErrorText"));
+    m_okButton->setObjectName(QStringLiteral("ErrorOk"));
+    m_okButton->setAccessibleName(QStringLiteral("Закрыть сообщение об ошибке"));
+    connect(m_okButton, &QPushButton::clicked, this, &ErrorReportWindow::dismiss);
 
     auto *row = new QHBoxLayout;
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(m_text, 1);
+    row->addWidget(m_messageLabel, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+    layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
 }
 
 void ErrorReportWindow::report(const QString &text)
@@ -42,7 +42,7 @@ void ErrorReportWindow::report(const QString &text)
 
 QString ErrorReportWindow::shownText() const
 {
-    return m_text->text();
+    return m_messageLabel->text();
 }
 
 void ErrorReportWindow::refresh()
@@ -50,7 +50,7 @@ void ErrorReportWindow::refresh()
     QStringList lines;
     for (const ErrorTally::Entry &e : m_tally.entries())
         lines << (e.count > 1 ? QStringLiteral("%1 (×%2)").arg(e.text).arg(e.count) : e.text);
-    m_text->setText(lines.join(QLatin1Char('\n')));
+    m_messageLabel->setText(lines.join(QLatin1Char('\n')));
     adjustSize();
 }
 
@@ -58,6 +58,6 @@ void ErrorReportWindow::refresh()
 void ErrorReportWindow::dismiss()
 {
     m_tally.clear();
-    m_text->clear();
+    m_messageLabel->clear();
     hide();
 }

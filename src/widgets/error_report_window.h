@@ -26,6 +26,6 @@ private:
     void dismiss();
 
     ErrorTally m_tally;
-    QLabel *m_text;
-    QPushButton *m_ok;
+    QLabel *m_messageLabel;
+    QPushButton *m_okButton;
 };

@@ -1,9 +1,9 @@
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "chart/chart_image.h"
-#include "device/tform2.h"
+#include "device/port_window.h"
 #include "indicators/indicator_window.h"
 #include "platform/frame_clock.h"
-#include "recording/detail_log.h"
+#include "daylog/detail_log.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 #include "widgets/bevel_panel.h"
@@ -38,28 +38,28 @@ private slots:
     void emulationDrivesTheWholeDisplay()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         f.show();
-        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
-        QVERIFY(f.Timer2->isActive());
-        QVERIFY(!f.Timer1->isActive());
-        QCOMPARE(t.form2().Edit1->text(), QString("Эмуляция"));
+        QTest::mouseClick(f.emulationButton, Qt::LeftButton);
+        QVERIFY(f.emulationTimer->isActive());
+        QVERIFY(!f.acquisitionTimer->isActive());
+        QCOMPARE(t.portWindow().linkStatusEdit->text(), QString("Эмуляция"));
         QTRY_VERIFY(t.state().EmuPhase >= 5.0);
-        QCOMPARE(f.Timer2->interval(), 10);
+        QCOMPARE(f.emulationTimer->interval(), 10);
         QVERIFY(f.Edit1->text() != "000");
-        IndicatorWindow &indicator = *t.program().forms.indicator(1);
+        IndicatorWindow &indicator = *t.program().indicator(1);
         QVERIFY(indicator.reading().endsWith(" В"));
         QVERIFY(indicator.reading() != "00,00");
         // A hidden indicator lays no text out; shown, it has the newest one
         // at once and follows the readings from then on.
-        QCOMPARE(indicator.Label1->text(), QString("00,00"));
+        QCOMPARE(indicator.readingLabel->text(), QString("00,00"));
         indicator.show();
-        QCOMPARE(indicator.Label1->text(), indicator.reading());
+        QCOMPARE(indicator.readingLabel->text(), indicator.reading());
         const QString shown = indicator.reading();
-        QTRY_VERIFY(indicator.Label1->text() != shown);
+        QTRY_VERIFY(indicator.readingLabel->text() != shown);
         indicator.hide();
         // Traces reach the chart: some pixel of the panel is a channel colour.
-        const QImage shot = f.Image1->canvas().copy(QRect(QPoint(0, 0), f.Panel3->size()));
+        const QImage shot = f.chartImage->canvas().copy(QRect(QPoint(0, 0), f.chartPanel->size()));
         bool traced = false;
         for (int y = 0; y < shot.height() && !traced; ++y)
             for (int x = 0; x < 40 && !traced; ++x)
@@ -68,18 +68,18 @@ private slots:
 
         // A wide step soon makes the chart scroll; what the window shows of
         // it then equals the picture the chart holds.
-        f.Edit6->setText("40");
+        f.stepPixelsEdit->setText("40");
         int ticks = 0;
-        connect(f.Timer2, &QTimer::timeout, this, [&ticks] { ++ticks; });
-        QTRY_VERIFY(ticks >= f.Panel3->width() / 40 + 20);
+        connect(f.emulationTimer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        QTRY_VERIFY(ticks >= f.chartPanel->width() / 40 + 20);
 
         // Off again: the tick stops and polling does not resume by itself.
-        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
-        QVERIFY(!f.Timer2->isActive());
-        QVERIFY(!f.Timer1->isActive());
+        QTest::mouseClick(f.emulationButton, Qt::LeftButton);
+        QVERIFY(!f.emulationTimer->isActive());
+        QVERIFY(!f.acquisitionTimer->isActive());
 
-        const QRect chartArea(f.Image1->mapTo(&f, QPoint(0, 0)), f.Panel3->size());
-        const QImage expected = f.Image1->canvas().copy(QRect(QPoint(0, 0), chartArea.size()));
+        const QRect chartArea(f.chartImage->mapTo(&f, QPoint(0, 0)), f.chartPanel->size());
+        const QImage expected = f.chartImage->canvas().copy(QRect(QPoint(0, 0), chartArea.size()));
         const auto onScreen = [&] {
             return f.screen()->grabWindow(f.winId()).toImage().copy(chartArea).convertToFormat(
                 QImage::Format_RGB32);
@@ -103,11 +103,11 @@ private slots:
         QFETCH(QString, interval);
         QFETCH(int, ms);
         TestProgram t;
-        TForm1 &f = t.form1();
-        f.Edit7->setText(interval);
-        f.Button2->click();
-        QCOMPARE(f.Timer1->interval(), ms);
-        QCOMPARE(f.Timer2->interval(), ms);
+        MainWindow &f = t.mainWindow();
+        f.pollIntervalEdit->setText(interval);
+        f.acquisitionButton->click();
+        QCOMPARE(f.acquisitionTimer->interval(), ms);
+        QCOMPARE(f.emulationTimer->interval(), ms);
         QCOMPARE(t.state().PollInterval, ms);
     }
 
@@ -118,10 +118,10 @@ private slots:
     void voltageTextsHandedOverAndShown()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         const QString before = f.Edit1->text();
         t.state().RawCode[1] = 513;
-        f.Button2->click();
+        f.acquisitionButton->click();
         QCOMPARE(f.voltageText(1), QString("5,009765625"));
         QCOMPARE(t.state().Reading[1], 5.009765625); // read back in the same tick
         waitOneFrame();
@@ -132,11 +132,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f)); // focus settles before the selection
         f.Edit1->setFocus();                      // a user selecting the text
         f.Edit1->selectAll();
-        f.Button2->click();
+        f.acquisitionButton->click();
         waitOneFrame();
         QVERIFY(f.Edit1->hasSelectedText());
         t.state().RawCode[1] = 512;
-        f.Button2->click();
+        f.acquisitionButton->click();
         QCOMPARE(f.voltageText(1), QString("5"));
         QTRY_COMPARE(f.Edit1->text(), QString("5"));
         QCOMPARE(f.Edit1->cursorPosition(), 0);
@@ -151,38 +151,38 @@ private slots:
     void redrawPanelLooksPressed()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         f.show();
-        QTest::mousePress(f.Panel5, Qt::LeftButton);
-        QVERIFY(f.Panel5->isLowered());
-        QTest::mouseRelease(f.Panel5, Qt::LeftButton);
-        QVERIFY(!f.Panel5->isLowered());
-        QCOMPARE(t.state().GridHeight, f.Panel3->height()); // the click redrew
+        QTest::mousePress(f.redrawPanel, Qt::LeftButton);
+        QVERIFY(f.redrawPanel->isLowered());
+        QTest::mouseRelease(f.redrawPanel, Qt::LeftButton);
+        QVERIFY(!f.redrawPanel->isLowered());
+        QCOMPARE(t.state().GridHeight, f.chartPanel->height()); // the click redrew
     }
 
     // Timer3 runs the supervision tick from start-up: the status panels show the outputs.
     void supervisionRunsOnItsOwnTimer()
     {
         TestProgram t;
-        QTRY_COMPARE_WITH_TIMEOUT(t.form1().StatusPanel[2]->text(), QString("1 откл."), 2000);
-        QCOMPARE(t.form1().StatusPanel[7]->text(), QString("6 откл."));
+        QTRY_COMPARE_WITH_TIMEOUT(t.mainWindow().statusPanels[2]->text(), QString("1 откл."), 2000);
+        QCOMPARE(t.mainWindow().statusPanels[7]->text(), QString("6 откл."));
     }
 
     // Switching emulation off after a run with recording off leaves two separators.
     void emulationOffClosesTheRecordingRun()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
-        f.Timer3->stop();
-        f.Panel4->setLowered(true); // recording on: the supervision tick writes lines
-        f.Button4->click();
+        MainWindow &f = t.mainWindow();
+        f.supervisionTimer->stop();
+        f.recordingSwitch->setLowered(true); // recording on: the supervision tick writes lines
+        f.supervisionButton->click();
         const QString path = f.detailLog().todaysPath();
         QVERIFY(QFile::exists(path));
-        f.Panel4->setLowered(false);
-        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
-        f.Button2->click();
-        f.Button4->click(); // the first running tick with recording off closes the run
-        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+        f.recordingSwitch->setLowered(false);
+        QTest::mouseClick(f.emulationButton, Qt::LeftButton);
+        f.acquisitionButton->click();
+        f.supervisionButton->click(); // the first running tick with recording off closes the run
+        QTest::mouseClick(f.emulationButton, Qt::LeftButton);
         const QByteArray text = [&] {
             QFile file(path);
             file.open(QIODevice::ReadOnly);

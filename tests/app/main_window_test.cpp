@@ -1,4 +1,4 @@
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "chart/chart_image.h"
 #include "core/date_words.h"
 #include "support/test_program.h"
@@ -51,22 +51,22 @@ private slots:
         QFETCH(QSize, desktop);
         QFETCH(int, width);
         TestProgram t(desktop);
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         QCOMPARE(f.pos(), QPoint(0, 0));
         QCOMPARE(f.width(), width);
-        QCOMPARE(f.height(), TForm1::DesignHeight);
+        QCOMPARE(f.height(), MainWindow::DesignHeight);
         QCOMPARE(f.minimumSize(), QSize(833, 387));
         // The chart picture covers the whole desktop, cleared to the background.
-        QCOMPARE(f.Image1->canvas().size(), desktop);
-        QCOMPARE(f.Image1->pos(), QPoint(0, 0));
-        QCOMPARE(f.Image1->canvas().pixelColor(desktop.width() - 1, desktop.height() - 1),
+        QCOMPARE(f.chartImage->canvas().size(), desktop);
+        QCOMPARE(f.chartImage->pos(), QPoint(0, 0));
+        QCOMPARE(f.chartImage->canvas().pixelColor(desktop.width() - 1, desktop.height() - 1),
                  QColor(0xC0, 0xC0, 0xC0));
     }
 
     void startValues()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         MeasurementState &s = t.state();
         QCOMPARE(s.ChannelColor[1], 0x00FFFF00u);
         QCOMPARE(s.ChannelColor[5], 0x0000FFFFu);
@@ -80,18 +80,18 @@ private slots:
             QCOMPARE(f.voltageEdit(k)->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
             QCOMPARE(f.extremeLabel(k)->text(), QString("     "));
         }
-        QCOMPARE(f.Edit6->text(), QString("1"));
-        QCOMPARE(f.Edit7->text(), QString("10"));
-        QCOMPARE(f.Edit8->text(), QString("10"));
-        QCOMPARE(f.Edit9->text(), QString("10"));
-        QVERIFY(!f.Panel4->isLowered());
-        QVERIFY(!f.Timer1->isActive());
-        QVERIFY(!f.Timer2->isActive());
-        QCOMPARE(f.Timer1->interval(), 50);
-        QCOMPARE(f.Timer2->interval(), 50);
-        QVERIFY(f.Timer3->isActive());
-        QCOMPARE(f.Timer3->interval(), 500);
-        for (QPushButton *hidden : {f.Button1, f.Button2, f.Button3, f.Button4})
+        QCOMPARE(f.stepPixelsEdit->text(), QString("1"));
+        QCOMPARE(f.pollIntervalEdit->text(), QString("10"));
+        QCOMPARE(f.gridLinesEdit->text(), QString("10"));
+        QCOMPARE(f.fullScaleEdit->text(), QString("10"));
+        QVERIFY(!f.recordingSwitch->isLowered());
+        QVERIFY(!f.acquisitionTimer->isActive());
+        QVERIFY(!f.emulationTimer->isActive());
+        QCOMPARE(f.acquisitionTimer->interval(), 50);
+        QCOMPARE(f.emulationTimer->interval(), 50);
+        QVERIFY(f.supervisionTimer->isActive());
+        QCOMPARE(f.supervisionTimer->interval(), 500);
+        for (QPushButton *hidden : {f.startAdcButton, f.acquisitionButton, f.redrawButton, f.supervisionButton})
             QVERIFY(hidden->isHidden());
     }
 
@@ -127,7 +127,7 @@ private slots:
         QFETCH(QString, hint);
         // At the design width every button stands where it was designed.
         TestProgram t(QSize(833, 600));
-        auto *b = t.form1().Panel1->findChild<QToolButton *>(name);
+        auto *b = t.mainWindow().toolbarPanel->findChild<QToolButton *>(name);
         QVERIFY(b);
         QCOMPARE(b->geometry(), QRect(x, 8, 41, 41));
         QCOMPARE(b->toolTip(), hint);
@@ -139,98 +139,98 @@ private slots:
     void rightAnchoredButtonsFollowTheEdge()
     {
         TestProgram t(QSize(833, 600));
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         f.show();
         const int grow[] = {500, 1087, 0};
         for (int extra : grow) {
             f.resize(833 + extra, f.height());
-            QTRY_COMPARE(f.Panel1->width(), 833 + extra);
-            QCOMPARE(f.BitBtn7->x(), 679 + extra);
-            QCOMPARE(f.BitBtn6->x(), 727 + extra);
-            QCOMPARE(f.BitBtn5->x(), 775 + extra);
-            QCOMPARE(f.BitBtn19->x(), 632); // left-anchored ones stay
+            QTRY_COMPARE(f.toolbarPanel->width(), 833 + extra);
+            QCOMPARE(f.helpButton->x(), 679 + extra);
+            QCOMPARE(f.aboutButton->x(), 727 + extra);
+            QCOMPARE(f.exitButton->x(), 775 + extra);
+            QCOMPARE(f.foldToTrayButton->x(), 632); // left-anchored ones stay
         }
     }
 
     void statusBarFollowsTheHint()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        hover(f.BitBtn1);
-        QCOMPARE(f.StatusPanel[0]->text(), QString("Старт"));
-        QCOMPARE(f.StatusPanel[1]->text(), QString("Состояние: "));
-        QCOMPARE(f.StatusPanel[8]->text(), QString("Сегодня 15 декабря 2026 года, вторник"));
+        hover(f.startButton);
+        QCOMPARE(f.statusPanels[0]->text(), QString("Старт"));
+        QCOMPARE(f.statusPanels[1]->text(), QString("Состояние: "));
+        QCOMPARE(f.statusPanels[8]->text(), QString("Сегодня 15 декабря 2026 года, вторник"));
 
         // The date is taken when the hint changes, not on a clock.
         t.clock->set(QDateTime(QDate(2027, 1, 3), QTime(0, 0, 1)));
         QCoreApplication::processEvents();
-        QCOMPARE(f.StatusPanel[8]->text(), QString("Сегодня 15 декабря 2026 года, вторник"));
-        leave(f.BitBtn1);
-        QCOMPARE(f.StatusPanel[0]->text(), QString());
-        QCOMPARE(f.StatusPanel[8]->text(), QString("Сегодня 3 января 2027 года, воскресенье"));
+        QCOMPARE(f.statusPanels[8]->text(), QString("Сегодня 15 декабря 2026 года, вторник"));
+        leave(f.startButton);
+        QCOMPARE(f.statusPanels[0]->text(), QString());
+        QCOMPARE(f.statusPanels[8]->text(), QString("Сегодня 3 января 2027 года, воскресенье"));
 
-        hover(f.Edit9);
-        QCOMPARE(f.StatusPanel[0]->text(), QString("Максимальное напряжение на входе АЦП"));
-        hover(f.Label6);
-        QCOMPARE(f.StatusPanel[0]->text(), QString("Линейка времени: 1 деление = 5 пикс"));
+        hover(f.fullScaleEdit);
+        QCOMPARE(f.statusPanels[0]->text(), QString("Максимальное напряжение на входе АЦП"));
+        hover(f.timeRulerLabel);
+        QCOMPARE(f.statusPanels[0]->text(), QString("Линейка времени: 1 деление = 5 пикс"));
     }
 
     void statusPanelWidths()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         f.show();
         const int widths[] = {200, 200, 50, 50, 50, 50, 50, 50};
         for (int i = 0; i < 8; ++i)
-            QCOMPARE(f.StatusPanel[std::size_t(i)]->width(), widths[i]);
-        QTRY_VERIFY(f.StatusPanel[8]->width() > 200); // the rest of the bar
+            QCOMPARE(f.statusPanels[std::size_t(i)]->width(), widths[i]);
+        QTRY_VERIFY(f.statusPanels[8]->width() > 200); // the rest of the bar
     }
 
     void readoutColumnHints()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
-        QCOMPARE(f.Panel2->width(), 145);
+        MainWindow &f = t.mainWindow();
+        QCOMPARE(f.readoutPanel->width(), 145);
         QCOMPARE(f.BitBtn14->toolTip(), QString("Вкл/Выкл 1-й индикатор"));
         QCOMPARE(f.BitBtn18->toolTip(), QString("Вкл/Выкл 5-й индикатор"));
         QCOMPARE(f.Edit3->toolTip(), QString("3-й канал"));
         QCOMPARE(f.Edit3->geometry(), QRect(105, 56, 32, 21));
-        QCOMPARE(f.Edit6->toolTip(), QString("Шаг отрисовки по горизонтали"));
-        QCOMPARE(f.Edit7->toolTip(), QString("Скорость опроса АЦП"));
-        QCOMPARE(f.Edit8->toolTip(), QString("Количество горизонтальных линий"));
-        QCOMPARE(f.Panel4->toolTip(), QString("Запись файла детализации вкл./откл."));
-        QCOMPARE(f.Panel4->geometry(), QRect(105, 224, 33, 17));
-        QCOMPARE(f.Panel5->toolTip(), QString("Очистка экрана"));
+        QCOMPARE(f.stepPixelsEdit->toolTip(), QString("Шаг отрисовки по горизонтали"));
+        QCOMPARE(f.pollIntervalEdit->toolTip(), QString("Скорость опроса АЦП"));
+        QCOMPARE(f.gridLinesEdit->toolTip(), QString("Количество горизонтальных линий"));
+        QCOMPARE(f.recordingSwitch->toolTip(), QString("Запись файла детализации вкл./откл."));
+        QCOMPARE(f.recordingSwitch->geometry(), QRect(105, 224, 33, 17));
+        QCOMPARE(f.redrawPanel->toolTip(), QString("Очистка экрана"));
         QCOMPARE(f.Label1->geometry(), QRect(10, 8, 55, 22));
         QCOMPARE(f.Label1->toolTip(), QString("Индикатор крайних значений"));
-        QCOMPARE(f.Label6->height(), 24);
+        QCOMPARE(f.timeRulerLabel->height(), 24);
     }
 
     void menus()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         auto captions = [](QMenu *m) {
             QStringList out;
             for (QAction *a : m->actions())
                 out << (a->isSeparator() ? QString("-") : a->text());
             return out;
         };
-        QCOMPARE(f.MenuMeasure->title(), QString("Измерения"));
-        QCOMPARE(captions(f.MenuMeasure), QStringList({"Старт", "Стоп", "-", "Сохранить",
+        QCOMPARE(f.measureMenu->title(), QString("Измерения"));
+        QCOMPARE(captions(f.measureMenu), QStringList({"Старт", "Стоп", "-", "Сохранить",
                                                        "Просмотр", "Печать", "-", "Выход"}));
-        QCOMPARE(captions(f.MenuSetup), QStringList({"COM-порт", "Входы", "Выходы", "Эмуляция",
+        QCOMPARE(captions(f.setupMenu), QStringList({"COM-порт", "Входы", "Выходы", "Эмуляция",
                                                      "Смещения", "Показания", "Сигнализация"}));
-        QCOMPARE(captions(f.MenuIndicators), QStringList({"Главное окно", "Свернуть окно", " канал",
+        QCOMPARE(captions(f.indicatorsMenu), QStringList({"Главное окно", "Свернуть окно", " канал",
                                                           " канал", " канал", " канал", " канал"}));
-        QCOMPARE(captions(f.MenuHelp), QStringList({"Справка", "О программе"}));
-        QCOMPARE(captions(f.PopupMenu1),
+        QCOMPARE(captions(f.helpMenu), QStringList({"Справка", "О программе"}));
+        QCOMPARE(captions(f.trayMenu),
                  QStringList({"Выход", "-", "канал", "канал", "канал", "канал", "канал", "-",
                               "Стоп", "Старт", "-", "Развернуть"}));
         // Every item but the separators has a picture; the five channel items differ.
-        for (QMenu *m : {f.MenuMeasure, f.MenuSetup, f.MenuIndicators, f.MenuHelp, f.PopupMenu1})
+        for (QMenu *m : {f.measureMenu, f.setupMenu, f.indicatorsMenu, f.helpMenu, f.trayMenu})
             for (QAction *a : m->actions())
                 QVERIFY2(a->isSeparator() || !a->icon().isNull(), qPrintable(a->text()));
         const QList<QAction *> channels = {f.N15, f.N21, f.N31, f.N41, f.N51};
@@ -243,7 +243,7 @@ private slots:
     void everyControlHasASpokenName()
     {
         TestProgram t;
-        const auto widgets = t.form1().findChildren<QWidget *>();
+        const auto widgets = t.mainWindow().findChildren<QWidget *>();
         int checked = 0;
         for (QWidget *w : widgets) {
             auto *button = qobject_cast<QAbstractButton *>(w);
@@ -261,10 +261,10 @@ private slots:
     void exitClosesTheMainWindow()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         f.show();
-        QSignalSpy closed(&f, &TForm1::closed);
-        QTest::mouseClick(f.BitBtn5, Qt::LeftButton);
+        QSignalSpy closed(&f, &MainWindow::closed);
+        QTest::mouseClick(f.exitButton, Qt::LeftButton);
         QCOMPARE(closed.count(), 1);
         QVERIFY(!f.isVisible());
     }
@@ -272,9 +272,9 @@ private slots:
     void frameCloseEndsTheProgram()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         f.show();
-        QSignalSpy closed(&f, &TForm1::closed);
+        QSignalSpy closed(&f, &MainWindow::closed);
         QVERIFY(f.close());
         QCOMPARE(closed.count(), 1);
     }

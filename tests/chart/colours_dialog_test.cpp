@@ -1,6 +1,6 @@
-#include "app/tform1.h"
-#include "chart/tform5.h"
-#include "device/tform2.h"
+#include "app/main_window.h"
+#include "chart/colours_window.h"
+#include "device/port_window.h"
 #include "indicators/indicator_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
@@ -23,7 +23,7 @@ struct ScriptedPicker {
     explicit ScriptedPicker(QList<std::optional<QColor>> script) : answers(std::move(script)) {}
     QList<std::optional<QColor>> answers;
     QList<QColor> openedWith;
-    void install(TForm5 &f)
+    void install(ColoursWindow &f)
     {
         f.setColourPicker([this](const QColor &initial, QWidget *) {
             openedWith << initial;
@@ -40,96 +40,96 @@ private slots:
     void placementAndStart()
     {
         TestProgram t(QSize(1280, 1024));
-        TForm5 &f = *t.program().forms.form5;
+        ColoursWindow &f = *t.program().windows.coloursWindow;
         QCOMPARE(f.size(), QSize(218, 321));
         QCOMPARE(f.pos(), QPoint(531, 1024 - 321 - 60));
         QVERIFY(f.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(f.windowTitle(), QString("Настройка цвета"));
         for (int k = 1; k <= 5; ++k) {
-            QCOMPARE(f.WidthLabel[k - 1]->text(), QString("1"));
+            QCOMPARE(f.widthLabels[k - 1]->text(), QString("1"));
             QCOMPARE(t.state().LineWidth[k], 0);
-            QCOMPARE(textColour(f.ChannelLabel[k - 1]), toQColor(t.state().ChannelColor[k]));
+            QCOMPARE(textColour(f.channelLabels[k - 1]), toQColor(t.state().ChannelColor[k]));
         }
-        QCOMPARE(textColour(f.Label9), toQColor(t.state().GridColor));
+        QCOMPARE(textColour(f.gridColourLabel), toQColor(t.state().GridColor));
     }
 
     void widths()
     {
         TestProgram t;
-        TForm5 &f = *t.program().forms.form5;
-        UpDown *up2 = f.WidthUpDown[1];
+        ColoursWindow &f = *t.program().windows.coloursWindow;
+        UpDown *up2 = f.widthUpDowns[1];
         QTest::mouseClick(up2->downButton(), Qt::LeftButton); // at 0: nothing
         QCOMPARE(t.state().LineWidth[2], 0);
-        QCOMPARE(f.WidthLabel[1]->text(), QString("1"));
+        QCOMPARE(f.widthLabels[1]->text(), QString("1"));
         QTest::mouseClick(up2->upButton(), Qt::LeftButton);
         QCOMPARE(t.state().LineWidth[2], 1);
-        QCOMPARE(f.WidthLabel[1]->text(), QString("1"));
+        QCOMPARE(f.widthLabels[1]->text(), QString("1"));
         for (int i = 0; i < 12; ++i)
             QTest::mouseClick(up2->upButton(), Qt::LeftButton);
         QCOMPARE(t.state().LineWidth[2], 10);
-        QCOMPARE(f.WidthLabel[1]->text(), QString("10"));
+        QCOMPARE(f.widthLabels[1]->text(), QString("10"));
         QCOMPARE(t.state().LineWidth[1], 0);
     }
 
     void channelColourReachesEveryWindow()
     {
         TestProgram t;
-        TForm5 &f = *t.program().forms.form5;
+        ColoursWindow &f = *t.program().windows.coloursWindow;
         ScriptedPicker picker({QColor(12, 34, 56), std::nullopt});
         picker.install(f);
-        QTest::mouseClick(f.ChannelButton[1], Qt::LeftButton);
+        QTest::mouseClick(f.channelColourButtons[1], Qt::LeftButton);
         QCOMPARE(t.state().ChannelColor[2], 0x0038220Cu);
         const QColor c(12, 34, 56);
-        QCOMPARE(textColour(t.form1().Edit2, QPalette::Text), c);
-        QCOMPARE(textColour(t.program().forms.indicator(2)->Label1), c);
-        QCOMPARE(textColour(f.ChannelLabel[1]), c);
-        QCOMPARE(textColour(f.WidthLabel[1]), c);
-        QVERIFY(textColour(t.form1().Edit1, QPalette::Text) != c);
+        QCOMPARE(textColour(t.mainWindow().Edit2, QPalette::Text), c);
+        QCOMPARE(textColour(t.program().indicator(2)->readingLabel), c);
+        QCOMPARE(textColour(f.channelLabels[1]), c);
+        QCOMPARE(textColour(f.widthLabels[1]), c);
+        QVERIFY(textColour(t.mainWindow().Edit1, QPalette::Text) != c);
 
         // A cancel keeps the colour and pushes it again.
-        QTest::mouseClick(f.ChannelButton[1], Qt::LeftButton);
+        QTest::mouseClick(f.channelColourButtons[1], Qt::LeftButton);
         QCOMPARE(t.state().ChannelColor[2], 0x0038220Cu);
-        QCOMPARE(textColour(t.form1().Edit2, QPalette::Text), c);
+        QCOMPARE(textColour(t.mainWindow().Edit2, QPalette::Text), c);
         QCOMPARE(picker.openedWith, QList<QColor>({QColor(Qt::black), c}));
     }
 
     void gridPickerOpensWithTheLastChoice()
     {
         TestProgram t;
-        TForm5 &f = *t.program().forms.form5;
+        ColoursWindow &f = *t.program().windows.coloursWindow;
         ScriptedPicker picker({QColor(Qt::red), QColor(Qt::green)});
         picker.install(f);
-        QTest::mouseClick(f.ChannelButton[0], Qt::LeftButton);
-        QTest::mouseClick(f.SpeedButton7, Qt::LeftButton);
+        QTest::mouseClick(f.channelColourButtons[0], Qt::LeftButton);
+        QTest::mouseClick(f.gridColourButton, Qt::LeftButton);
         QCOMPARE(picker.openedWith.last(), QColor(Qt::red));
         QCOMPARE(t.state().GridColor, 0x0000FF00u);
-        QCOMPARE(textColour(f.Label9), QColor(Qt::green));
+        QCOMPARE(textColour(f.gridColourLabel), QColor(Qt::green));
     }
 
     void backgroundReachesEveryWindow()
     {
         TestProgram t;
-        TForm5 &f = *t.program().forms.form5;
+        ColoursWindow &f = *t.program().windows.coloursWindow;
         ScriptedPicker picker({QColor(Qt::white)});
         picker.install(f);
-        QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
+        QTest::mouseClick(f.backColourButton, Qt::LeftButton);
         QCOMPARE(t.state().BackColor, 0x00FFFFFFu);
         const QColor white(Qt::white);
-        QList<QWidget *> windows = {&t.form1(), &t.form2(), &f};
+        QList<QWidget *> windows = {&t.mainWindow(), &t.portWindow(), &f};
         for (int k = 1; k <= 5; ++k)
-            windows << t.program().forms.indicator(k);
+            windows << t.program().indicator(k);
         for (QWidget *w : windows)
             QVERIFY2(textColour(w, QPalette::Window) == white, qPrintable(w->objectName()));
-        QCOMPARE(textColour(t.form1().Edit4, QPalette::Base), white);
+        QCOMPARE(textColour(t.mainWindow().Edit4, QPalette::Base), white);
     }
 
     void shownFromTheMainWindow()
     {
         TestProgram t;
-        QTest::mouseClick(t.form1().BitBtn8, Qt::LeftButton);
-        QVERIFY(t.program().forms.form5->isVisible());
-        QTest::mouseClick(t.program().forms.form5->Button1, Qt::LeftButton);
-        QVERIFY(!t.program().forms.form5->isVisible());
+        QTest::mouseClick(t.mainWindow().coloursButton, Qt::LeftButton);
+        QVERIFY(t.program().windows.coloursWindow->isVisible());
+        QTest::mouseClick(t.program().windows.coloursWindow->confirmButton, Qt::LeftButton);
+        QVERIFY(!t.program().windows.coloursWindow->isVisible());
     }
 };
 

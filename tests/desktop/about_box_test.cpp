@@ -1,7 +1,7 @@
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "desktop/press_label.h"
 #include "desktop/program_version.h"
-#include "desktop/tform9.h"
+#include "desktop/about_box.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 #include "widgets/bevel_panel.h"
@@ -12,16 +12,16 @@
 #include <QToolButton>
 
 namespace {
-TForm9 &aboutBox(TestProgram &t)
+AboutBox &aboutBox(TestProgram &t)
 {
-    return *t.program().forms.form9;
+    return *t.program().windows.aboutBox;
 }
 
 // The labels of the box other than the picture, each with its place.
-QList<QLabel *> textLabels(TForm9 &f)
+QList<QLabel *> textLabels(AboutBox &f)
 {
     QList<QLabel *> labels = f.findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
-    labels.removeOne(f.Image1);
+    labels.removeOne(f.pictureLabel);
     return labels;
 }
 } // namespace
@@ -45,7 +45,7 @@ private slots:
         QFETCH(QSize, desktop);
         QFETCH(QPoint, place);
         TestProgram t(desktop);
-        TForm9 &f = aboutBox(t);
+        AboutBox &f = aboutBox(t);
         QVERIFY(f.isHidden());
         QCOMPARE(f.size(), QSize(428, 267));
         QCOMPARE(f.pos(), place);
@@ -54,19 +54,19 @@ private slots:
     void windowLook()
     {
         TestProgram t;
-        TForm9 &f = aboutBox(t);
+        AboutBox &f = aboutBox(t);
         QCOMPARE(f.windowTitle(), QString("Об авторах"));
         QVERIFY(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(f.palette().color(QPalette::Window),
                  QApplication::palette().color(QPalette::Button));
-        QCOMPARE(f.Image1->geometry(), QRect(0, 0, 420, 240));
-        QCOMPARE(f.Bevel1->geometry(), QRect(168, 208, 81, 25));
-        QVERIFY(!f.Bevel1->isLowered());
-        QCOMPARE(f.Label1->geometry(), QRect(168, 212, 78, 16));
-        QCOMPARE(f.Label1->text(), QString(10, ' ') + "OK" + QString(10, ' '));
-        QCOMPARE(f.Label1->font().pixelSize(), 13);
-        QCOMPARE(f.Label1->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(f.Bevel1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(f.pictureLabel->geometry(), QRect(0, 0, 420, 240));
+        QCOMPARE(f.okBevel->geometry(), QRect(168, 208, 81, 25));
+        QVERIFY(!f.okBevel->isLowered());
+        QCOMPARE(f.okLabel->geometry(), QRect(168, 212, 78, 16));
+        QCOMPARE(f.okLabel->text(), QString(10, ' ') + "OK" + QString(10, ' '));
+        QCOMPARE(f.okLabel->font().pixelSize(), 13);
+        QCOMPARE(f.okLabel->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(f.okBevel->focusPolicy(), Qt::NoFocus);
     }
 
     void headingsAndTitles_data()
@@ -104,7 +104,7 @@ private slots:
     void creditsNameTheVersion()
     {
         TestProgram t;
-        TForm9 &f = aboutBox(t);
+        AboutBox &f = aboutBox(t);
         QVERIFY(!programVersion().isEmpty());
         int shown = 0;
         for (QLabel *l : textLabels(f))
@@ -117,34 +117,34 @@ private slots:
     void textsFitWithoutOverlap()
     {
         TestProgram t;
-        TForm9 &f = aboutBox(t);
+        AboutBox &f = aboutBox(t);
         const QList<QLabel *> labels = textLabels(f);
         QCOMPARE(labels.size(), 15); // three titles, two headings, six credits, three notes, OK
         for (QLabel *l : labels) {
             const QRect r = l->geometry();
-            QVERIFY2(f.Image1->geometry().contains(r), qPrintable(l->objectName()));
-            if (l != f.Label1) {
-                QVERIFY2(r.bottom() < f.Bevel1->y(), qPrintable(l->objectName()));
+            QVERIFY2(f.pictureLabel->geometry().contains(r), qPrintable(l->objectName()));
+            if (l != f.okLabel) {
+                QVERIFY2(r.bottom() < f.okBevel->y(), qPrintable(l->objectName()));
                 QVERIFY2(l->sizeHint().width() <= r.width(), qPrintable(l->objectName()));
             }
             // The three titles stand 16 pixels apart by design; their line
             // boxes overlap, their glyphs do not.
-            const QList<QLabel *> titles = {f.Label18, f.Label19, f.Label20};
+            const QList<QLabel *> titles = {f.programNameLabel, f.kindLabel, f.kindSecondLineLabel};
             for (QLabel *other : labels)
                 QVERIFY2(l == other || (titles.contains(l) && titles.contains(other)) ||
                              !r.intersects(other->geometry()),
                          qPrintable(l->objectName() + " over " + other->objectName()));
         }
-        QVERIFY(f.Bevel1->geometry().contains(f.Label1->geometry()));
+        QVERIFY(f.okBevel->geometry().contains(f.okLabel->geometry()));
     }
 
     void pictureIsDecodedLightBlue()
     {
         TestProgram t;
-        TForm9 &f = aboutBox(t);
-        const QPixmap shown = f.Image1->pixmap();
+        AboutBox &f = aboutBox(t);
+        const QPixmap shown = f.pictureLabel->pixmap();
         QCOMPARE(shown.size(), QSize(420, 240));
-        QVERIFY(f.Image1->hasScaledContents());
+        QVERIFY(f.pictureLabel->hasScaledContents());
         const QImage image = shown.toImage().convertToFormat(QImage::Format_RGB32);
         int sky = 0, bluish = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -178,39 +178,39 @@ private slots:
         QFETCH(QPoint, releaseAt);
         QFETCH(bool, hidden);
         TestProgram t;
-        TForm9 &f = aboutBox(t);
-        t.form1().N18->trigger();
+        AboutBox &f = aboutBox(t);
+        t.mainWindow().aboutAction->trigger();
         QVERIFY(f.isVisible());
 
-        QTest::mousePress(f.Label1, button, {}, QPoint(39, 8));
-        QVERIFY(f.Bevel1->isLowered());
-        QTest::mouseMove(f.Label1, releaseAt);
-        QVERIFY(f.Bevel1->isLowered()); // held down until released
-        QTest::mouseRelease(f.Label1, button, {}, releaseAt);
-        QVERIFY(!f.Bevel1->isLowered());
+        QTest::mousePress(f.okLabel, button, {}, QPoint(39, 8));
+        QVERIFY(f.okBevel->isLowered());
+        QTest::mouseMove(f.okLabel, releaseAt);
+        QVERIFY(f.okBevel->isLowered()); // held down until released
+        QTest::mouseRelease(f.okLabel, button, {}, releaseAt);
+        QVERIFY(!f.okBevel->isLowered());
         QCOMPARE(f.isHidden(), hidden);
     }
 
     void showsFromMenuAndToolbarAndKeepsItsPlace()
     {
         TestProgram t(QSize(1024, 768));
-        TForm9 &f = aboutBox(t);
+        AboutBox &f = aboutBox(t);
         const QPoint place = f.pos();
-        t.form1().N18->trigger();
+        t.mainWindow().aboutAction->trigger();
         QVERIFY(f.isVisible());
         QVERIFY(!f.isModal());
-        QVERIFY(t.form1().isEnabled());
-        QTest::mouseClick(f.Label1, Qt::LeftButton);
+        QVERIFY(t.mainWindow().isEnabled());
+        QTest::mouseClick(f.okLabel, Qt::LeftButton);
         QVERIFY(f.isHidden());
         QCOMPARE(f.pos(), place);
 
-        t.form1().show();
-        QTest::mouseClick(t.form1().BitBtn6, Qt::LeftButton);
+        t.mainWindow().show();
+        QTest::mouseClick(t.mainWindow().aboutButton, Qt::LeftButton);
         QVERIFY(f.isVisible());
         QCOMPARE(f.pos(), place);
         QVERIFY(f.close()); // the close button hides it as well
         QVERIFY(f.isHidden());
-        t.form1().N18->trigger();
+        t.mainWindow().aboutAction->trigger();
         QVERIFY(f.isVisible());
         QCOMPARE(f.pos(), place);
     }

@@ -2,11 +2,11 @@
 // desktop's side.
 
 #include "app/program.h"
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "desktop/program_icon.h"
 #include "desktop/tray_icon.h"
 #include "indicators/indicator_window.h"
-#include "recording/detail_log.h"
+#include "daylog/detail_log.h"
 #include "support/fake_serial_service.h"
 #include "support/fake_tray_shell.h"
 #include "support/test_program.h"
@@ -23,8 +23,8 @@ namespace {
 
 void showMain(TestProgram &t)
 {
-    t.form1().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t.form1()));
+    t.mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.mainWindow()));
 }
 
 // The menu's items, separators as "-".
@@ -59,7 +59,7 @@ private slots:
         QFETCH(int, operation);
         QFETCH(QStringList, calls);
         TestProgram t;
-        t.form1().tray()->Ic(operation, QIcon());
+        t.mainWindow().tray()->changeTrayIcon(operation, QIcon());
         QCOMPARE(t.tray->calls, calls);
         if (!calls.isEmpty() && calls.first() != "remove")
             QCOMPARE(t.tray->tip, QString("Ortavix универсальный многоканальный АЦП"));
@@ -79,13 +79,13 @@ private slots:
     {
         QFETCH(int, restoredBy);
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         showMain(t);
-        f.N15Click();                                  // indicator 1 shown
-        QTest::mouseClick(f.BitBtn19, Qt::LeftButton); // "Свернуть в трей"
+        f.toggleIndicator1();                                  // indicator 1 shown
+        QTest::mouseClick(f.foldToTrayButton, Qt::LeftButton); // "Свернуть в трей"
         QVERIFY(!f.isVisible());
         QVERIFY(!f.isMinimized());
-        QVERIFY(t.program().forms.indicator(1)->isVisible());
+        QVERIFY(t.program().indicator(1)->isVisible());
         QCOMPARE(t.tray->calls, QStringList{"add"});
         QVERIFY(t.tray->shown);
 
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(!f.isVisible());
 
         if (restoredBy < 0)
-            f.PopupRestore->trigger();
+            f.restoreFromTrayAction->trigger();
         else
             t.tray->press(TrayMouse(restoredBy));
         QVERIFY(f.isVisible());
@@ -110,25 +110,25 @@ private slots:
     void menuAtTheCursor()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         showMain(t);
-        f.N7->trigger();
+        f.foldToTrayAction->trigger();
         t.tray->cursor = QPoint(1200, 1000);
         t.tray->press(TrayMouse::RightUp);
-        QCOMPARE(t.tray->poppedUp, f.PopupMenu1);
+        QCOMPARE(t.tray->poppedUp, f.trayMenu);
         QCOMPARE(t.tray->poppedAt, QPoint(1200, 1000));
-        QCOMPARE(menuItems(*f.PopupMenu1),
+        QCOMPARE(menuItems(*f.trayMenu),
                  (QStringList{"Выход", "-", "канал", "канал", "канал", "канал", "канал", "-",
                               "Стоп", "Старт", "-", "Развернуть"}));
 
         t.fakePort->open("COM2", 9600);
-        f.PopupStart->trigger();
-        QVERIFY(f.Timer1->isActive());
+        f.trayStartAction->trigger();
+        QVERIFY(f.acquisitionTimer->isActive());
         QCOMPARE(t.fakePort->written, QByteArray("1"));
-        f.PopupStop->trigger();
-        QVERIFY(!f.Timer1->isActive());
+        f.trayStopAction->trigger();
+        QVERIFY(!f.acquisitionTimer->isActive());
         f.N19->trigger(); // indicator 1
-        QVERIFY(t.program().forms.indicator(1)->isVisible());
+        QVERIFY(t.program().indicator(1)->isVisible());
         QVERIFY(!f.isVisible());
         QVERIFY(t.tray->shown);
     }
@@ -136,10 +136,10 @@ private slots:
     void exitFromTheMenuRemovesTheIcon()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         showMain(t);
-        f.N7Click();
-        f.PopupExit->trigger();
+        f.foldToTray();
+        f.trayExitAction->trigger();
         QVERIFY(!t.tray->shown);
         QCOMPARE(t.tray->calls.last(), QString("remove"));
     }
@@ -149,10 +149,10 @@ private slots:
     void noNotificationAreaMinimises()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         showMain(t);
         t.tray->isAvailable = false;
-        f.N7Click();
+        f.foldToTray();
         QTRY_VERIFY(f.isMinimized());
         QVERIFY(f.isVisible());
         QVERIFY(t.tray->calls.isEmpty());
@@ -167,21 +167,21 @@ private slots:
         QCOMPARE(image.pixelColor(10, 38), QColor("#263238")); // the screen
         QCOMPARE(image.pixelColor(4, 50), QColor("#546e7a"));  // the box
         TestProgram t;
-        QCOMPARE(t.form1().windowIcon().pixmap(64).toImage(), image);
+        QCOMPARE(t.mainWindow().windowIcon().pixmap(64).toImage(), image);
     }
 
     // Hidden, the program goes on: the detail log gains its lines.
     void detailLogWritesWhileHidden()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
-        f.Timer3->stop(); // the test runs the supervision ticks
+        MainWindow &f = t.mainWindow();
+        f.supervisionTimer->stop(); // the test runs the supervision ticks
         showMain(t);
-        f.Panel4Click(); // recording on
-        f.N7Click();
+        f.toggleRecording(); // recording on
+        f.foldToTray();
         for (int second = 0; second < 3; ++second) {
             t.clock->advanceMs(1000);
-            f.Button4Click();
+            f.supervisionTick();
         }
         QFile file(f.detailLog().todaysPath());
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,6 +1,6 @@
 #include "core/measurement_state.h"
 #include "device/emulation.h"
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -46,7 +46,7 @@ private slots:
         QFETCH(double, phaseAfter);
         Emulator e;
         e.state.EmuPhase = phaseBefore;
-        EmulationStep(e.state, e.io);
+        stepEmulation(e.state, e.io);
         QCOMPARE(e.codes(), codes);
         QCOMPARE(e.state.EmuPhase, phaseAfter);
     }
@@ -54,17 +54,17 @@ private slots:
     void firstVoltageText()
     {
         Emulator e;
-        EmulationStep(e.state, e.io);
+        stepEmulation(e.state, e.io);
         QCOMPARE(e.texts[0], QString("5,0390625"));
     }
 
     void wavesRepeatEvery720Ticks()
     {
         Emulator e;
-        EmulationStep(e.state, e.io);
+        stepEmulation(e.state, e.io);
         const QList<int> first = e.codes();
         for (int i = 0; i < 720; ++i)
-            EmulationStep(e.state, e.io);
+            stepEmulation(e.state, e.io);
         QCOMPARE(e.codes(), first);
         QCOMPARE(e.state.EmuPhase, 0.5);
     }
@@ -74,7 +74,7 @@ private slots:
         Emulator e;
         e.enabled[2] = false;
         e.state.OffsetStep[3] = 20;
-        EmulationStep(e.state, e.io);
+        stepEmulation(e.state, e.io);
         QCOMPARE(e.state.RawCode[3], 0);
         QCOMPARE(e.texts[2], QString("1")); // the offset alone: 20 × 0.05 V
         QCOMPARE(e.state.RawCode[4], 207);
@@ -87,7 +87,7 @@ private slots:
         e.state.EmuPhase = 359.5;
         e.texts[0] = "old";
         try {
-            EmulationStep(e.state, e.io);
+            stepEmulation(e.state, e.io);
             QFAIL("no error");
         } catch (const AppError &err) {
             QCOMPARE(err.text(), QString("'12,5' is not a valid integer value"));
@@ -97,14 +97,14 @@ private slots:
         QCOMPARE(e.texts[0], QString("old"));
         QCOMPARE(e.state.EmuPhase, 360.0); // advanced, not wrapped
         try {
-            EmulationStep(e.state, e.io);
+            stepEmulation(e.state, e.io);
         } catch (const AppError &) {
         }
         QCOMPARE(e.state.EmuPhase, 360.5); // and counts on
         e.fullScale = "10";
-        EmulationStep(e.state, e.io);
+        stepEmulation(e.state, e.io);
         QCOMPARE(e.state.EmuPhase, 361.0);
-        QCOMPARE(e.state.RawCode[1], EmulatedCode(1.0, 1));
+        QCOMPARE(e.state.RawCode[1], emulatedCode(1.0, 1));
     }
 };
 

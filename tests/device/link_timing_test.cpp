@@ -6,7 +6,7 @@
 
 #include "core/measurement_state.h"
 #include "device/polling_link.h"
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "platform/qt_serial_service.h"
 #include "platform/serial_errors.h"
 #include "support/boxsim_process.h"
@@ -281,18 +281,18 @@ void addRows()
 // Runs the row's scenario to its end: every input holding its own code.
 void play(Watched &w, const Row &row, const QStringList &statuses, int timeoutMs)
 {
-    w.link.Start();
+    w.link.startPolling();
     if (row.scenario != Scenario::Run) {
         // Once every input has been read, a request is always out.
         QTRY_VERIFY_WITH_TIMEOUT(w.allOwn(), timeoutMs);
         if (row.scenario == Scenario::StopThenStart) {
-            w.link.Stop();
+            w.link.stopPolling();
         } else {
             w.acquisition.stop(); // what switching emulation on does to the link
             w.emulation.start();
         }
         w.replies = 0;
-        w.link.Start();
+        w.link.startPolling();
         QVERIFY(!w.emulation.isActive());
     }
     QTRY_VERIFY_WITH_TIMEOUT(w.settled() || !w.wrongCode.isEmpty(), timeoutMs);

@@ -1,6 +1,6 @@
 #include "core/measurement_state.h"
 #include "device/polling_link.h"
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "support/fake_serial_service.h"
 #include "support/recording_error_report.h"
 #include "support/test_registry.h"
@@ -83,7 +83,7 @@ private slots:
     void fullCycleFillsEachInput()
     {
         Link l;
-        l.link.Start();
+        l.link.startPolling();
         for (int round = 0; round < 2; ++round)
             for (int k = 1; k <= 5; ++k)
                 l.port.receive(bytes({round, 10 * k}));
@@ -98,7 +98,7 @@ private slots:
         Link l;
         l.port.close();
         QSignalSpy wanted(&l.link, &PollingLink::portWindowWanted);
-        l.link.Start();
+        l.link.startPolling();
         QCOMPARE(wanted.count(), 1);
         QCOMPARE(l.sent(), QByteArray());
         QVERIFY(!l.acquisition.isActive());
@@ -109,7 +109,7 @@ private slots:
     {
         Link l;
         l.emulation.start();
-        l.link.Start();
+        l.link.startPolling();
         QVERIFY(l.acquisition.isActive());
         QVERIFY(!l.emulation.isActive());
         QCOMPARE(l.sent(), QByteArray("1"));
@@ -120,9 +120,9 @@ private slots:
     {
         Link l;
         QSignalSpy stopped(&l.link, &PollingLink::stopped);
-        l.link.Start();
+        l.link.startPolling();
         l.port.receive(bytes({0x01, 0x00}));
-        l.link.Stop();
+        l.link.stopPolling();
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(l.state.PollIndex, 11);
         QVERIFY(!l.acquisition.isActive() && !l.emulation.isActive());
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(l.state.RawCode[2], 0);
         QCOMPARE(l.sent(), QByteArray("12"));
         // Start throws them away and asks input 1 afresh once the line is quiet.
-        l.link.Start();
+        l.link.startPolling();
         QCOMPARE(l.port.bytesWaiting(), 0);
         QTRY_COMPARE(l.sent(), QByteArray("121"));
         l.port.receive(bytes({0x00, 0x2A}));
@@ -144,7 +144,7 @@ private slots:
     {
         Link l;
         l.state.PollIndex = 11;
-        l.link.Button1Click();
+        l.link.requestNextInput();
         QCOMPARE(l.state.PollIndex, 12);
         QCOMPARE(l.sent(), QByteArray());
     }
@@ -152,10 +152,10 @@ private slots:
     void switchOffAndCloseWritesTheSixLetters()
     {
         Link l;
-        l.link.SwitchOffAndClose();
+        l.link.switchOffAndClose();
         QCOMPARE(l.port.writes, QList<QByteArray>({"a", "b", "c", "d", "e", "f"}));
         QVERIFY(!l.port.isOpen());
-        l.link.SwitchOffAndClose(); // closed: nothing more
+        l.link.switchOffAndClose(); // closed: nothing more
         QCOMPARE(l.port.writes.size(), 6);
     }
 
@@ -179,7 +179,7 @@ private slots:
         QFETCH(bool, on);
         QFETCH(QString, status);
         Link l;
-        l.link.Start();
+        l.link.startPolling();
         l.port.changeLine(ModemLine(line), on);
         QCOMPARE(l.status, status);
         // Polling goes on.
@@ -207,11 +207,11 @@ private slots:
         Link l;
         for (int k = 1; k <= 6; ++k)
             l.state.OutputOn[k] = states[k - 1];
-        l.link.klu4i();
+        l.link.sendOutputLetters();
         QCOMPARE(l.port.writes.size(), 6);
         QCOMPARE(l.sent(), letters);
         l.port.close();
-        l.link.klu4i();
+        l.link.sendOutputLetters();
         QCOMPARE(l.port.writes.size(), 6);
     }
 
@@ -219,7 +219,7 @@ private slots:
     void splitReplyWaitsForItsSecondByte()
     {
         Link l;
-        l.link.Start();
+        l.link.startPolling();
         l.port.receive(bytes({0x00, 0x11}));
         l.port.receive(bytes({0x01}));
         QCOMPARE(l.state.RawCode[2], 0);
@@ -242,7 +242,7 @@ private slots:
     {
         Link l;
         l.link.setTiming(LinkTiming{}.scaled(0.02));
-        l.link.Start();
+        l.link.startPolling();
         l.port.receive(bytes({0x00, 0x01}));
         QCOMPARE(l.sent(), QByteArray("12"));
         QTRY_COMPARE(l.status, QString("Нет ответа"));
@@ -261,7 +261,7 @@ private slots:
     {
         Link l;
         l.link.setTiming(LinkTiming{}.scaled(0.05)); // overdue after 50 ms
-        l.link.Start();
+        l.link.startPolling();
         QTRY_COMPARE(l.status, QString("Нет ответа"));
         l.port.receive(bytes({0x00, 0x07}));
         QCOMPARE(l.state.RawCode[1], 0);
@@ -277,9 +277,9 @@ private slots:
         Link l, probe; // the probe polls on, and shows when a reply is overdue
         l.link.setTiming(LinkTiming{}.scaled(0.01));
         probe.link.setTiming(LinkTiming{}.scaled(0.01));
-        l.link.Start();
-        l.link.Stop();
-        probe.link.Start();
+        l.link.startPolling();
+        l.link.stopPolling();
+        probe.link.startPolling();
         QTRY_COMPARE(probe.status, QString("Нет ответа"));
         QCOMPARE(l.sent(), QByteArray("1"));
         QVERIFY(l.status.isEmpty());
@@ -290,10 +290,10 @@ private slots:
     void startWhilePollingKeepsOneRequestOut()
     {
         Link l;
-        l.link.Start();
+        l.link.startPolling();
         l.port.receive(bytes({0x00, 0x01}));
         QCOMPARE(l.sent(), QByteArray("12"));
-        l.link.Start();
+        l.link.startPolling();
         QCOMPARE(l.sent(), QByteArray("12"));
         QCOMPARE(l.state.PollIndex, 0);
         l.port.receive(bytes({0x00, 0x63})); // the reply to "2"
@@ -306,8 +306,8 @@ private slots:
     {
         Link l;
         l.link.setTiming(LinkTiming{}.scaled(0.02));
-        l.link.Start();
-        l.link.Start();
+        l.link.startPolling();
+        l.link.startPolling();
         QCOMPARE(l.sent(), QByteArray("1"));
         QTRY_COMPARE(l.sent(), QByteArray("11"));
         QCOMPARE(l.state.PollIndex, 1);
@@ -319,7 +319,7 @@ private slots:
     void portErrorsEndTheHandler()
     {
         Link l;
-        l.link.Start();
+        l.link.startPolling();
         l.port.failNextWrite("Ошибка записи в порт");
         l.port.receive(bytes({0x00, 0x09}));
         QCOMPARE(l.errors.texts, QStringList({"Ошибка записи в порт"}));
@@ -334,7 +334,7 @@ private slots:
     void vanishedDeviceIsReportedOnce()
     {
         Link l;
-        l.link.Start();
+        l.link.startPolling();
         l.port.loseDevice();
         QCOMPARE(l.errors.texts, QStringList({"Ошибка чтения из порта"}));
         QVERIFY(!l.port.isOpen());

@@ -1,6 +1,6 @@
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "device/port_list.h"
-#include "device/tform2.h"
+#include "device/port_window.h"
 #include "support/fake_serial_service.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
@@ -18,7 +18,7 @@ namespace {
 void listPortEntries(TestProgram &t, QList<SerialPortEntry> ports)
 {
     t.fakePort->present = std::move(ports);
-    QTest::mouseClick(t.form2().Button1, Qt::LeftButton);
+    QTest::mouseClick(t.portWindow().scanPortsButton, Qt::LeftButton);
 }
 void listPorts(TestProgram &t, const QStringList &names)
 {
@@ -49,101 +49,101 @@ private slots:
         QFETCH(QSize, desktop);
         QFETCH(QPoint, topLeft);
         TestProgram t(desktop);
-        QCOMPARE(t.form2().pos(), topLeft);
-        QCOMPARE(t.form2().size(), QSize(214, 132));
-        QCOMPARE(t.form2().minimumSize(), QSize(214, 132));
-        QCOMPARE(t.form2().maximumSize(), QSize(214, 132));
-        QVERIFY(t.form2().isHidden());
+        QCOMPARE(t.portWindow().pos(), topLeft);
+        QCOMPARE(t.portWindow().size(), QSize(214, 132));
+        QCOMPARE(t.portWindow().minimumSize(), QSize(214, 132));
+        QCOMPARE(t.portWindow().maximumSize(), QSize(214, 132));
+        QVERIFY(t.portWindow().isHidden());
     }
 
     void startState()
     {
         TestProgram t;
-        TForm2 &f = t.form2();
+        PortWindow &f = t.portWindow();
         QCOMPARE(f.windowTitle(), QString("Настройка COM-порта"));
-        QCOMPARE(f.ComboBox1->currentText(), QString("Порт"));
-        QCOMPARE(f.ComboBox1->count(), 0);
-        QCOMPARE(f.ComboBox2->currentText(), QString("Скорость"));
-        QCOMPARE(f.ComboBox2->count(), 15);
-        QCOMPARE(f.ComboBox2->itemText(6), QString("9600"));
-        QCOMPARE(f.Button1->text(), QString("Опрос портов"));
-        QVERIFY(f.Button1->isEnabled());
-        QVERIFY(!f.Button2->isEnabled());
-        QVERIFY(!f.Button3->isEnabled());
-        QCOMPARE(f.Edit1->text(), QString());
+        QCOMPARE(f.portComboBox->currentText(), QString("Порт"));
+        QCOMPARE(f.portComboBox->count(), 0);
+        QCOMPARE(f.speedComboBox->currentText(), QString("Скорость"));
+        QCOMPARE(f.speedComboBox->count(), 15);
+        QCOMPARE(f.speedComboBox->itemText(6), QString("9600"));
+        QCOMPARE(f.scanPortsButton->text(), QString("Опрос портов"));
+        QVERIFY(f.scanPortsButton->isEnabled());
+        QVERIFY(!f.openPortButton->isEnabled());
+        QVERIFY(!f.adcTestButton->isEnabled());
+        QCOMPARE(f.linkStatusEdit->text(), QString());
     }
 
     void listOpenTestAndClose()
     {
         TestProgram t;
-        TForm2 &f = t.form2();
+        PortWindow &f = t.portWindow();
         listPorts(t, {"ttyS2", "ttyS10", "ttyUSB0"});
-        QCOMPARE(f.ComboBox1->count(), 3);
-        QCOMPARE(f.ComboBox1->itemText(0), QString("ttyS10")); // sorted as text
-        QCOMPARE(f.ComboBox1->currentText(), QString("ttyS10"));
-        QCOMPARE(f.ComboBox2->currentText(), QString("9600"));
-        QVERIFY(f.Button2->isEnabled());
-        QVERIFY(!f.Button3->isEnabled());
+        QCOMPARE(f.portComboBox->count(), 3);
+        QCOMPARE(f.portComboBox->itemText(0), QString("ttyS10")); // sorted as text
+        QCOMPARE(f.portComboBox->currentText(), QString("ttyS10"));
+        QCOMPARE(f.speedComboBox->currentText(), QString("9600"));
+        QVERIFY(f.openPortButton->isEnabled());
+        QVERIFY(!f.adcTestButton->isEnabled());
 
-        f.ComboBox1->setEditText("/dev/pts/7"); // typed, not in the list
-        f.ComboBox2->setCurrentIndex(12);
-        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        f.portComboBox->setEditText("/dev/pts/7"); // typed, not in the list
+        f.speedComboBox->setCurrentIndex(12);
+        QTest::mouseClick(f.openPortButton, Qt::LeftButton);
         QVERIFY(t.fakePort->isOpen());
         QCOMPARE(t.fakePort->openedName, QString("/dev/pts/7"));
         QCOMPARE(t.fakePort->openedBaudRate, 115200);
-        QCOMPARE(f.Button1->text(), QString("Выключить порт"));
-        QVERIFY(!f.Button2->isEnabled());
-        QVERIFY(f.Button3->isEnabled());
+        QCOMPARE(f.scanPortsButton->text(), QString("Выключить порт"));
+        QVERIFY(!f.openPortButton->isEnabled());
+        QVERIFY(f.adcTestButton->isEnabled());
 
-        QTest::mouseClick(f.Button3, Qt::LeftButton);
-        QCOMPARE(f.Edit1->text(), QString("Порт включен"));
+        QTest::mouseClick(f.adcTestButton, Qt::LeftButton);
+        QCOMPARE(f.linkStatusEdit->text(), QString("Порт включен"));
         QCOMPARE(t.fakePort->written, QByteArray()); // the test sends nothing
 
         // Turning the port off switches the outputs off first and lists again.
-        f.ComboBox2->setCurrentIndex(0);
+        f.speedComboBox->setCurrentIndex(0);
         listPorts(t, {"ttyS0"});
         QCOMPARE(t.fakePort->writes, QList<QByteArray>({"a", "b", "c", "d", "e", "f"}));
         QVERIFY(!t.fakePort->isOpen());
-        QCOMPARE(f.ComboBox1->currentText(), QString("ttyS0"));
-        QCOMPARE(f.ComboBox2->currentText(), QString("9600"));
-        QCOMPARE(f.Button1->text(), QString("Опрос портов"));
-        QVERIFY(f.Button2->isEnabled());
-        QVERIFY(!f.Button3->isEnabled());
+        QCOMPARE(f.portComboBox->currentText(), QString("ttyS0"));
+        QCOMPARE(f.speedComboBox->currentText(), QString("9600"));
+        QCOMPARE(f.scanPortsButton->text(), QString("Опрос портов"));
+        QVERIFY(f.openPortButton->isEnabled());
+        QVERIFY(!f.adcTestButton->isEnabled());
     }
 
     void listShowsWhatTheSystemCallsTheDevice()
     {
         TestProgram t;
-        TForm2 &f = t.form2();
+        PortWindow &f = t.portWindow();
         listPortEntries(t, {{"ttyUSB0", "FT232R USB UART"}, {"ttyS0", ""}});
         auto shown = [&](int row) {
-            return PortListDelegate::shownText(f.ComboBox1->model()->index(row, 0));
+            return PortListDelegate::shownText(f.portComboBox->model()->index(row, 0));
         };
         QCOMPARE(shown(0), QString("ttyS0"));
         QCOMPARE(shown(1), QString("ttyUSB0 — FT232R USB UART"));
-        QVERIFY(qobject_cast<PortListDelegate *>(f.ComboBox1->itemDelegate()));
+        QVERIFY(qobject_cast<PortListDelegate *>(f.portComboBox->itemDelegate()));
         // Picking the adapter puts its bare name in the box, and that is opened.
-        f.ComboBox1->setCurrentIndex(1);
-        QCOMPARE(f.ComboBox1->currentText(), QString("ttyUSB0"));
-        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        f.portComboBox->setCurrentIndex(1);
+        QCOMPARE(f.portComboBox->currentText(), QString("ttyUSB0"));
+        QTest::mouseClick(f.openPortButton, Qt::LeftButton);
         QCOMPARE(t.fakePort->openedName, QString("ttyUSB0"));
         // The open list is wide enough for the description.
-        QVERIFY(f.ComboBox1->view()->minimumWidth() >
-                f.ComboBox1->view()->fontMetrics().horizontalAdvance(shown(1)));
+        QVERIFY(f.portComboBox->view()->minimumWidth() >
+                f.portComboBox->view()->fontMetrics().horizontalAdvance(shown(1)));
     }
 
     void openFailureKeepsTheListedState()
     {
         TestProgram t;
-        TForm2 &f = t.form2();
+        PortWindow &f = t.portWindow();
         listPorts(t, {"ttyS0"});
         t.fakePort->failNextOpen("Попытка открыть несуществующий COM-порт");
-        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        QTest::mouseClick(f.openPortButton, Qt::LeftButton);
         QCOMPARE(t.errors->tally().count("Попытка открыть несуществующий COM-порт"), 1);
         QVERIFY(!t.fakePort->isOpen());
-        QCOMPARE(f.Button1->text(), QString("Опрос портов"));
-        QVERIFY(f.Button2->isEnabled());
-        QVERIFY(!f.Button3->isEnabled());
+        QCOMPARE(f.scanPortsButton->text(), QString("Опрос портов"));
+        QVERIFY(f.openPortButton->isEnabled());
+        QVERIFY(!f.adcTestButton->isEnabled());
     }
 
     void typedSpeedOpensNothing_data()
@@ -160,19 +160,19 @@ private slots:
         QFETCH(QString, speed);
         TestProgram t;
         listPorts(t, {"ttyS0"});
-        t.form2().ComboBox2->setEditText(speed);
-        QTest::mouseClick(t.form2().Button2, Qt::LeftButton);
+        t.portWindow().speedComboBox->setEditText(speed);
+        QTest::mouseClick(t.portWindow().openPortButton, Qt::LeftButton);
         QCOMPARE(t.errors->tally().count("Выберите скорость из списка"), 1);
         QCOMPARE(t.fakePort->openCount, 0);
-        QVERIFY(t.form2().Button2->isEnabled());
+        QVERIFY(t.portWindow().openPortButton->isEnabled());
     }
 
     void typedListedSpeedIsTaken()
     {
         TestProgram t;
         listPorts(t, {"ttyS0"});
-        t.form2().ComboBox2->setEditText("57600");
-        QTest::mouseClick(t.form2().Button2, Qt::LeftButton);
+        t.portWindow().speedComboBox->setEditText("57600");
+        QTest::mouseClick(t.portWindow().openPortButton, Qt::LeftButton);
         QCOMPARE(t.fakePort->openedBaudRate, 57600);
     }
 
@@ -181,46 +181,46 @@ private slots:
         TestProgram t;
         listPorts(t, {"ttyS0", "ttyS1"});
         t.fakePort->failNextPortList("no /sys");
-        QTest::mouseClick(t.form2().Button1, Qt::LeftButton);
+        QTest::mouseClick(t.portWindow().scanPortsButton, Qt::LeftButton);
         QCOMPARE(t.errors->tally().count("Ошибка обращения к системному реестру"), 1);
-        QCOMPARE(t.form2().ComboBox1->count(), 2);
+        QCOMPARE(t.portWindow().portComboBox->count(), 2);
     }
 
     void noPortsListsNothing()
     {
         TestProgram t;
         listPorts(t, {});
-        QCOMPARE(t.form2().ComboBox1->count(), 0);
-        QCOMPARE(t.form2().ComboBox1->currentIndex(), -1);
+        QCOMPARE(t.portWindow().portComboBox->count(), 0);
+        QCOMPARE(t.portWindow().portComboBox->currentIndex(), -1);
     }
 
     void startWithClosedPortShowsTheDialog()
     {
         TestProgram t;
-        QTest::mouseClick(t.form1().BitBtn1, Qt::LeftButton);
-        QVERIFY(t.form2().isVisible());
+        QTest::mouseClick(t.mainWindow().startButton, Qt::LeftButton);
+        QVERIFY(t.portWindow().isVisible());
         QCOMPARE(t.fakePort->written, QByteArray());
-        QVERIFY(!t.form1().Timer1->isActive());
+        QVERIFY(!t.mainWindow().acquisitionTimer->isActive());
     }
 
     void statusReachesTheStatusBar()
     {
         TestProgram t;
         listPorts(t, {"ttyS0"});
-        QTest::mouseClick(t.form2().Button2, Qt::LeftButton);
-        QTest::mouseClick(t.form2().Button3, Qt::LeftButton);
-        t.form1().ApplicationEvents1Hint();
-        QCOMPARE(t.form1().StatusPanel[1]->text(), QString("Состояние: Порт включен"));
+        QTest::mouseClick(t.portWindow().openPortButton, Qt::LeftButton);
+        QTest::mouseClick(t.portWindow().adcTestButton, Qt::LeftButton);
+        t.mainWindow().refreshStatusPanels();
+        QCOMPARE(t.mainWindow().statusPanels[1]->text(), QString("Состояние: Порт включен"));
         t.fakePort->changeLine(ModemLine::Rlsd, false);
-        QCOMPARE(t.form2().Edit1->text(), QString("Нет связи"));
+        QCOMPARE(t.portWindow().linkStatusEdit->text(), QString("Нет связи"));
     }
 
     void exitWithClosedPortSendsNothing()
     {
         TestProgram t;
-        QTest::mouseClick(t.form1().BitBtn5, Qt::LeftButton);
+        QTest::mouseClick(t.mainWindow().exitButton, Qt::LeftButton);
         QCOMPARE(t.fakePort->written, QByteArray());
-        QVERIFY(!t.form1().isVisible());
+        QVERIFY(!t.mainWindow().isVisible());
     }
 };
 

@@ -1,5 +1,5 @@
-#include "app/tform1.h"
-#include "device/tform2.h"
+#include "app/main_window.h"
+#include "device/port_window.h"
 #include "support/boxsim_process.h"
 #include "support/port_steps.h"
 #include "support/test_program.h"
@@ -50,20 +50,20 @@ private slots:
         TestProgram t(realPortOptions());
         openPortAsUser(t, path);
         QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
-        QCOMPARE(t.form2().Button1->text(), QString("Выключить порт"));
+        QCOMPARE(t.portWindow().scanPortsButton->text(), QString("Выключить порт"));
 
-        QTest::mouseClick(t.form1().BitBtn1, Qt::LeftButton); // Старт
+        QTest::mouseClick(t.mainWindow().startButton, Qt::LeftButton); // Старт
         QTRY_VERIFY_WITH_TIMEOUT(allCodesArrived(t), 10000);
         // Several rounds later every code is still in its own input.
         QTRY_VERIFY_WITH_TIMEOUT(box.received().count('1') >= 5, 10000);
         QVERIFY(allCodesArrived(t));
-        QCOMPARE(t.form2().Edit1->text(), QString("Идёт обмен"));
+        QCOMPARE(t.portWindow().linkStatusEdit->text(), QString("Идёт обмен"));
 
-        QTest::mouseClick(t.form1().BitBtn2, Qt::LeftButton); // Стоп
+        QTest::mouseClick(t.mainWindow().stopButton, Qt::LeftButton); // Стоп
         QCOMPARE(t.state().PollIndex, 11);
 
-        QSignalSpy closed(&t.form1(), &TForm1::closed);
-        QTest::mouseClick(t.form1().BitBtn5, Qt::LeftButton); // Выход
+        QSignalSpy closed(&t.mainWindow(), &MainWindow::closed);
+        QTest::mouseClick(t.mainWindow().exitButton, Qt::LeftButton); // Выход
         QCOMPARE(closed.count(), 1);
         QVERIFY(!t.serial().isOpen());
         QTRY_VERIFY(box.received().endsWith("abcdef"));
@@ -87,35 +87,35 @@ private slots:
         QVERIFY2(!path.isEmpty(), qPrintable(box.failure()));
         TestProgram t(realPortOptions());
         openPortAsUser(t, path);
-        QTest::mouseClick(t.form1().BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(t.mainWindow().startButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(allCodesArrived(t), 10000);
 
         box.kill();
         QTRY_VERIFY_WITH_TIMEOUT(!t.serial().isOpen(), 10000);
         QTRY_COMPARE(t.errors->tally().count("Ошибка чтения из порта"), 1);
         // The program goes on: the ticks run and commands still work.
-        QSignalSpy tick(t.form1().Timer3, &QTimer::timeout);
+        QSignalSpy tick(t.mainWindow().supervisionTimer, &QTimer::timeout);
         QVERIFY(tick.wait());
         QCOMPARE(t.errors->tally().entries().size(), 1);
-        QTest::mouseClick(t.form2().Button3, Qt::LeftButton);
-        QVERIFY(t.form1().isEnabled());
+        QTest::mouseClick(t.portWindow().adcTestButton, Qt::LeftButton);
+        QVERIFY(t.mainWindow().isEnabled());
 
-        TForm2 &port = t.form2();
-        QCOMPARE(port.Button1->text(), QString("Опрос портов"));
-        QVERIFY(port.Button2->isEnabled());
-        QVERIFY(!port.Button3->isEnabled());
-        QCOMPARE(port.Edit1->text(), QString("Нет связи"));
+        PortWindow &port = t.portWindow();
+        QCOMPARE(port.scanPortsButton->text(), QString("Опрос портов"));
+        QVERIFY(port.openPortButton->isEnabled());
+        QVERIFY(!port.adcTestButton->isEnabled());
+        QCOMPARE(port.linkStatusEdit->text(), QString("Нет связи"));
 
         BoxSimProcess next(fixedCodes);
         const QString nextPath = next.start();
         QVERIFY2(!nextPath.isEmpty(), qPrintable(next.failure()));
-        port.ComboBox1->setEditText(nextPath);
-        QTest::mouseClick(port.Button2, Qt::LeftButton);
+        port.portComboBox->setEditText(nextPath);
+        QTest::mouseClick(port.openPortButton, Qt::LeftButton);
         QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
-        QCOMPARE(port.Button1->text(), QString("Выключить порт"));
-        QTest::mouseClick(t.form1().BitBtn1, Qt::LeftButton); // Старт
+        QCOMPARE(port.scanPortsButton->text(), QString("Выключить порт"));
+        QTest::mouseClick(t.mainWindow().startButton, Qt::LeftButton); // Старт
         QTRY_VERIFY_WITH_TIMEOUT(next.received().count('5') >= 2, 10000);
-        QCOMPARE(port.Edit1->text(), QString("Идёт обмен"));
+        QCOMPARE(port.linkStatusEdit->text(), QString("Идёт обмен"));
         QCOMPARE(t.errors->tally().entries().size(), 1);
     }
 
@@ -125,9 +125,9 @@ private slots:
         openPortAsUser(t, "/dev/ortavix-no-such-port");
         QCOMPARE(t.errors->tally().count("Попытка открыть несуществующий COM-порт"), 1);
         QVERIFY(!t.serial().isOpen());
-        QCOMPARE(t.form2().Button1->text(), QString("Опрос портов"));
-        QVERIFY(t.form2().Button2->isEnabled());
-        QVERIFY(!t.form2().Button3->isEnabled());
+        QCOMPARE(t.portWindow().scanPortsButton->text(), QString("Опрос портов"));
+        QVERIFY(t.portWindow().openPortButton->isEnabled());
+        QVERIFY(!t.portWindow().adcTestButton->isEnabled());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "indicators/indicator_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
@@ -40,17 +40,17 @@ private slots:
         QFETCH(int, points);
         QFETCH(QList<int>, lefts);
         TestProgram t(QSize(desktopWidth, 900));
-        const TForm1 &main = t.form1();
+        const MainWindow &main = t.mainWindow();
         for (int k = 1; k <= 5; ++k) {
-            IndicatorWindow *w = t.program().forms.indicator(k);
+            IndicatorWindow *w = t.program().indicator(k);
             QCOMPARE(w->channel(), k);
-            QCOMPARE(w->Label1->font().pointSize(), points);
+            QCOMPARE(w->readingLabel->font().pointSize(), points);
             QCOMPARE(w->pos(), QPoint(lefts[k - 1], main.y() + main.height()));
             QVERIFY(w->isHidden());
             QCOMPARE(w->windowTitle(), QString(" канал"));
             QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
-            QCOMPARE(w->Label1->text(), QString("00,00"));
-            QCOMPARE(w->Label1->palette().color(QPalette::WindowText),
+            QCOMPARE(w->readingLabel->text(), QString("00,00"));
+            QCOMPARE(w->readingLabel->palette().color(QPalette::WindowText),
                      toQColor(t.state().ChannelColor[k]));
         }
     }
@@ -82,12 +82,12 @@ private slots:
     void firstShownUnderTheShownMainWindow()
     {
         TestProgram t;
-        TForm1 &main = t.form1();
+        MainWindow &main = t.mainWindow();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QVERIFY2(main.frameGeometry().height() > main.height(), "the platform gives no frame");
-        IndicatorWindow *w = t.program().forms.indicator(3);
-        main.N31Click();
+        IndicatorWindow *w = t.program().indicator(3);
+        main.toggleIndicator3();
         QVERIFY(w->isVisible());
         QCOMPARE(w->frameGeometry().top(), main.frameGeometry().bottom() + 1);
         QCOMPARE(w->frameGeometry().left(), 512);
@@ -118,21 +118,21 @@ private slots:
     void togglesFromButtonsAndMenus()
     {
         TestProgram t;
-        TForm1 &f = t.form1();
-        IndicatorWindow *w3 = t.program().forms.indicator(3);
+        MainWindow &f = t.mainWindow();
+        IndicatorWindow *w3 = t.program().indicator(3);
         QTest::mouseClick(f.BitBtn16, Qt::LeftButton);
         QVERIFY(w3->isVisible());
         f.N31->trigger();
         QVERIFY(!w3->isVisible());
         f.N24->trigger(); // the tray menu's item of channel 3
         QVERIFY(w3->isVisible());
-        QVERIFY(!t.program().forms.indicator(2)->isVisible());
+        QVERIFY(!t.program().indicator(2)->isVisible());
     }
 
     void fontDialogOpensWithTheLastChoice()
     {
         TestProgram t;
-        IndicatorWindow *w = t.program().forms.indicator(1);
+        IndicatorWindow *w = t.program().indicator(1);
         w->show();
         QList<QFont> offered;
         QFont big("Liberation Mono", 20);
@@ -142,27 +142,27 @@ private slots:
                 return std::nullopt; // cancelled
             return big;
         });
-        QTest::mouseClick(w->Label1, Qt::LeftButton);
+        QTest::mouseClick(w->readingLabel, Qt::LeftButton);
         QCOMPARE(offered.size(), 1);
         QCOMPARE(offered[0].pointSize(), 8);
-        QCOMPARE(w->Label1->font().pointSize(), 20);
-        QTest::mouseClick(w->Label1, Qt::LeftButton);
+        QCOMPARE(w->readingLabel->font().pointSize(), 20);
+        QTest::mouseClick(w->readingLabel, Qt::LeftButton);
         QCOMPARE(offered.size(), 2);
         QCOMPARE(offered[1].pointSize(), 20);        // the last choice, not the label's own
-        QCOMPARE(w->Label1->font().pointSize(), 20); // a cancel changes nothing
+        QCOMPARE(w->readingLabel->font().pointSize(), 20); // a cancel changes nothing
     }
 
     void dockAndUndockByDragging()
     {
         TestProgram t;
-        IndicatorWindow *w1 = t.program().forms.indicator(1);
-        IndicatorWindow *w2 = t.program().forms.indicator(2);
+        IndicatorWindow *w1 = t.program().indicator(1);
+        IndicatorWindow *w2 = t.program().indicator(2);
         w1->show();
         w2->show();
         QVERIFY(QTest::qWaitForWindowExposed(w1));
         const int soloWidth = w1->width();
 
-        drag(w2->Label1, w1->frameGeometry().center());
+        drag(w2->readingLabel, w1->frameGeometry().center());
         QCOMPARE(w2->host(), w1);
         QVERIFY(!w2->isWindow());
         QCOMPARE(w2->parentWidget(), w1);
@@ -170,32 +170,32 @@ private slots:
         QTRY_VERIFY(w1->width() > soloWidth); // the host grows to hold both
 
         // Hidden and shown inside its host by its toggle.
-        t.form1().N21Click();
+        t.mainWindow().toggleIndicator2();
         QVERIFY(!w2->isVisible());
-        t.form1().N21Click();
+        t.mainWindow().toggleIndicator2();
         QVERIFY(w2->isVisible());
 
         // Its host hidden, it is out of sight; its toggle floats it again
         // where it stood, and the next one hides it.
         const QPoint stood = w2->mapToGlobal(QPoint(0, 0));
-        t.form1().N15Click();
+        t.mainWindow().toggleIndicator1();
         QVERIFY(!w1->isVisible());
         QVERIFY(!w2->isVisible());
-        t.form1().N21Click();
+        t.mainWindow().toggleIndicator2();
         QVERIFY(w2->isVisible());
         QVERIFY(w2->isWindow());
         QVERIFY(!w2->isDocked());
         QCOMPARE(w2->pos(), stood);
         QVERIFY(!w1->isVisible());
-        t.form1().N21Click();
+        t.mainWindow().toggleIndicator2();
         QVERIFY(!w2->isVisible());
-        t.form1().N15Click();
-        t.form1().N21Click();
-        drag(w2->Label1, w1->frameGeometry().center());
+        t.mainWindow().toggleIndicator1();
+        t.mainWindow().toggleIndicator2();
+        drag(w2->readingLabel, w1->frameGeometry().center());
         QCOMPARE(w2->host(), w1);
 
         const QPoint away = w1->frameGeometry().bottomRight() + QPoint(200, 200);
-        drag(w2->Label1, away);
+        drag(w2->readingLabel, away);
         QVERIFY(!w2->isDocked());
         QVERIFY(w2->isWindow());
         QVERIFY(w2->isVisible());
@@ -207,9 +207,9 @@ private slots:
     void dockingFollowsTheTopWindow()
     {
         TestProgram t;
-        IndicatorWindow *w1 = t.program().forms.indicator(1);
-        IndicatorWindow *w2 = t.program().forms.indicator(2);
-        IndicatorWindow *w3 = t.program().forms.indicator(3);
+        IndicatorWindow *w1 = t.program().indicator(1);
+        IndicatorWindow *w2 = t.program().indicator(2);
+        IndicatorWindow *w3 = t.program().indicator(3);
         w2->dockInto(w1);
         w3->dockInto(w2); // w2 is docked: w3 goes to the window holding it
         QCOMPARE(w3->host(), w1);

@@ -1,7 +1,7 @@
 #include "installed_program.h"
 
-#include "desktop/help_location.h"
-#include "desktop/winhelp/help_file.h"
+#include "help/help_location.h"
+#include "help/winhelp/help_file.h"
 #include "support/test_registry.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 // The source folders are layers whose includes point one way: app/ on top,
-// the subsystems below it, then widgets/ and core/, then platform/.
+// the subsystems below it, then widgets/, then platform/, and core/ at the
+// bottom, which includes nothing of the program outside itself.
 
 #include "support/test_registry.h"
 
@@ -62,7 +63,7 @@ QStringList layerFaults(const Graph &graph)
     QStringList faults;
     // The bottom layers, and the only folders each may include.
     const QMap<QString, QSet<QString>> bottom = {
-        {"platform", {}}, {"core", {"platform"}}, {"widgets", {"core", "platform"}}};
+        {"core", {}}, {"platform", {"core"}}, {"widgets", {"core", "platform"}}};
     for (auto it = graph.begin(); it != graph.end(); ++it) {
         for (auto to = it.value().begin(); to != it.value().end(); ++to) {
             if (to.key() == "app" && it.key() != "app")
@@ -107,8 +108,8 @@ private slots:
         // clang-format off
         QTest::newRow("one way") << Includes{{"app/main.cpp", {"chart/tick.h", "QWidget"}},
                                              {"chart/tick.h", {"core/state.h"}},
-                                             {"core/state.h", {"platform/colors.h"}},
-                                             {"platform/colors.h", {}}}
+                                             {"core/state.h", {"core/colors.h"}},
+                                             {"core/colors.h", {}}}
                                  << QStringList();
         QTest::newRow("a subsystem reaches the top")
             << Includes{{"app/main.cpp", {"chart/tick.h"}}, {"chart/tick.cpp", {"app/program.h"}}}
@@ -120,6 +121,9 @@ private slots:
         QTest::newRow("the core reaches a widget")
             << Includes{{"core/a.h", {"widgets/b.h"}}, {"widgets/b.h", {}}}
             << QStringList{"core/a.h includes widgets/, above its layer"};
+        QTest::newRow("the core reaches the platform")
+            << Includes{{"core/a.h", {"platform/b.h"}}, {"platform/b.h", {}}}
+            << QStringList{"core/a.h includes platform/, above its layer"};
         // clang-format on
     }
     void faultsAreFound()

@@ -1,4 +1,4 @@
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "support/fake_serial_service.h"
 #include "support/test_registry.h"
 

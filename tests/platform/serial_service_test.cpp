@@ -1,4 +1,4 @@
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "platform/modem_lines.h"
 #include "platform/qt_serial_service.h"
 #include "platform/serial_baud_rates.h"

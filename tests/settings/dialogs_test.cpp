@@ -1,7 +1,7 @@
-#include "app/tform1.h"
-#include "settings/tform3.h"
-#include "settings/tform6.h"
-#include "settings/tform7.h"
+#include "app/main_window.h"
+#include "settings/inputs_window.h"
+#include "settings/offsets_window.h"
+#include "settings/readings_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -14,10 +14,10 @@ namespace {
 QWidget *window(TestProgram &t, const QString &name)
 {
     if (name == "Form3")
-        return &t.form3();
+        return &t.inputsWindow();
     if (name == "Form6")
-        return &t.form6();
-    return &t.form7();
+        return &t.offsetsWindow();
+    return &t.readingsWindow();
 }
 } // namespace
 
@@ -84,7 +84,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, form);
         TestProgram t;
-        TForm1 &main = t.form1();
+        MainWindow &main = t.mainWindow();
         main.show();
         QWidget *w = window(t, form);
         auto run = [&] {

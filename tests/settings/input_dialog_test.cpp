@@ -1,4 +1,4 @@
-#include "settings/tform3.h"
+#include "settings/inputs_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -10,19 +10,19 @@
 #include <QTest>
 
 namespace {
-QStringList captions(TForm3 &f)
+QStringList captions(InputsWindow &f)
 {
     QStringList c;
     for (int r = 1; r <= 5; ++r)
         c << f.rowCaption(r)->text();
     return c;
 }
-QList<int> selectedColumns(TForm3 &f)
+QList<int> selectedColumns(InputsWindow &f)
 {
     QList<int> columns;
     for (int r = 1; r <= 5; ++r)
         for (int c = 1; c <= 5; ++c)
-            if (f.radioButton(r, c)->isChecked())
+            if (f.captionButton(r, c)->isChecked())
                 columns << c;
     return columns;
 }
@@ -35,7 +35,7 @@ private slots:
     void startState()
     {
         TestProgram t;
-        TForm3 &f = t.form3();
+        InputsWindow &f = t.inputsWindow();
         QCOMPARE(f.windowTitle(), QString("Выбор входов и каналов"));
         QCOMPARE(f.size(), QSize(258, 211));
         QCOMPARE(f.minimumSize(), f.maximumSize());
@@ -52,7 +52,7 @@ private slots:
             QCOMPARE(f.rowCaption(r)->palette().color(QPalette::WindowText),
                      toQColor(t.state().ChannelColor[r]));
             for (int c = 1; c <= 5; ++c) {
-                QRadioButton *b = f.radioButton(r, c);
+                QRadioButton *b = f.captionButton(r, c);
                 QCOMPARE(b->objectName(), QString("RadioButton%1").arg(5 * (r - 1) + c));
                 QCOMPARE(b->parentWidget()->objectName(), QString("GroupBox%1").arg(r));
                 QCOMPARE(b->geometry(), QRect(5 + 16 * (c - 1), 8, 17, 17));
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(captions(f),
                  QStringList({"1-й канал", "2-й канал", "3-й канал", "4-й канал", "5-й канал"}));
         QCOMPARE(f.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
-        QCOMPARE(f.Button1->geometry(), QRect(80, 152, 89, 25));
+        QCOMPARE(f.closeButton->geometry(), QRect(80, 152, 89, 25));
     }
 
     void cascade_data()
@@ -86,9 +86,9 @@ private slots:
         QFETCH(QList<int>, columns);
         QFETCH(int, tones);
         TestProgram t;
-        TForm3 &f = t.form3();
+        InputsWindow &f = t.inputsWindow();
         f.show();
-        QTest::mouseClick(f.radioButton(row, column), Qt::LeftButton);
+        QTest::mouseClick(f.captionButton(row, column), Qt::LeftButton);
         QCOMPARE(selectedColumns(f), columns);
         QStringList expected;
         for (int c : columns)
@@ -108,11 +108,11 @@ private slots:
     void tonesAreNotAllTheSame()
     {
         TestProgram t;
-        TForm3 &f = t.form3();
+        InputsWindow &f = t.inputsWindow();
         f.show();
         for (int i = 0; i < 4; ++i) {
-            QTest::mouseClick(f.radioButton(1, 2), Qt::LeftButton);
-            QTest::mouseClick(f.radioButton(1, 1), Qt::LeftButton);
+            QTest::mouseClick(f.captionButton(1, 2), Qt::LeftButton);
+            QTest::mouseClick(f.captionButton(1, 1), Qt::LeftButton);
         }
         QVERIFY(t.tone->calls.size() >= 8 * 2);
         QSet<int> frequencies;
@@ -124,11 +124,11 @@ private slots:
     void switchesAndOk()
     {
         TestProgram t;
-        TForm3 &f = t.form3();
+        InputsWindow &f = t.inputsWindow();
         f.show();
         QTest::mouseClick(f.CheckBox3, Qt::LeftButton);
         QVERIFY(!f.inputSwitch(3)->isChecked());
-        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QTest::mouseClick(f.closeButton, Qt::LeftButton);
         QVERIFY(f.isHidden());
         QVERIFY(!f.inputSwitch(3)->isChecked()); // stays off while hidden
         QVERIFY(t.tone->calls.isEmpty());

@@ -38,7 +38,7 @@ int saveForever(int argc, char **argv)
     if (argc < 1 || !QDir::setCurrent(QString::fromLocal8Bit(argv[0])))
         return 2;
     for (int32_t n = 1;; ++n) {
-        WriteSettingsRecord(recordNumber(n));
+        writeSettingsRecord(recordNumber(n));
         std::printf("%d\n", n);
         std::fflush(stdout);
     }

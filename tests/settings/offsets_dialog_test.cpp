@@ -1,5 +1,5 @@
-#include "app/tform1.h"
-#include "settings/tform6.h"
+#include "app/main_window.h"
+#include "settings/offsets_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 #include "widgets/up_down.h"
@@ -11,11 +11,11 @@
 #include <QToolButton>
 
 namespace {
-void clickArrow(TForm6 &f, int k, int times, bool up)
+void clickArrow(OffsetsWindow &f, int k, int times, bool up)
 {
     f.show();
     for (int i = 0; i < times; ++i)
-        QTest::mouseClick(up ? f.upDown(k)->upButton() : f.upDown(k)->downButton(), Qt::LeftButton);
+        QTest::mouseClick(up ? f.offsetUpDown(k)->upButton() : f.offsetUpDown(k)->downButton(), Qt::LeftButton);
 }
 } // namespace
 
@@ -26,24 +26,24 @@ private slots:
     void startState()
     {
         TestProgram t;
-        TForm6 &f = t.form6();
+        OffsetsWindow &f = t.offsetsWindow();
         QCOMPARE(f.windowTitle(), QString("Смещения"));
         QVERIFY(f.isHidden());
         for (int k = 1; k <= 5; ++k) {
             const int y = 8 + 32 * (k - 1);
             QCOMPARE(f.channelLabel(k)->text(), QString("Канал %1-й").arg(k));
             QCOMPARE(f.channelLabel(k)->geometry(), QRect(8, y, 72, 16));
-            QCOMPARE(f.upDown(k)->geometry(), QRect(88, y, 16, 24));
-            QCOMPARE(f.valueLabel(k)->geometry(), QRect(112, y, 53, 20));
-            QCOMPARE(f.valueLabel(k)->text(), QString("0.00 В")); // the design text
-            QCOMPARE(f.upDown(k)->position(), 0);
+            QCOMPARE(f.offsetUpDown(k)->geometry(), QRect(88, y, 16, 24));
+            QCOMPARE(f.offsetVoltsLabel(k)->geometry(), QRect(112, y, 53, 20));
+            QCOMPARE(f.offsetVoltsLabel(k)->text(), QString("0.00 В")); // the design text
+            QCOMPARE(f.offsetUpDown(k)->position(), 0);
             const QColor colour = toQColor(t.state().ChannelColor[k]);
             QCOMPARE(f.channelLabel(k)->palette().color(QPalette::WindowText), colour);
-            QCOMPARE(f.valueLabel(k)->palette().color(QPalette::WindowText), colour);
+            QCOMPARE(f.offsetVoltsLabel(k)->palette().color(QPalette::WindowText), colour);
         }
         QCOMPARE(f.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
-        QCOMPARE(f.Button1->text(), QString("ОК"));
-        QCOMPARE(f.Button1->geometry(), QRect(56, 168, 75, 25));
+        QCOMPARE(f.closeButton->text(), QString("ОК"));
+        QCOMPARE(f.closeButton->geometry(), QRect(56, 168, 75, 25));
     }
 
     void arrowsSetTheOffset_data()
@@ -72,11 +72,11 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QString, label);
         TestProgram t;
-        t.form1().Edit9->setText(fullScale);
-        clickArrow(t.form6(), row, clicks, up);
+        t.mainWindow().fullScaleEdit->setText(fullScale);
+        clickArrow(t.offsetsWindow(), row, clicks, up);
         QCOMPARE(t.state().OffsetStep[row], offset);
-        QCOMPARE(t.form6().upDown(row)->position(), offset);
-        QCOMPARE(t.form6().valueLabel(row)->text(), label);
+        QCOMPARE(t.offsetsWindow().offsetUpDown(row)->position(), offset);
+        QCOMPARE(t.offsetsWindow().offsetVoltsLabel(row)->text(), label);
         for (int k = 1; k <= 5; ++k)
             if (k != row)
                 QCOMPARE(t.state().OffsetStep[k], 0);
@@ -87,10 +87,10 @@ private slots:
     void clickAtALimitRunsNothing()
     {
         TestProgram t;
-        clickArrow(t.form6(), 1, 100, true);
-        t.form1().Edit9->setText("x");
+        clickArrow(t.offsetsWindow(), 1, 100, true);
+        t.mainWindow().fullScaleEdit->setText("x");
         t.state().OffsetStep[1] = 42; // would be overwritten if the handler ran
-        clickArrow(t.form6(), 1, 1, true);
+        clickArrow(t.offsetsWindow(), 1, 1, true);
         QCOMPARE(t.state().OffsetStep[1], 42);
         QCOMPARE(t.errors->tally().entries().size(), 0);
     }
@@ -108,35 +108,35 @@ private slots:
     {
         QFETCH(QString, fullScale);
         TestProgram t;
-        clickArrow(t.form6(), 2, 2, true);
-        t.form1().Edit9->setText(fullScale);
-        clickArrow(t.form6(), 2, 1, true);
+        clickArrow(t.offsetsWindow(), 2, 2, true);
+        t.mainWindow().fullScaleEdit->setText(fullScale);
+        clickArrow(t.offsetsWindow(), 2, 1, true);
         QCOMPARE(
             t.errors->tally().count(QString("'%1' is not a valid integer value").arg(fullScale)),
             1);
         QCOMPARE(t.state().OffsetStep[2], 3);                  // stored before the parse failed
-        QCOMPARE(t.form6().Label7->text(), QString("0,10 В")); // as before
+        QCOMPARE(t.offsetsWindow().Label7->text(), QString("0,10 В")); // as before
     }
 
     void okHidesAndSavesNothing()
     {
         TestProgram t;
-        clickArrow(t.form6(), 1, 1, true);
-        QVERIFY(t.form6().isVisible());
-        QTest::mouseClick(t.form6().Button1, Qt::LeftButton);
-        QVERIFY(t.form6().isHidden());
+        clickArrow(t.offsetsWindow(), 1, 1, true);
+        QVERIFY(t.offsetsWindow().isVisible());
+        QTest::mouseClick(t.offsetsWindow().closeButton, Qt::LeftButton);
+        QVERIFY(t.offsetsWindow().isHidden());
         QVERIFY(!QFile::exists("Ortavix.dat"));
     }
 
     void keyboardArrowsStepToo()
     {
         TestProgram t;
-        t.form6().show();
-        QTest::keyClick(t.form6().UpDown4, Qt::Key_Down);
-        QTest::keyClick(t.form6().UpDown4, Qt::Key_Down);
-        QTest::keyClick(t.form6().UpDown4, Qt::Key_Up);
+        t.offsetsWindow().show();
+        QTest::keyClick(t.offsetsWindow().UpDown4, Qt::Key_Down);
+        QTest::keyClick(t.offsetsWindow().UpDown4, Qt::Key_Down);
+        QTest::keyClick(t.offsetsWindow().UpDown4, Qt::Key_Up);
         QCOMPARE(t.state().OffsetStep[4], -1);
-        QCOMPARE(t.form6().Label9->text(), QString("-0,05 В"));
+        QCOMPARE(t.offsetsWindow().Label9->text(), QString("-0,05 В"));
     }
 };
 

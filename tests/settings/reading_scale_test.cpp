@@ -1,4 +1,4 @@
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "settings/reading_scale.h"
 #include "support/test_registry.h"
 
@@ -72,7 +72,7 @@ private slots:
         QFETCH(QString, volts);
         QFETCH(double, reading);
         const std::optional<double> r =
-            ScaledReading({upperVolts, lowerVolts, upperValue, lowerValue}, volts, ru);
+            scaledReading({upperVolts, lowerVolts, upperValue, lowerValue}, volts, ru);
         QVERIFY(r.has_value());
         QCOMPARE(*r, reading);
     }
@@ -97,14 +97,14 @@ private slots:
         QFETCH(QString, upperVolts);
         QFETCH(QString, lowerVolts);
         // The voltage text is not even looked at.
-        QCOMPARE(ScaledReading({upperVolts, lowerVolts, "10", "0"}, "not a number", ru),
+        QCOMPARE(scaledReading({upperVolts, lowerVolts, "10", "0"}, "not a number", ru),
                  std::nullopt);
     }
 
     void voltageTextIsParsedStrictly()
     {
         try {
-            ScaledReading({"10", "0", "10", "0"}, "000x", ru);
+            scaledReading({"10", "0", "10", "0"}, "000x", ru);
             QFAIL("no error");
         } catch (const AppError &e) {
             QCOMPARE(e.text(), QString("'000x' is not a valid floating point value"));

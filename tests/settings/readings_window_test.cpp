@@ -1,5 +1,5 @@
-#include "app/tform1.h"
-#include "settings/tform7.h"
+#include "app/main_window.h"
+#include "settings/readings_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -15,13 +15,13 @@ private slots:
     void startState()
     {
         TestProgram t;
-        TForm7 &f = t.form7();
+        ReadingsWindow &f = t.readingsWindow();
         QCOMPARE(f.windowTitle(), QString("Показания"));
         QVERIFY(f.isHidden());
         QCOMPARE(f.size(), QSize(491, 203));
         QCOMPARE(f.minimumSize(), f.maximumSize());
-        QCOMPARE(f.Label1->text(), QString("Настройка показаний и единиц измерений индикаторов"));
-        QCOMPARE(f.Label1->pos(), QPoint(32, 8));
+        QCOMPARE(f.headingLabel->text(), QString("Настройка показаний и единиц измерений индикаторов"));
+        QCOMPARE(f.headingLabel->pos(), QPoint(32, 8));
         const QLabel *titles[] = {f.Label10, f.Label11, f.Label15, f.Label19, f.Label23};
         for (int k = 1; k <= 5; ++k) {
             const int x = 51 + 88 * (k - 1);
@@ -46,19 +46,19 @@ private slots:
             QCOMPARE(t.state().Reading[k], 1.0);
         }
         QCOMPARE(f.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
-        QCOMPARE(f.Button1->text(), QString("ОК"));
-        QCOMPARE(f.Button1->geometry(), QRect(208, 144, 75, 25));
+        QCOMPARE(f.closeButton->text(), QString("ОК"));
+        QCOMPARE(f.closeButton->geometry(), QRect(208, 144, 75, 25));
         f.show();
-        QVERIFY(!f.Button2->isVisible());
-        QCOMPARE(f.Button2->text(), QString("Применить"));
+        QVERIFY(!f.applyButton->isVisible());
+        QCOMPARE(f.applyButton->text(), QString("Применить"));
     }
 
     // The apply step reads the main window's voltage texts, as the tick leaves them.
     void applyStep()
     {
         TestProgram t;
-        TForm7 &f = t.form7();
-        TForm1 &main = t.form1();
+        ReadingsWindow &f = t.readingsWindow();
+        MainWindow &main = t.mainWindow();
         const QString volts[] = {"5", "3", "2,5", "7", "0,5"};
         for (int k = 1; k <= 5; ++k)
             main.voltageEdit(k)->setText(volts[k - 1]);
@@ -76,7 +76,7 @@ private slots:
         f.Edit17->setText("0");
         f.Edit23->setText("abc");
         f.Edit24->setText("4");
-        f.Button2->click(); // hidden, as the tick finds it
+        f.applyButton->click(); // hidden, as the tick finds it
         QCOMPARE(t.state().Reading[1], 5.0);
         QCOMPARE(t.state().Reading[2], 50.0);
         QCOMPARE(t.state().Reading[3], 75.0);
@@ -86,7 +86,7 @@ private slots:
         // Equal voltages keep the last reading, not the start value.
         f.Edit1->setText("0");
         main.Edit1->setText("9");
-        f.Button2Click();
+        f.updateReadings();
         QCOMPARE(t.state().Reading[1], 5.0);
         QCOMPARE(t.errors->tally().entries().size(), 0);
     }

@@ -1,6 +1,6 @@
-#include "app/tform1.h"
-#include "settings/tform6.h"
-#include "settings/tform7.h"
+#include "app/main_window.h"
+#include "settings/offsets_window.h"
+#include "settings/readings_window.h"
 #include "settings_files.h"
 #include "support/fake_serial_service.h"
 #include "support/test_program.h"
@@ -51,15 +51,15 @@ QByteArray firstRunRecord()
 
 void saveThroughReadingsWindow(TestProgram &t)
 {
-    t.form7().show();
-    QTest::mouseClick(t.form7().Button1, Qt::LeftButton);
+    t.readingsWindow().show();
+    QTest::mouseClick(t.readingsWindow().closeButton, Qt::LeftButton);
 }
 
 QLineEdit *box(TestProgram &t, const QString &path)
 {
     const QStringList parts = path.split('.');
-    QWidget *window = parts[0] == "form1" ? static_cast<QWidget *>(&t.form1())
-                                          : static_cast<QWidget *>(&t.form7());
+    QWidget *window = parts[0] == "mainWindow" ? static_cast<QWidget *>(&t.mainWindow())
+                                          : static_cast<QWidget *>(&t.readingsWindow());
     return window->findChild<QLineEdit *>(parts[1]);
 }
 
@@ -110,20 +110,20 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, writes);
         TestProgram t;
-        t.form1().show();
+        t.mainWindow().show();
         if (how == "readings OK") {
             saveThroughReadingsWindow(t);
         } else if (how == "readings close box") {
-            t.form7().show();
-            QVERIFY(t.form7().close());
+            t.readingsWindow().show();
+            QVERIFY(t.readingsWindow().close());
         } else if (how == "exit") {
-            QTest::mouseClick(t.form1().BitBtn5, Qt::LeftButton);
+            QTest::mouseClick(t.mainWindow().exitButton, Qt::LeftButton);
         } else if (how == "offsets OK") {
-            t.form6().show();
-            QTest::mouseClick(t.form6().Button1, Qt::LeftButton);
-            QVERIFY(t.form6().isHidden());
+            t.offsetsWindow().show();
+            QTest::mouseClick(t.offsetsWindow().closeButton, Qt::LeftButton);
+            QVERIFY(t.offsetsWindow().isHidden());
         } else {
-            QVERIFY(t.form1().close());
+            QVERIFY(t.mainWindow().close());
         }
         QCOMPARE(QFile::exists(settingsPath()), writes);
         if (!writes)
@@ -145,39 +145,39 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("readBack");
         // clang-format off
-        QTest::newRow("unit В") << "form7.Edit5"
+        QTest::newRow("unit В") << "readingsWindow.Edit5"
                                 << "В" << 336 << QByteArray::fromHex("C20000000000000000000000")
                                 << "В";
-        QTest::newRow("unit мА") << "form7.Edit10"
+        QTest::newRow("unit мА") << "readingsWindow.Edit10"
                                  << "мА" << 348 << QByteArray::fromHex("EC000000C000000000000000")
                                  << "мА";
         QTest::newRow("four characters come back as three")
-            << "form7.Edit15"
+            << "readingsWindow.Edit15"
             << "мбар" << 360 << QByteArray::fromHex("EC000000E1000000E0000000") << "мба";
-        QTest::newRow("empty unit") << "form7.Edit20"
+        QTest::newRow("empty unit") << "readingsWindow.Edit20"
                                     << "" << 372 << QByteArray(12, '\0') << "";
         QTest::newRow("upper voltage no number")
-            << "form7.Edit1"
+            << "readingsWindow.Edit1"
             << "abc" << 0 << QByteArray::fromHex("0000000000002440") << "10";
-        QTest::newRow("lower voltage no number") << "form7.Edit7"
+        QTest::newRow("lower voltage no number") << "readingsWindow.Edit7"
                                                  << "abc" << 40 << QByteArray(8, '\0') << "0";
         QTest::newRow("upper value no number")
-            << "form7.Edit23"
+            << "readingsWindow.Edit23"
             << "1.5" << 144 << QByteArray::fromHex("0000000000002440") << "10";
-        QTest::newRow("lower value empty") << "form7.Edit24"
+        QTest::newRow("lower value empty") << "readingsWindow.Edit24"
                                            << "" << 152 << QByteArray(8, '\0') << "0";
         QTest::newRow("decimal upper voltage")
-            << "form7.Edit11"
+            << "readingsWindow.Edit11"
             << "-2,5" << 64 << QByteArray::fromHex("00000000000004C0") << "-2,5";
         QTest::newRow("full scale 12.5")
-            << "form1.Edit9"
+            << "mainWindow.Edit9"
             << "12.5" << 408 << QByteArray::fromHex("0A000000") << "10";
-        QTest::newRow("negative step") << "form1.Edit6"
+        QTest::newRow("negative step") << "mainWindow.Edit6"
                                        << " -5" << 396 << QByteArray::fromHex("FBFFFFFF") << "-5";
         QTest::newRow("interval no number")
-            << "form1.Edit7"
+            << "mainWindow.Edit7"
             << "x" << 400 << QByteArray::fromHex("0A000000") << "10";
-        QTest::newRow("line count") << "form1.Edit8"
+        QTest::newRow("line count") << "mainWindow.Edit8"
                                     << "7" << 404 << QByteArray::fromHex("07000000") << "7";
         // clang-format on
     }
@@ -207,16 +207,16 @@ private slots:
     void negativeOffsetReadByBothReaders()
     {
         TestProgram t;
-        t.form6().show();
+        t.offsetsWindow().show();
         for (int i = 0; i < 37; ++i)
-            QTest::mouseClick(t.form6().UpDown2->downButton(), Qt::LeftButton);
+            QTest::mouseClick(t.offsetsWindow().UpDown2->downButton(), Qt::LeftButton);
         saveThroughReadingsWindow(t);
         QCOMPARE(readSettingsBytes().mid(444, 4), QByteArray::fromHex("DBFFFFFF"));
 
         t.restart();
         QCOMPARE(t.state().OffsetStep[2], -37);
-        QCOMPARE(t.form6().UpDown2->position(), -37);
-        QCOMPARE(t.form6().Label7->text(), QString("-1,85 В"));
+        QCOMPARE(t.offsetsWindow().UpDown2->position(), -37);
+        QCOMPARE(t.offsetsWindow().Label7->text(), QString("-1,85 В"));
     }
 
     // The main window takes the whole field, the dialog its low 16 bits,
@@ -248,9 +248,9 @@ private slots:
         QVERIFY(writeSettingsBytes(bytes));
         t.restart();
         QCOMPARE(t.state().OffsetStep[3], state);
-        QCOMPARE(t.form6().UpDown3->position(), position);
-        QCOMPARE(t.form6().Label8->text(), label);
-        QCOMPARE(t.form6().Label6->text(), QString("0,00 В")); // loaded, so in the locale
+        QCOMPARE(t.offsetsWindow().UpDown3->position(), position);
+        QCOMPARE(t.offsetsWindow().Label8->text(), label);
+        QCOMPARE(t.offsetsWindow().Label6->text(), QString("0,00 В")); // loaded, so in the locale
     }
 
     void detailRecordingSwitch_data()
@@ -273,7 +273,7 @@ private slots:
         qToLittleEndian(stored, bytes.data() + 528);
         QVERIFY(writeSettingsBytes(bytes));
         t.restart();
-        QCOMPARE(t.form1().Panel4->isLowered(), lowered);
+        QCOMPARE(t.mainWindow().recordingSwitch->isLowered(), lowered);
         saveThroughReadingsWindow(t);
         QCOMPARE(readSettingsBytes().mid(528, 4),
                  QByteArray::fromHex(lowered ? "01000000" : "00000000"));
@@ -295,12 +295,12 @@ private slots:
             QCOMPARE(t.state().ChannelColor[k], colours[k - 1]);
         QCOMPARE(t.state().GridColor, colours[5]);
         QCOMPARE(t.state().BackColor, colours[6]);
-        QCOMPARE(t.form1().Edit6->text(), QString("0"));
-        QCOMPARE(t.form1().Edit9->text(), QString("-20"));
+        QCOMPARE(t.mainWindow().stepPixelsEdit->text(), QString("0"));
+        QCOMPARE(t.mainWindow().fullScaleEdit->text(), QString("-20"));
         // Loaded before the edit boxes and the later windows take their colours.
-        QCOMPARE(t.form1().Edit3->palette().color(QPalette::Text), toQColor(colours[2]));
-        QCOMPARE(t.form7().palette().color(QPalette::Window), toQColor(colours[6]));
-        QCOMPARE(t.form6().Label10->palette().color(QPalette::WindowText), toQColor(colours[4]));
+        QCOMPARE(t.mainWindow().Edit3->palette().color(QPalette::Text), toQColor(colours[2]));
+        QCOMPARE(t.readingsWindow().palette().color(QPalette::Window), toQColor(colours[6]));
+        QCOMPARE(t.offsetsWindow().Label10->palette().color(QPalette::WindowText), toQColor(colours[4]));
     }
 
     void emptyFileReadsAsZeros()
@@ -308,21 +308,21 @@ private slots:
         TestProgram t;
         QVERIFY(writeSettingsBytes(QByteArray()));
         t.restart();
-        for (QLineEdit *e : {t.form1().Edit6, t.form1().Edit7, t.form1().Edit8, t.form1().Edit9})
+        for (QLineEdit *e : {t.mainWindow().stepPixelsEdit, t.mainWindow().pollIntervalEdit, t.mainWindow().gridLinesEdit, t.mainWindow().fullScaleEdit})
             QCOMPARE(e->text(), QString("0"));
         for (int k = 1; k <= 5; ++k) {
             QCOMPARE(t.state().ChannelColor[k], 0u);
             QCOMPARE(t.state().OffsetStep[k], 0);
-            QCOMPARE(t.form6().upDown(k)->position(), 0);
-            QCOMPARE(t.form6().valueLabel(k)->text(), QString("0,00 В"));
-            for (QLineEdit *e : {t.form7().upperVoltsEdit(k), t.form7().lowerVoltsEdit(k),
-                                 t.form7().upperValueEdit(k), t.form7().lowerValueEdit(k)})
+            QCOMPARE(t.offsetsWindow().offsetUpDown(k)->position(), 0);
+            QCOMPARE(t.offsetsWindow().offsetVoltsLabel(k)->text(), QString("0,00 В"));
+            for (QLineEdit *e : {t.readingsWindow().upperVoltsEdit(k), t.readingsWindow().lowerVoltsEdit(k),
+                                 t.readingsWindow().upperValueEdit(k), t.readingsWindow().lowerValueEdit(k)})
                 QCOMPARE(e->text(), QString("0"));
-            QCOMPARE(t.form7().unitEdit(k)->text(), QString());
+            QCOMPARE(t.readingsWindow().unitEdit(k)->text(), QString());
         }
         QCOMPARE(t.state().BackColor, 0u);
         QCOMPARE(t.state().GridColor, 0u);
-        QVERIFY(!t.form1().Panel4->isLowered());
+        QVERIFY(!t.mainWindow().recordingSwitch->isLowered());
         QCOMPARE(t.errors->tally().entries().size(), 0);
     }
 
@@ -333,7 +333,7 @@ private slots:
         qToLittleEndian(qint32(3), record.data() + 396);
         QVERIFY(writeSettingsBytes(record + QByteArray(464, '\x7F')));
         t.restart();
-        QCOMPARE(t.form1().Edit6->text(), QString("3"));
+        QCOMPARE(t.mainWindow().stepPixelsEdit->text(), QString("3"));
         saveThroughReadingsWindow(t);
         QCOMPARE(readSettingsBytes(), record);
     }
@@ -349,11 +349,11 @@ private slots:
         QCOMPARE(t.errors->tally().count(text), 5); // the five readers, each on its own
         QCOMPARE(t.errors->tally().entries().size(), 1);
         // Every window was made, with the values of a first run.
-        QCOMPARE(t.form1().Edit9->text(), QString("10"));
-        QCOMPARE(t.form1().Edit1->palette().color(QPalette::Text), QColor(0, 0xFF, 0xFF));
-        QCOMPARE(t.form6().Label6->text(), QString("0.00 В"));
-        QCOMPARE(t.form7().Edit1->text(), QString("10"));
-        QCOMPARE(t.form7().Edit5->text(), QString("В"));
+        QCOMPARE(t.mainWindow().fullScaleEdit->text(), QString("10"));
+        QCOMPARE(t.mainWindow().Edit1->palette().color(QPalette::Text), QColor(0, 0xFF, 0xFF));
+        QCOMPARE(t.offsetsWindow().Label6->text(), QString("0.00 В"));
+        QCOMPARE(t.readingsWindow().Edit1->text(), QString("10"));
+        QCOMPARE(t.readingsWindow().Edit5->text(), QString("В"));
         QCOMPARE(t.state().Reading[1], 1.0);
     }
 
@@ -371,9 +371,9 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, failure);
         TestProgram t;
-        TForm1 &main = t.form1();
+        MainWindow &main = t.mainWindow();
         main.show();
-        t.form7().show();
+        t.readingsWindow().show();
         t.fakePort->open("ttyS0", 9600);
 
         // What is there before must be there after. Tests run as root, where
@@ -392,18 +392,18 @@ private slots:
             f.write(old);
         }
 
-        QSignalSpy closed(&main, &TForm1::closed);
+        QSignalSpy closed(&main, &MainWindow::closed);
         {
             // A save that stops mid-write: only a temporary file sees it.
             std::optional<FileSizeLimit> limit;
             if (failure == "size limit")
                 limit.emplace(100);
             if (how == "exit")
-                QTest::mouseClick(main.BitBtn5, Qt::LeftButton);
+                QTest::mouseClick(main.exitButton, Qt::LeftButton);
             else if (how == "readings OK")
-                QTest::mouseClick(t.form7().Button1, Qt::LeftButton);
+                QTest::mouseClick(t.readingsWindow().closeButton, Qt::LeftButton);
             else
-                QVERIFY(!t.form7().close());
+                QVERIFY(!t.readingsWindow().close());
         }
 
         const auto &entries = t.errors->tally().entries();
@@ -414,7 +414,7 @@ private slots:
                  qPrintable(entries[0].text));
         QVERIFY(main.isVisible());
         QCOMPARE(closed.count(), 0);
-        QVERIFY(t.form7().isVisible());
+        QVERIFY(t.readingsWindow().isVisible());
         if (how == "exit") { // the port steps come first and are not undone
             QCOMPARE(t.fakePort->writes, QList<QByteArray>({"a", "b", "c", "d", "e", "f"}));
             QVERIFY(!t.fakePort->isOpen());

@@ -1,5 +1,5 @@
 // The settings file's name taken by something other than a plain file.
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "settings/settings_file.h"
 #include "settings_files.h"
 #include "support/special_files.h"
@@ -58,23 +58,23 @@ private slots:
         SettingsRecord saved;
         saved.StepPixels = 9;
         if (reason.isEmpty()) {
-            QCOMPARE(ReadSettingsRecord()->StepPixels, 7);
-            WriteSettingsRecord(saved);
+            QCOMPARE(readSettingsRecord()->StepPixels, 7);
+            writeSettingsRecord(saved);
             QCOMPARE(nameKind(settingsPath()), mode_t(S_IFLNK));
-            QCOMPARE(ReadSettingsRecord()->StepPixels, 9);
+            QCOMPARE(readSettingsRecord()->StepPixels, 9);
             QFile target(QStringLiteral("kept/real.dat"));
             QVERIFY(target.open(QIODevice::ReadOnly));
             QCOMPARE(target.readAll(), saved.encode());
         } else {
             // Never waits for a writer or a device, never replaces the name.
             try {
-                ReadSettingsRecord();
+                readSettingsRecord();
                 QFAIL("read");
             } catch (const AppError &e) {
                 QCOMPARE(e.text(), QString("Cannot open file \"%1\". %2").arg(shown, reason));
             }
             try {
-                WriteSettingsRecord(saved);
+                writeSettingsRecord(saved);
                 QFAIL("saved");
             } catch (const AppError &e) {
                 QCOMPARE(e.text(), QString("Cannot create file \"%1\". %2").arg(shown, reason));
@@ -89,12 +89,12 @@ private slots:
     void linkToNothingGetsItsFile()
     {
         QVERIFY(QFile::link(QStringLiteral("elsewhere.dat"), settingsPath()));
-        QVERIFY(!ReadSettingsRecord());
+        QVERIFY(!readSettingsRecord());
         SettingsRecord saved;
         saved.StepPixels = 5;
-        WriteSettingsRecord(saved);
+        writeSettingsRecord(saved);
         QCOMPARE(nameKind(settingsPath()), mode_t(S_IFLNK));
-        QCOMPARE(ReadSettingsRecord()->StepPixels, 5);
+        QCOMPARE(readSettingsRecord()->StepPixels, 5);
     }
 
 private:

@@ -41,8 +41,8 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(UnitCodes, codes);
         QFETCH(QString, readBack);
-        QCOMPARE(UnitCharCodes(unit), codes);
-        QCOMPARE(UnitTextFromCodes(codes), readBack);
+        QCOMPARE(unitCharCodes(unit), codes);
+        QCOMPARE(unitTextFromCodes(codes), readBack);
     }
 
     void readingUsesLowBytesUpToTheFirstZero_data()
@@ -60,7 +60,7 @@ private slots:
     {
         QFETCH(UnitCodes, codes);
         QFETCH(QString, text);
-        QCOMPARE(UnitTextFromCodes(codes), text);
+        QCOMPARE(unitTextFromCodes(codes), text);
     }
 };
 

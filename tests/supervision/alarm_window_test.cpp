@@ -1,4 +1,4 @@
-#include "chart/tform5.h"
+#include "chart/colours_window.h"
 #include "settings/settings_record.h"
 #include "supervision_fixture.h"
 #include "support/test_registry.h"
@@ -14,7 +14,7 @@
 using Calls = QVector<RecordingTone::Call>;
 
 namespace {
-QStringList texts(TForm8 &f, QLineEdit *(TForm8::*edit)(int) const)
+QStringList texts(AlarmsWindow &f, QLineEdit *(AlarmsWindow::*edit)(int) const)
 {
     QStringList out;
     for (int k = 1; k <= 5; ++k)
@@ -22,11 +22,11 @@ QStringList texts(TForm8 &f, QLineEdit *(TForm8::*edit)(int) const)
     return out;
 }
 
-QList<int> positions(TForm8 &f)
+QList<int> positions(AlarmsWindow &f)
 {
     QList<int> out;
     for (int k = 1; k <= 5; ++k)
-        out.append(f.trackBar(k)->value());
+        out.append(f.toneSlider(k)->value());
     return out;
 }
 } // namespace
@@ -50,26 +50,26 @@ private slots:
         QFETCH(QSize, desktop);
         QFETCH(QPoint, topLeft);
         TestProgram t(desktop);
-        QCOMPARE(form8(t).pos(), topLeft);
-        QCOMPARE(form8(t).minimumSize(), QSize(322, 260));
-        QCOMPARE(form8(t).maximumSize(), QSize(322, 260));
-        QVERIFY(form8(t).isHidden());
+        QCOMPARE(alarmsWindow(t).pos(), topLeft);
+        QCOMPARE(alarmsWindow(t).minimumSize(), QSize(322, 260));
+        QCOMPARE(alarmsWindow(t).maximumSize(), QSize(322, 260));
+        QVERIFY(alarmsWindow(t).isHidden());
     }
 
     void startState()
     {
         TestProgram t;
-        TForm8 &f = form8(t);
+        AlarmsWindow &f = alarmsWindow(t);
         QCOMPARE(f.windowTitle(), QString("Настройка сигнализации"));
-        QCOMPARE(texts(f, &TForm8::minEdit), QStringList(5, "0"));
-        QCOMPARE(texts(f, &TForm8::maxEdit), QStringList(5, "10"));
+        QCOMPARE(texts(f, &AlarmsWindow::minEdit), QStringList(5, "0"));
+        QCOMPARE(texts(f, &AlarmsWindow::maxEdit), QStringList(5, "10"));
         QCOMPARE(positions(f), QList<int>(5, 0));
         for (int k = 1; k <= 5; ++k) {
-            QVERIFY(!f.enableBox(k)->isChecked());
-            QCOMPARE(f.trackBar(k)->minimum(), 0);
-            QCOMPARE(f.trackBar(k)->maximum(), 15);
+            QVERIFY(!f.alarmSoundBox(k)->isChecked());
+            QCOMPARE(f.toneSlider(k)->minimum(), 0);
+            QCOMPARE(f.toneSlider(k)->maximum(), 15);
             QCOMPARE(t.state().AlarmTone[k], 100);
-            QLabel *caption = f.ChannelCaption[std::size_t(k - 1)];
+            QLabel *caption = f.channelCaptionLabels[std::size_t(k - 1)];
             QCOMPARE(caption->text(), QString("Канал %1-й").arg(k));
             QVERIFY(caption->font().bold());
             QCOMPARE(caption->palette().color(QPalette::WindowText),
@@ -84,11 +84,11 @@ private slots:
     void maxTakesTheFullScaleTextAtCreation()
     {
         TestProgram t;
-        t.form1().Edit9->setText("12");
+        t.mainWindow().fullScaleEdit->setText("12");
         Program &p = t.program();
-        TForm8 later(p.state, p.platform, t.form1());
-        QCOMPARE(texts(later, &TForm8::maxEdit), QStringList(5, "12"));
-        QCOMPARE(texts(form8(t), &TForm8::maxEdit), QStringList(5, "10"));
+        AlarmsWindow later(p.state, p.platform, t.mainWindow());
+        QCOMPARE(texts(later, &AlarmsWindow::maxEdit), QStringList(5, "12"));
+        QCOMPARE(texts(alarmsWindow(t), &AlarmsWindow::maxEdit), QStringList(5, "10"));
     }
 
     void movedTrackBar_data()
@@ -112,7 +112,7 @@ private slots:
         QFETCH(int, hz);
         QFETCH(Calls, tones);
         TestProgram t;
-        TForm8 &f = form8(t);
+        AlarmsWindow &f = alarmsWindow(t);
         f.CheckBox3->setChecked(enabled);
         f.TrackBar3->setValue(position);
         QCOMPARE(t.state().AlarmTone[3], hz);
@@ -124,7 +124,7 @@ private slots:
     void userMovesPlayEachStep()
     {
         TestProgram t;
-        TForm8 &f = form8(t);
+        AlarmsWindow &f = alarmsWindow(t);
         f.show();
         QTest::mouseClick(f.CheckBox2, Qt::LeftButton);
         QVERIFY(f.CheckBox2->isChecked());
@@ -139,7 +139,7 @@ private slots:
     void loadAppliesTheFieldsInOrder()
     {
         TestProgram t;
-        TForm8 &f = form8(t);
+        AlarmsWindow &f = alarmsWindow(t);
         QStringList order;
         for (QLineEdit *e : f.findChildren<QLineEdit *>())
             connect(e, &QLineEdit::textChanged, this,
@@ -149,15 +149,15 @@ private slots:
         r.AlarmMax = {{2.5, 11, 12.25, 3, 100}};
         r.AlarmEnabled = {{1, 0, 2, 1, 1}};
         r.AlarmTonePos = {{20, 7, 7, 0, -3}};
-        f.zagr(r);
+        f.applySettings(r);
 
         QCOMPARE(order, QStringList({"Edit1", "Edit6", "Edit2", "Edit7", "Edit3", "Edit8", "Edit4",
                                      "Edit9", "Edit5", "Edit10"}));
-        QCOMPARE(texts(f, &TForm8::minEdit), QStringList({"0,5", "1", "-1,5", "2", "1E-5"}));
-        QCOMPARE(texts(f, &TForm8::maxEdit), QStringList({"2,5", "11", "12,25", "3", "100"}));
+        QCOMPARE(texts(f, &AlarmsWindow::minEdit), QStringList({"0,5", "1", "-1,5", "2", "1E-5"}));
+        QCOMPARE(texts(f, &AlarmsWindow::maxEdit), QStringList({"2,5", "11", "12,25", "3", "100"}));
         const bool checked[] = {true, false, false, true, true};
         for (int k = 1; k <= 5; ++k)
-            QCOMPARE(f.enableBox(k)->isChecked(), checked[k - 1]);
+            QCOMPARE(f.alarmSoundBox(k)->isChecked(), checked[k - 1]);
         QCOMPARE(positions(f), QList<int>({15, 7, 7, 0, 0}));
         QCOMPARE(t.state().AlarmTone.items, (std::array<int32_t, 5>{1600, 800, 800, 100, 100}));
         // The enables come first: channel 1 plays its stored pitch; 2 and 3
@@ -187,8 +187,8 @@ private slots:
         TestProgram t;
         SettingsRecord r;
         r.AlarmTonePos[5] = stored;
-        form8(t).zagr(r);
-        QCOMPARE(form8(t).TrackBar5->value(), position);
+        alarmsWindow(t).applySettings(r);
+        QCOMPARE(alarmsWindow(t).TrackBar5->value(), position);
         QCOMPARE(t.state().AlarmTone[5], hz);
     }
 
@@ -212,7 +212,7 @@ private slots:
         QFETCH(double, storedMin);
         QFETCH(double, storedMax);
         TestProgram t;
-        TForm8 &f = form8(t);
+        AlarmsWindow &f = alarmsWindow(t);
         f.Edit4->setText(min);
         f.Edit9->setText(max);
         f.CheckBox4->setChecked(true);
@@ -232,7 +232,7 @@ private slots:
         QByteArray saved;
         {
             TestProgram t;
-            TForm8 &f = form8(t);
+            AlarmsWindow &f = alarmsWindow(t);
             f.Edit2->setText("0,125");
             f.Edit7->setText("9,75");
             f.CheckBox2->setChecked(true);
@@ -242,8 +242,8 @@ private slots:
             saved = r.encode();
         }
         TestProgram t;
-        form8(t).zagr(SettingsRecord::decode(saved));
-        TForm8 &f = form8(t);
+        alarmsWindow(t).applySettings(SettingsRecord::decode(saved));
+        AlarmsWindow &f = alarmsWindow(t);
         QCOMPARE(f.Edit2->text(), QString("0,125"));
         QCOMPARE(f.Edit7->text(), QString("9,75"));
         QVERIFY(f.CheckBox2->isChecked());
@@ -255,32 +255,32 @@ private slots:
     void chosenColoursReachTheAlarmAndOutputWindows()
     {
         TestProgram t;
-        TForm5 &colours = *t.program().forms.form5;
+        ColoursWindow &colours = *t.program().windows.coloursWindow;
         QList<QColor> answers = {QColor(12, 34, 56), QColor(Qt::white)};
         colours.setColourPicker([&answers](const QColor &, QWidget *) -> std::optional<QColor> {
             return answers.takeFirst();
         });
-        QTest::mouseClick(colours.ChannelButton[3], Qt::LeftButton);
-        QTest::mouseClick(colours.SpeedButton6, Qt::LeftButton);
-        TForm8 &f = form8(t);
-        QCOMPARE(f.ChannelCaption[3]->palette().color(QPalette::WindowText), QColor(12, 34, 56));
-        QCOMPARE(f.ChannelCaption[2]->palette().color(QPalette::WindowText),
+        QTest::mouseClick(colours.channelColourButtons[3], Qt::LeftButton);
+        QTest::mouseClick(colours.backColourButton, Qt::LeftButton);
+        AlarmsWindow &f = alarmsWindow(t);
+        QCOMPARE(f.channelCaptionLabels[3]->palette().color(QPalette::WindowText), QColor(12, 34, 56));
+        QCOMPARE(f.channelCaptionLabels[2]->palette().color(QPalette::WindowText),
                  toQColor(t.state().ChannelColor[3]));
         QCOMPARE(f.palette().color(QPalette::Window), QColor(Qt::white));
-        QCOMPARE(form10(t).palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(outputsWindow(t).palette().color(QPalette::Window), QColor(Qt::white));
     }
 
     void commandShowsAndOkHides()
     {
         TestProgram t;
-        TForm8 &f = form8(t);
-        QTest::mouseClick(t.form1().BitBtn21, Qt::LeftButton); // Сигнализация
+        AlarmsWindow &f = alarmsWindow(t);
+        QTest::mouseClick(t.mainWindow().alarmsButton, Qt::LeftButton); // Сигнализация
         QVERIFY(f.isVisible());
         f.Edit1->setText("3");
-        QTest::mouseClick(f.Button1, Qt::LeftButton); // ОК
+        QTest::mouseClick(f.closeButton, Qt::LeftButton); // ОК
         QVERIFY(f.isHidden());
         QCOMPARE(f.Edit1->text(), QString("3")); // kept, in force while hidden
-        t.form1().N36->trigger();
+        t.mainWindow().alarmsAction->trigger();
         QVERIFY(f.isVisible());
     }
 };

@@ -1,5 +1,5 @@
 #include "app/ticks.h"
-#include "device/tform2.h"
+#include "device/port_window.h"
 #include "supervision_fixture.h"
 #include "support/boxsim_process.h"
 #include "support/port_steps.h"
@@ -28,18 +28,18 @@ private slots:
         const QString path = box.start();
         QVERIFY2(!path.isEmpty(), qPrintable(box.failure()));
         TestProgram t(realPortOptions());
-        ticksByHand(t);
-        TForm10 &f = form10(t);
+        stopSupervisionTimer(t);
+        OutputsWindow &f = outputsWindow(t);
         f.ComboBox1->setCurrentIndex(3); // output 1 on channel 3, on above 5 V, off below 3 V
         f.Edit1->setText("5");
         f.Edit2->setText("3");
 
         // Closed: the states are shown, nothing goes out.
-        t.form1().Edit3->setText("6");
+        t.mainWindow().Edit3->setText("6");
         tick(t);
         tick(t);
         QCOMPARE(f.Label11->text(), QString("сраб"));
-        QCOMPARE(t.form1().StatusPanel[2]->text(), QString("1 сраб."));
+        QCOMPARE(t.mainWindow().statusPanels[2]->text(), QString("1 сраб."));
 
         openPortAsUser(t, path);
         QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
@@ -48,7 +48,7 @@ private slots:
         const QString outputs[] = {"100000", "100000", "100000", "000000"};
         QByteArray expected;
         for (int i = 0; i < 4; ++i) {
-            t.form1().Edit3->setText(volts[i]);
+            t.mainWindow().Edit3->setText(volts[i]);
             tick(t);
             expected += letters[i];
             QTRY_COMPARE(box.received(), expected);
@@ -57,10 +57,10 @@ private slots:
 
         // Turning the port off switches the outputs off; ticks while it is
         // closed send nothing, and the next tick after opening sends all six.
-        QTest::mouseClick(t.form2().Button1, Qt::LeftButton);
+        QTest::mouseClick(t.portWindow().scanPortsButton, Qt::LeftButton);
         QVERIFY(!t.serial().isOpen());
         expected += "abcdef";
-        t.form1().Edit3->setText("9");
+        t.mainWindow().Edit3->setText("9");
         tick(t);
         tick(t);
         QCOMPARE(f.Label11->text(), QString("сраб"));

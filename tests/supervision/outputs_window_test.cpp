@@ -1,4 +1,4 @@
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "settings/settings_record.h"
 #include "supervision_fixture.h"
 #include "support/fake_serial_service.h"
@@ -16,11 +16,11 @@ QStringList statusTexts(TestProgram &t)
 {
     QStringList out;
     for (int i = 2; i <= 7; ++i)
-        out.append(t.form1().StatusPanel[std::size_t(i)]->text());
+        out.append(t.mainWindow().statusPanels[std::size_t(i)]->text());
     return out;
 }
 
-QStringList stateTexts(TForm10 &f)
+QStringList stateTexts(OutputsWindow &f)
 {
     QStringList out;
     for (int j = 1; j <= 6; ++j)
@@ -35,23 +35,23 @@ QColor background(QLabel *l)
 
 // Every output on channel k's own rule (5 V on, 3 V off), output 5 on channel
 // 4 as well, so that channel 5 is read by output 6 alone.
-void sixRules(TForm10 &f)
+void sixRules(OutputsWindow &f)
 {
     for (int k = 1; k <= 4; ++k)
-        f.selector(k)->setCurrentIndex(k);
+        f.channelList(k)->setCurrentIndex(k);
     f.ComboBox5->setCurrentIndex(4);
     f.ComboBox6->setCurrentIndex(5);
     f.ComboBox7->setCurrentIndex(0);
     for (int j = 1; j <= 6; ++j) {
-        f.onEdit(j)->setText("5");
-        f.offEdit(j)->setText("3");
+        f.onVoltageEdit(j)->setText("5");
+        f.offVoltageEdit(j)->setText("3");
     }
 }
 
 void setVoltages(TestProgram &t, const QString &text)
 {
     for (int k = 1; k <= 5; ++k)
-        t.form1().voltageEdit(k)->setText(text);
+        t.mainWindow().voltageEdit(k)->setText(text);
 }
 
 void openFakePort(TestProgram &t)
@@ -79,19 +79,19 @@ private slots:
         QFETCH(QSize, desktop);
         QFETCH(QPoint, topLeft);
         TestProgram t(desktop);
-        QCOMPARE(form10(t).pos(), topLeft);
-        QCOMPARE(form10(t).minimumSize(), QSize(427, 226));
-        QCOMPARE(form10(t).maximumSize(), QSize(427, 226));
-        QVERIFY(form10(t).isHidden());
+        QCOMPARE(outputsWindow(t).pos(), topLeft);
+        QCOMPARE(outputsWindow(t).minimumSize(), QSize(427, 226));
+        QCOMPARE(outputsWindow(t).maximumSize(), QSize(427, 226));
+        QVERIFY(outputsWindow(t).isHidden());
     }
 
     void startState()
     {
         TestProgram t;
-        TForm10 &f = form10(t);
+        OutputsWindow &f = outputsWindow(t);
         QCOMPARE(f.windowTitle(), QString("Управление выходами"));
         for (int n = 1; n <= 7; ++n) {
-            QComboBox *c = f.selector(n);
+            QComboBox *c = f.channelList(n);
             QCOMPARE(c->objectName(), QString("ComboBox%1").arg(n));
             QCOMPARE(c->count(), 6);
             QCOMPARE(c->itemText(5), QString("5"));
@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(list->grab().toImage(), untouched);
         list->setCurrentIndex(-1);
         for (int j = 1; j <= 6; ++j) {
-            QCOMPARE(f.onEdit(j)->text(), QString("10"));
-            QCOMPARE(f.offEdit(j)->text(), QString("0"));
+            QCOMPARE(f.onVoltageEdit(j)->text(), QString("10"));
+            QCOMPARE(f.offVoltageEdit(j)->text(), QString("0"));
             QCOMPARE(f.stateLabel(j)->text(), QString("    "));
             QVERIFY(!f.stateLabel(j)->autoFillBackground());
         }
@@ -118,23 +118,23 @@ private slots:
     void switchOnTakesTheFullScaleTextAtCreation()
     {
         TestProgram t;
-        t.form1().Edit9->setText("12");
+        t.mainWindow().fullScaleEdit->setText("12");
         Program &p = t.program();
-        TForm10 later(p.state, p.platform, t.form1(), *p.link);
+        OutputsWindow later(p.state, p.platform, t.mainWindow(), *p.link);
         for (int j = 1; j <= 6; ++j)
-            QCOMPARE(later.onEdit(j)->text(), QString("12"));
+            QCOMPARE(later.onVoltageEdit(j)->text(), QString("12"));
     }
 
     void evaluationShowsStatesAndSendsLetters()
     {
         TestProgram t;
-        ticksByHand(t);
-        TForm10 &f = form10(t);
+        stopSupervisionTimer(t);
+        OutputsWindow &f = outputsWindow(t);
         openFakePort(t);
         sixRules(f);
         setVoltages(t, "4");
-        t.form1().Edit2->setText("7");
-        f.proverka();
+        t.mainWindow().Edit2->setText("7");
+        f.evaluateOutputs();
         QCOMPARE(t.state().OutputOn.items, (std::array<int32_t, 6>{0, 1, 0, 0, 0, 0}));
         QCOMPARE(stateTexts(f), QStringList({"откл", "сраб", "откл", "откл", "откл", "откл"}));
         QCOMPARE(background(f.Label12), QColor(0xFF, 0x00, 0xFF));
@@ -144,11 +144,11 @@ private slots:
         QCOMPARE(t.fakePort->writes, QList<QByteArray>({"a", "B", "c", "d", "e", "f"}));
 
         // The same letters again next tick, though nothing changed.
-        f.proverka();
+        f.evaluateOutputs();
         QCOMPARE(t.fakePort->written, QByteArray("aBcdefaBcdef"));
 
         setVoltages(t, "9");
-        f.proverka();
+        f.evaluateOutputs();
         QCOMPARE(statusTexts(t),
                  QStringList({"1 сраб.", "2 сраб.", "3 сраб.", "4 сраб.", "5 сраб.", "6 сраб."}));
         QVERIFY(t.fakePort->written.endsWith("ABCDEF"));
@@ -157,19 +157,19 @@ private slots:
     void closedPortGetsNothingButStatesShow()
     {
         TestProgram t;
-        ticksByHand(t);
-        TForm10 &f = form10(t);
+        stopSupervisionTimer(t);
+        OutputsWindow &f = outputsWindow(t);
         sixRules(f);
         setVoltages(t, "9");
-        f.proverka();
-        f.proverka();
+        f.evaluateOutputs();
+        f.evaluateOutputs();
         QCOMPARE(stateTexts(f), QStringList(6, "сраб"));
         QCOMPARE(statusTexts(t).first(), QString("1 сраб."));
         QVERIFY(t.fakePort->writes.isEmpty());
         QVERIFY(t.errors->tally().entries().isEmpty());
 
         openFakePort(t);
-        f.proverka();
+        f.evaluateOutputs();
         QCOMPARE(t.fakePort->written, QByteArray("ABCDEF"));
     }
 
@@ -189,17 +189,17 @@ private slots:
         QFETCH(int, channel);
         QFETCH(int, failingOutput);
         TestProgram t;
-        ticksByHand(t);
-        TForm10 &f = form10(t);
+        stopSupervisionTimer(t);
+        OutputsWindow &f = outputsWindow(t);
         openFakePort(t);
         sixRules(f);
         setVoltages(t, "9");
-        f.proverka(); // all on
+        f.evaluateOutputs(); // all on
         const QStringList allOn = statusTexts(t);
 
         setVoltages(t, "0"); // would switch every output off
-        t.form1().voltageEdit(channel)->setText("1.5x");
-        QVERIFY_THROWS_EXCEPTION(AppError, f.proverka());
+        t.mainWindow().voltageEdit(channel)->setText("1.5x");
+        QVERIFY_THROWS_EXCEPTION(AppError, f.evaluateOutputs());
         for (int j = 1; j <= 6; ++j) {
             const bool evaluated = j < failingOutput;
             QCOMPARE(t.state().OutputOn[j], evaluated ? 0 : 1);
@@ -212,11 +212,11 @@ private slots:
     void badChannelRaisesTheNumberError()
     {
         TestProgram t;
-        TForm10 &f = form10(t);
+        OutputsWindow &f = outputsWindow(t);
         f.ComboBox3->setCurrentIndex(2);
-        t.form1().Edit2->setText("abc");
+        t.mainWindow().Edit2->setText("abc");
         try {
-            f.proverka();
+            f.evaluateOutputs();
             QFAIL("no error");
         } catch (const AppError &e) {
             QCOMPARE(e.text(), QString("'abc' is not a valid floating point value"));
@@ -226,10 +226,10 @@ private slots:
     void writeErrorStopsTheLetters()
     {
         TestProgram t;
-        TForm10 &f = form10(t);
+        OutputsWindow &f = outputsWindow(t);
         openFakePort(t);
         t.fakePort->failNextWrite("Ошибка записи в порт");
-        QVERIFY_THROWS_EXCEPTION(AppError, f.proverka());
+        QVERIFY_THROWS_EXCEPTION(AppError, f.evaluateOutputs());
         QVERIFY(t.fakePort->writes.isEmpty()); // the first write failed, none followed
         QCOMPARE(statusTexts(t).last(), QString("6 откл."));
     }
@@ -237,7 +237,7 @@ private slots:
     void loadAppliesTheFields()
     {
         TestProgram t;
-        TForm10 &f = form10(t);
+        OutputsWindow &f = outputsWindow(t);
         QStringList order;
         for (QLineEdit *e : f.findChildren<QLineEdit *>())
             connect(e, &QLineEdit::textChanged, this,
@@ -246,19 +246,19 @@ private slots:
         r.TriggerVolts = {{1.5, 2, 3, 4, 5, 6.25}};
         r.ReleaseVolts = {{-1, 0.5, 1, 1e-5, 2, 3}};
         r.OutputChannel = {{-1, 0, 5, 6, -7, 2, 3}};
-        f.zagr(r);
+        f.applySettings(r);
         QCOMPARE(order, QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7",
                                      "Edit8", "Edit9", "Edit10", "Edit11", "Edit12"}));
         QStringList on, off;
         for (int j = 1; j <= 6; ++j) {
-            on.append(f.onEdit(j)->text());
-            off.append(f.offEdit(j)->text());
+            on.append(f.onVoltageEdit(j)->text());
+            off.append(f.offVoltageEdit(j)->text());
         }
         QCOMPARE(on, QStringList({"1,5", "2", "3", "4", "5", "6,25"}));
         QCOMPARE(off, QStringList({"-1", "0,5", "1", "1E-5", "2", "3"}));
         const int index[] = {-1, 0, 5, -1, -1, 2, 3};
         for (int n = 1; n <= 7; ++n) {
-            QComboBox *c = f.selector(n);
+            QComboBox *c = f.channelList(n);
             QCOMPARE(c->currentIndex(), index[n - 1]);
             // A cleared list shows no text, not the untouched "0".
             QCOMPARE(c->currentIndex() < 0 ? c->placeholderText() : c->currentText(),
@@ -285,7 +285,7 @@ private slots:
         QFETCH(double, storedOn);
         QFETCH(double, storedOff);
         TestProgram t;
-        TForm10 &f = form10(t);
+        OutputsWindow &f = outputsWindow(t);
         f.Edit11->setText(on);
         f.Edit12->setText(off);
         f.ComboBox7->setCurrentIndex(4);
@@ -303,14 +303,14 @@ private slots:
         QByteArray saved;
         {
             TestProgram t;
-            form10(t).ComboBox2->setCurrentIndex(0);
+            outputsWindow(t).ComboBox2->setCurrentIndex(0);
             SettingsRecord r;
-            form10(t).gatherSettings(r);
+            outputsWindow(t).gatherSettings(r);
             saved = r.encode();
         }
         TestProgram t;
-        TForm10 &f = form10(t);
-        f.zagr(SettingsRecord::decode(saved));
+        OutputsWindow &f = outputsWindow(t);
+        f.applySettings(SettingsRecord::decode(saved));
         QCOMPARE(f.ComboBox1->currentIndex(), -1);
         QCOMPARE(f.ComboBox1->placeholderText(), QString());
         QCOMPARE(f.ComboBox2->currentIndex(), 0);
@@ -320,12 +320,12 @@ private slots:
     void commandShowsAndOkHides()
     {
         TestProgram t;
-        TForm10 &f = form10(t);
-        QTest::mouseClick(t.form1().BitBtn22, Qt::LeftButton); // Настройка выходов
+        OutputsWindow &f = outputsWindow(t);
+        QTest::mouseClick(t.mainWindow().outputsButton, Qt::LeftButton); // Настройка выходов
         QVERIFY(f.isVisible());
-        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QTest::mouseClick(f.closeButton, Qt::LeftButton);
         QVERIFY(f.isHidden());
-        t.form1().N37->trigger();
+        t.mainWindow().outputsAction->trigger();
         QVERIFY(f.isVisible());
     }
 };

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "app/program.h"
-#include "app/tform1.h"
-#include "supervision/tform10.h"
-#include "supervision/tform8.h"
+#include "app/main_window.h"
+#include "supervision/outputs_window.h"
+#include "supervision/alarms_window.h"
 #include "support/test_program.h"
 
 #include <QTimer>
 
-inline TForm8 &form8(TestProgram &t)
+inline AlarmsWindow &alarmsWindow(TestProgram &t)
 {
-    return *t.program().forms.form8;
+    return *t.program().windows.alarmsWindow;
 }
 
-inline TForm10 &form10(TestProgram &t)
+inline OutputsWindow &outputsWindow(TestProgram &t)
 {
-    return *t.program().forms.form10;
+    return *t.program().windows.outputsWindow;
 }
 
 // These tests run each supervision tick themselves, so the timer must not add
 // ticks of its own while a test waits.
-inline void ticksByHand(TestProgram &t)
+inline void stopSupervisionTimer(TestProgram &t)
 {
-    t.form1().Timer3->stop();
+    t.mainWindow().supervisionTimer->stop();
 }

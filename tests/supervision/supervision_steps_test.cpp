@@ -4,13 +4,13 @@
 #include "core/main_window_view.h"
 #include "core/measurement_state.h"
 #include "device/polling_link.h"
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/platform_services.h"
 #include "supervision/supervision_tick.h"
-#include "supervision/tform10.h"
-#include "supervision/tform8.h"
+#include "supervision/outputs_window.h"
+#include "supervision/alarms_window.h"
 #include "support/fake_serial_service.h"
 #include "support/recording_error_report.h"
 #include "support/recording_tone.h"
@@ -53,8 +53,8 @@ struct Supervision {
     FakeMainWindow main;
     QTimer acquisition, emulation;
     std::unique_ptr<PollingLink> link;
-    std::unique_ptr<TForm8> alarms;
-    std::unique_ptr<TForm10> outputs;
+    std::unique_ptr<AlarmsWindow> alarms;
+    std::unique_ptr<OutputsWindow> outputs;
 
     Supervision()
     {
@@ -70,8 +70,8 @@ struct Supervision {
         port->open("COM2", 9600);
         link =
             std::make_unique<PollingLink>(state, *port, acquisition, emulation, *platform.errors);
-        alarms = std::make_unique<TForm8>(state, platform, main);
-        outputs = std::make_unique<TForm10>(state, platform, main, *link);
+        alarms = std::make_unique<AlarmsWindow>(state, platform, main);
+        outputs = std::make_unique<OutputsWindow>(state, platform, main, *link);
     }
     void tick(const std::function<void()> &logStep)
     {

@@ -1,5 +1,5 @@
 #include "app/ticks.h"
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "platform/error_report.h"
 #include "supervision_fixture.h"
 #include "support/fake_serial_service.h"
@@ -19,19 +19,19 @@ QStringList indicatorTexts(TestProgram &t)
 {
     QStringList out;
     for (int k = 1; k <= 5; ++k)
-        out.append(t.form1().extremeLabel(k)->text());
+        out.append(t.mainWindow().extremeLabel(k)->text());
     return out;
 }
 
 QColor indicatorColour(TestProgram &t, int k)
 {
-    return t.form1().extremeLabel(k)->palette().color(QPalette::Window);
+    return t.mainWindow().extremeLabel(k)->palette().color(QPalette::Window);
 }
 
 void setVoltages(TestProgram &t, const QStringList &texts)
 {
     for (int k = 1; k <= 5; ++k)
-        t.form1().voltageEdit(k)->setText(texts.at(k - 1));
+        t.mainWindow().voltageEdit(k)->setText(texts.at(k - 1));
 }
 } // namespace
 
@@ -42,11 +42,11 @@ private slots:
     void stepsRunInOrder()
     {
         TestProgram t;
-        ticksByHand(t);
+        stopSupervisionTimer(t);
         t.fakePort->open("ttyS0", 9600);
-        form10(t).ComboBox1->setCurrentIndex(1);
-        form10(t).Edit1->setText("5");
-        t.form1().Edit1->setText("7");
+        outputsWindow(t).ComboBox1->setCurrentIndex(1);
+        outputsWindow(t).Edit1->setText("5");
+        t.mainWindow().Edit1->setText("7");
 
         int logSteps = 0;
         QStringList seenByLog;
@@ -94,7 +94,7 @@ private slots:
                                                 {" max ", QColor(0xFF, 0x00, 0x00)}};
         for (int k = 1; k <= 5; ++k) {
             QCOMPARE(indicatorColour(t, k), colours.value(shown.at(k - 1)));
-            QCOMPARE(t.form1().extremeLabel(k)->palette().color(QPalette::WindowText),
+            QCOMPARE(t.mainWindow().extremeLabel(k)->palette().color(QPalette::WindowText),
                      QColor(0x00, 0x00, 0xFF));
         }
         QVERIFY(t.tone->calls.isEmpty()); // no alarm is on without settings
@@ -103,7 +103,7 @@ private slots:
     void tonesFollowTheAlarmWindow()
     {
         TestProgram t;
-        TForm8 &f = form8(t);
+        AlarmsWindow &f = alarmsWindow(t);
         setVoltages(t, {"10,5", "-1", "4", "4", "4"});
         f.CheckBox1->setChecked(true);
         f.CheckBox2->setChecked(true);
@@ -124,17 +124,17 @@ private slots:
         f.CheckBox1->setChecked(false);
         f.Edit6->setText("11");
         checkAlarms(t.program());
-        QCOMPARE(t.form1().Label1->text(), QString(" nor "));
+        QCOMPARE(t.mainWindow().Label1->text(), QString(" nor "));
         QCOMPARE(t.tone->calls.size(), 11);
     }
 
     void failingStepEndsTheTickAndIsReportedOnce()
     {
         TestProgram t;
-        ticksByHand(t);
+        stopSupervisionTimer(t);
         t.fakePort->open("ttyS0", 9600);
-        form10(t).ComboBox2->setCurrentIndex(2);
-        form8(t).CheckBox5->setChecked(true);
+        outputsWindow(t).ComboBox2->setCurrentIndex(2);
+        alarmsWindow(t).CheckBox5->setChecked(true);
         setVoltages(t, {"1", "abc", "1", "1", "20"});
         int logSteps = 0;
         const auto tick = [&] {
@@ -152,10 +152,10 @@ private slots:
         QVERIFY(t.fakePort->writes.isEmpty());
 
         // Mended, the next tick runs whole.
-        t.form1().Edit2->setText("2");
+        t.mainWindow().Edit2->setText("2");
         tick();
         QCOMPARE(logSteps, 1);
-        QCOMPARE(t.form1().Label5->text(), QString(" max "));
+        QCOMPARE(t.mainWindow().Label5->text(), QString(" max "));
         QCOMPARE(t.tone->calls, (Calls{{100, 10}}));
         QCOMPARE(t.fakePort->written, QByteArray("abcdef"));
         QCOMPARE(t.errors->tally().entries().size(), 1);
@@ -164,11 +164,11 @@ private slots:
     void failingLogStepSkipsTheAlarms()
     {
         TestProgram t;
-        ticksByHand(t);
+        stopSupervisionTimer(t);
         const auto log = [] { throw AppError("log failed"); };
         runGuarded(*t.program().platform.errors, [&] { supervisionTick(t.program(), log); });
         QCOMPARE(t.errors->tally().count("log failed"), 1);
-        QCOMPARE(form10(t).Label11->text(), QString("откл")); // outputs ran first
+        QCOMPARE(outputsWindow(t).Label11->text(), QString("откл")); // outputs ran first
         QCOMPARE(indicatorTexts(t), QStringList(5, "     "));
     }
 };

@@ -1,4 +1,4 @@
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "supervision/output_evaluation.h"
 #include "supervision/switching_rule.h"
 #include "support/test_registry.h"
@@ -151,7 +151,7 @@ private slots:
                 s.on6 = on;
                 s.off6 = off;
             } else {
-                s.single[output] = {t.first, on, off};
+                s.rules[output] = {t.first, on, off};
             }
             e.run(
                 s, states, [&t](int ch) { return t.volts.at(std::size_t(ch - 1)); }, [](int) {});
@@ -163,11 +163,11 @@ private slots:
     {
         OutputEvaluation e;
         OutputSettings s;
-        s.single[1].selector = -1;
-        s.single[2].selector = 0;
-        s.single[3].selector = 3;
-        s.single[4].selector = -1;
-        s.single[5].selector = 5;
+        s.rules[1].selector = -1;
+        s.rules[2].selector = 0;
+        s.rules[3].selector = 3;
+        s.rules[4].selector = -1;
+        s.rules[5].selector = 5;
         s.first6 = 0;
         s.second6 = 2;
         OneBased<int32_t, 6> states;
@@ -192,7 +192,7 @@ private slots:
         OutputEvaluation e;
         OutputSettings s;
         for (int k = 1; k <= 5; ++k)
-            s.single[k] = {k, 5, 3};
+            s.rules[k] = {k, 5, 3};
         s.first6 = 1;
         s.second6 = 0;
         s.on6 = 5;

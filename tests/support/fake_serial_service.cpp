@@ -1,6 +1,6 @@
 #include "support/fake_serial_service.h"
 
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "platform/serial_errors.h"
 #include "platform/serial_port_names.h"
 

@@ -1,6 +1,6 @@
 #include "support/port_steps.h"
 
-#include "device/tform2.h"
+#include "device/port_window.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -15,10 +15,10 @@ TestProgram::Options realPortOptions()
 
 void openPortAsUser(TestProgram &t, const QString &path)
 {
-    TForm2 &f = t.form2();
-    QTest::mouseClick(f.Button1, Qt::LeftButton);
-    f.ComboBox1->setEditText(QString());
-    QTest::keyClicks(f.ComboBox1, path);
-    f.ComboBox2->setCurrentIndex(f.ComboBox2->findText("9600"));
-    QTest::mouseClick(f.Button2, Qt::LeftButton);
+    PortWindow &f = t.portWindow();
+    QTest::mouseClick(f.scanPortsButton, Qt::LeftButton);
+    f.portComboBox->setEditText(QString());
+    QTest::keyClicks(f.portComboBox, path);
+    f.speedComboBox->setCurrentIndex(f.speedComboBox->findText("9600"));
+    QTest::mouseClick(f.openPortButton, Qt::LeftButton);
 }

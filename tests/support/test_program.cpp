@@ -2,8 +2,8 @@
 
 #include "support/fake_tray_shell.h"
 
-#include "app/tform1.h"
-#include "desktop/window_help_system.h"
+#include "app/main_window.h"
+#include "help/window_help_system.h"
 #include "platform/qt_serial_service.h"
 #include "support/fake_serial_service.h"
 

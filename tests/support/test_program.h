@@ -13,11 +13,11 @@
 
 class FakeSerialService;
 class FakeTrayShell;
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm6;
-class TForm7;
+class MainWindow;
+class PortWindow;
+class InputsWindow;
+class OffsetsWindow;
+class ReadingsWindow;
 class WindowHelpSystem;
 
 // The whole program as it starts, inside a temporary working directory, with
@@ -39,11 +39,11 @@ public:
 
     Program &program() { return *m_program; }
     MeasurementState &state() { return m_program->state; }
-    TForm1 &form1() { return *m_program->forms.form1; }
-    TForm2 &form2() { return *m_program->forms.form2; }
-    TForm3 &form3() { return *m_program->forms.form3; }
-    TForm6 &form6() { return *m_program->forms.form6; }
-    TForm7 &form7() { return *m_program->forms.form7; }
+    MainWindow &mainWindow() { return *m_program->windows.mainWindow; }
+    PortWindow &portWindow() { return *m_program->windows.portWindow; }
+    InputsWindow &inputsWindow() { return *m_program->windows.inputsWindow; }
+    OffsetsWindow &offsetsWindow() { return *m_program->windows.offsetsWindow; }
+    ReadingsWindow &readingsWindow() { return *m_program->windows.readingsWindow; }
     SerialService &serial() { return *m_program->platform.serial; }
     QString dir() const { return m_dir.path(); }
     // Ends the program and starts it again in the same working directory, as

@@ -1,7 +1,7 @@
 // The notification-area icon with Qt's real tray icon, on an X display with a
 // notification area running (see run.sh).
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "desktop/tray_icon.h"
 #include "platform/platform_services.h"
 #include "support/fake_serial_service.h"
@@ -67,13 +67,13 @@ private slots:
         TestProgram::Options options;
         options.realTray = true;
         TestProgram t(options);
-        TForm1 &f = t.form1();
+        MainWindow &f = t.mainWindow();
         TrayShell &shell = *t.program().platform.tray;
-        f.Timer3->stop(); // its output letters would join the wire
+        f.supervisionTimer->stop(); // its output letters would join the wire
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
 
-        f.N7Click();
+        f.foldToTray();
         QVERIFY(!f.isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(shell.iconGeometry().isValid(), 10000);
         int mice = 0;
@@ -86,18 +86,18 @@ private slots:
         QVERIFY(!f.tray()->iconShown());
 
         // Hidden again, Start and Stop from the icon's menu.
-        f.N7Click();
+        f.foldToTray();
         QTRY_VERIFY_WITH_TIMEOUT(shell.iconGeometry().isValid(), 10000);
         t.fakePort->open("COM2", 9600);
         QStringList chosen;
         QTimer chooser; // runs inside the menu's own loop
         chooser.setInterval(20);
         connect(&chooser, &QTimer::timeout, this, [&] {
-            if (QApplication::activePopupWidget() != f.PopupMenu1)
+            if (QApplication::activePopupWidget() != f.trayMenu)
                 return;
-            f.PopupStart->trigger();
-            chosen << (f.Timer1->isActive() ? "started" : "not started");
-            f.PopupMenu1->close();
+            f.trayStartAction->trigger();
+            chosen << (f.acquisitionTimer->isActive() ? "started" : "not started");
+            f.trayMenu->close();
             chooser.stop();
         });
         chooser.start();
@@ -106,9 +106,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(chosen, QStringList{"started"}, 10000);
         QVERIFY(!f.isVisible());
         QCOMPARE(t.fakePort->written, QByteArray("1"));
-        f.PopupStop->trigger();
-        QVERIFY(!f.Timer1->isActive());
-        f.razvern();
+        f.trayStopAction->trigger();
+        QVERIFY(!f.acquisitionTimer->isActive());
+        f.restoreFromTray();
         QVERIFY(f.isVisible());
     }
 };

@@ -1,4 +1,4 @@
-#include "platform/app_error.h"
+#include "core/app_error.h"
 #include "support/test_registry.h"
 #include "widgets/error_report_window.h"
 

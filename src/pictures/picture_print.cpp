@@ -1,0 +1,41 @@
+#include "pictures/picture_print.h"
+
+#include "core/app_error.h"
+#include "core/number_text.h"
+#include "core/regional_settings.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+PrintChooser printDialogChooser()
+{
+    return [](QPrinter &printer, QWidget *parent) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+QString printDateLine(const QDateTime &now)
+{
+    return QStringLiteral("Дата печати ") + now.toString(QStringLiteral("dd.MM.yy")) +
+           QStringLiteral("  Время печати ") + regionalTimeText(now.time());
+}
+
+void printPicturePage(QPrinter &printer, const QImage &picture, const QString &caption,
+                      const QDateTime &now)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw AppError(QStringLiteral("Не удалось начать печать"));
+    const int pw = painter.device()->width();
+    const int h =
+        picture.width() > 0 ? roundHalfEven(double(pw) / picture.width() * picture.height()) : 0;
+    painter.drawImage(QRect(0, 0, pw, h), picture);
+    // Text is placed by its top-left corner, under the line it names.
+    const int ascent = painter.fontMetrics().ascent();
+    painter.drawText(QPoint(0, h + ascent), caption);
+    painter.drawText(QPoint(0, h + 100 + ascent), printDateLine(now));
+    if (!painter.end())
+        throw AppError(QStringLiteral("Ошибка печати"));
+}

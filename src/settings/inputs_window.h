@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/input_switches.h"
+#include "settings/input_assignment.h"
+#include "widgets/colour_views.h"
+
+#include <QWidget>
+#include <array>
+
+struct MeasurementState;
+struct PlatformServices;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// The input dialog "Выбор входов и каналов": a switch per input, and per
+// input a row of five buttons that picks the channel caption it shows. The
+// captions are only shown here; input k's data always goes to channel k.
+class InputsWindow final : public QWidget, public ColourView, public InputSwitches
+{
+    Q_OBJECT
+public:
+    InputsWindow(MeasurementState &state, PlatformServices &platform);
+
+    static constexpr int ToneMs = 50;
+    static constexpr int ToneFrequencies = 3000; // 0..2999 Hz
+
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
+    QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4, *GroupBox5;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
+    QPushButton *closeButton;
+
+    // Input k's switch; the acquisition tick reads it.
+    QCheckBox *inputSwitch(int k) const { return m_switches.at(std::size_t(k - 1)); }
+    bool inputOn(int k) const override;
+    // RadioButton(5(r-1)+c): row r, column c.
+    QRadioButton *captionButton(int row, int column) const
+    {
+        return m_captionButtons.at(std::size_t(5 * (row - 1) + column - 1));
+    }
+    QLabel *rowCaption(int row) const { return m_captions.at(std::size_t(row - 1)); }
+
+    // RadioButton1Click..RadioButton25Click: the user selected column c of row r.
+    void selectCaption(int row, int column);
+    void closeWindow();
+    // Caption colours and background from the shared state.
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
+
+private:
+    void placeAndColour();
+
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    InputAssignment m_assignment;
+    std::array<QCheckBox *, 5> m_switches{};
+    std::array<QRadioButton *, 25> m_captionButtons{};
+    std::array<QLabel *, 5> m_captions{};
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "settings/settings_section.h"
+
+#include "widgets/colour_views.h"
+
+#include <QWidget>
+#include <array>
+
+struct MeasurementState;
+struct PlatformServices;
+class ChannelTexts;
+class QLabel;
+class QPushButton;
+class UpDown;
+
+// The offsets dialog "Смещения": one up-down per channel that sets the
+// channel's offset in steps, and the offset in volts beside it.
+class OffsetsWindow final : public QWidget, public ColourView, public SettingsSection
+{
+    Q_OBJECT
+public:
+    OffsetsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main);
+
+    static constexpr int OffsetLimit = 100;
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5; // channel names
+    UpDown *UpDown1, *UpDown2, *UpDown3, *UpDown4, *UpDown5;
+    QLabel *Label6, *Label7, *Label8, *Label9, *Label10; // offsets in volts
+    QPushButton *closeButton;
+
+    // Row k (1..5).
+    QLabel *channelLabel(int k) const { return m_channelLabels.at(std::size_t(k - 1)); }
+    UpDown *offsetUpDown(int k) const { return m_offsetUpDowns.at(std::size_t(k - 1)); }
+    QLabel *offsetVoltsLabel(int k) const { return m_offsetVoltsLabels.at(std::size_t(k - 1)); }
+
+    // UpDown1Click..UpDown5Click: the arrow of row k moved the position.
+    void changeOffset(int k);
+    void closeWindow();
+    // Channel colours and background from the shared state.
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
+
+    void gatherSettings(SettingsRecord &record) const override;
+
+private:
+    void placeColourAndLoad();
+    void loadSettings();
+
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    const ChannelTexts &m_main;
+    std::array<QLabel *, 5> m_channelLabels{};
+    std::array<UpDown *, 5> m_offsetUpDowns{};
+    std::array<QLabel *, 5> m_offsetVoltsLabels{};
+};

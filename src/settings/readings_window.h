@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/readings_view.h"
+#include "settings/settings_section.h"
+
+#include "widgets/colour_views.h"
+
+#include <QWidget>
+#include <array>
+#include <vector>
+
+struct MeasurementState;
+struct PlatformServices;
+class ChannelTexts;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The readings window "Показания": per channel a straight line through two
+// points that turns the channel's voltage into a reading, and a unit text.
+// Closing it saves every setting of the program.
+class ReadingsWindow final : public QWidget,
+                             public ColourView,
+                             public SettingsSection,
+                             public ReadingsView
+{
+    Q_OBJECT
+public:
+    // sections: every window whose fields the settings file keeps, in
+    // creation order; the program fills it as it creates them.
+    ReadingsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main,
+           const std::vector<SettingsSection *> &sections);
+
+    // Channel k's boxes are Edit(5k-4) .. Edit(5k): upper voltage, lower
+    // voltage, upper value, lower value, unit.
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10,
+        *Edit11, *Edit12, *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18, *Edit19, *Edit20,
+        *Edit21, *Edit22, *Edit23, *Edit24, *Edit25;
+    QLabel *headingLabel;                                          // heading
+    QLabel *Label10, *Label11, *Label15, *Label19, *Label23; // channel titles
+    QPushButton *closeButton;                                    // "ОК"
+    QPushButton *applyButton; // "Применить", never shown: the apply step
+
+    QLineEdit *upperVoltsEdit(int k) const { return box(k, 1); }
+    QLineEdit *lowerVoltsEdit(int k) const { return box(k, 2); }
+    QLineEdit *upperValueEdit(int k) const { return box(k, 3); }
+    QLineEdit *lowerValueEdit(int k) const { return box(k, 4); }
+    QLineEdit *unitEdit(int k) const { return box(k, 5); }
+    QLabel *channelTitle(int k) const { return m_titles.at(std::size_t(k - 1)); }
+
+    // The apply step: Reading[1..5] from the main window's voltage texts. The
+    // acquisition tick runs it after writing those texts.
+    void updateReadings() override;
+    QString unitText(int k) const override;
+    void closeWindow();
+    // Writes the settings file from every window; raises AppError when it cannot.
+    void saveSettings();
+    // Channel colours and background from the shared state.
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
+
+    void gatherSettings(SettingsRecord &record) const override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setDefaultsAndLoad();
+    void loadSettings();
+    QLineEdit *box(int k, int field) const
+    {
+        return m_boxes.at(std::size_t(5 * (k - 1) + field - 1));
+    }
+
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    const ChannelTexts &m_main;
+    const std::vector<SettingsSection *> &m_sections;
+    std::array<QLineEdit *, 25> m_boxes{};
+    std::array<QLabel *, 5> m_titles{};
+    // The main window's full scale as the windows created after this one see it.
+    QString m_fullScaleAtStart;
+};

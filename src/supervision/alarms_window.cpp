@@ -1,0 +1,185 @@
+#include "supervision/alarms_window.h"
+
+#include "core/measurement_state.h"
+#include "platform/error_report.h"
+
+#include "core/main_window_view.h"
+#include "core/colors.h"
+#include "platform/desktop.h"
+#include "core/number_text.h"
+#include "platform/platform_services.h"
+#include "platform/tone.h"
+#include "settings/settings_file.h"
+#include "settings/settings_record.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <algorithm>
+
+namespace {
+constexpr int FirstRowY = 58;
+constexpr int RowStep = 32;
+
+} // namespace
+
+AlarmsWindow::AlarmsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
+{
+    setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"),
+                QSize(322, 260), sansFont(8));
+
+    placedLabel(this, QStringLiteral("Установка крайних значений"), QRect(8, 4, 306, 16),
+                Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("срабатывания сигнализации"), QRect(8, 20, 306, 16),
+                Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("MIN"), QRect(72, 40, 49, 16), Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("MAX"), QRect(128, 40, 49, 16), Qt::AlignCenter);
+    placedLabel(this, QStringLiteral("Тональность PC-Speaker'a"), QRect(180, 40, 142, 16),
+                Qt::AlignLeft | Qt::AlignVCenter);
+
+    QLineEdit **mins[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
+    QLineEdit **maxs[] = {&Edit6, &Edit7, &Edit8, &Edit9, &Edit10};
+    QCheckBox **boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
+    QSlider **bars[] = {&TrackBar1, &TrackBar2, &TrackBar3, &TrackBar4, &TrackBar5};
+    ErrorReport &errors = *platform.errors;
+
+    for (int k = 1; k <= 5; ++k) {
+        const std::size_t i = std::size_t(k - 1);
+        const int y = FirstRowY + RowStep * (k - 1);
+
+        auto *caption = new QLabel(QStringLiteral("Канал %1-й").arg(k), this);
+        caption->setObjectName(QStringLiteral("ChannelCaption%1").arg(k));
+        QFont bold = caption->font();
+        bold.setBold(true);
+        caption->setFont(bold);
+        caption->setGeometry(8, y + 2, 62, 17);
+        channelCaptionLabels[i] = caption;
+
+        auto *min = new QLineEdit(QStringLiteral("0"), this);
+        min->setObjectName(QStringLiteral("Edit%1").arg(k));
+        min->setGeometry(72, y, 49, 21);
+        setSpokenName(min, QStringLiteral("MIN, канал %1").arg(k));
+        *mins[i] = min;
+
+        auto *max = new QLineEdit(this);
+        max->setObjectName(QStringLiteral("Edit%1").arg(k + 5));
+        max->setGeometry(128, y, 49, 21);
+        setSpokenName(max, QStringLiteral("MAX, канал %1").arg(k));
+        *maxs[i] = max;
+
+        auto *box = new QCheckBox(this);
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(k));
+        box->setGeometry(186, y + 2, 17, 17);
+        setSpokenName(box, QStringLiteral("Звук сигнализации, канал %1").arg(k));
+        *boxes[i] = box;
+
+        auto *bar = new QSlider(Qt::Horizontal, this);
+        bar->setObjectName(QStringLiteral("TrackBar%1").arg(k));
+        bar->setRange(TonePositionMin, TonePositionMax);
+        bar->setSingleStep(1);
+        bar->setPageStep(1);
+        bar->setTickPosition(QSlider::TicksBelow);
+        bar->setTickInterval(1);
+        bar->setGeometry(206, y - 2, 108, 25);
+        setSpokenName(bar, QStringLiteral("Тональность, канал %1").arg(k));
+        *bars[i] = bar;
+        connect(bar, &QSlider::valueChanged, this,
+                guarded(errors, [this, k] { changeAlarmTone(k); }));
+    }
+
+    closeButton = okButton(this, QRect(123, 224, 75, 25));
+    connect(closeButton, &QPushButton::clicked, this, guarded(errors, [this] { hideWindow(); }));
+
+    setUpFromSettings();
+}
+
+void AlarmsWindow::setUpFromSettings()
+{
+    move(dialogPlace(*m_platform.desktop, size()));
+    showColours(*this, m_state);
+    const QString fullScale = m_main.fullScaleText();
+    for (int k = 1; k <= 5; ++k)
+        maxEdit(k)->setText(fullScale);
+    m_state.AlarmTone.fill(AlarmToneStartHz);
+    runGuarded(*m_platform.errors, [this] {
+        if (const std::optional<SettingsRecord> record = readSettingsRecord())
+            applySettings(*record);
+    });
+}
+
+void AlarmsWindow::showChannelColour(int k, const QColor &colour)
+{
+    setTextColour(channelCaptionLabels.at(std::size_t(k - 1)), colour);
+}
+
+void AlarmsWindow::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
+}
+
+QLineEdit *AlarmsWindow::minEdit(int k) const
+{
+    return std::array{Edit1, Edit2, Edit3, Edit4, Edit5}.at(std::size_t(k - 1));
+}
+
+QLineEdit *AlarmsWindow::maxEdit(int k) const
+{
+    return std::array{Edit6, Edit7, Edit8, Edit9, Edit10}.at(std::size_t(k - 1));
+}
+
+QCheckBox *AlarmsWindow::alarmSoundBox(int k) const
+{
+    return std::array{CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}.at(std::size_t(k - 1));
+}
+
+QSlider *AlarmsWindow::toneSlider(int k) const
+{
+    return std::array{TrackBar1, TrackBar2, TrackBar3, TrackBar4, TrackBar5}.at(std::size_t(k - 1));
+}
+
+AlarmChannel AlarmsWindow::alarm(int k, const QString &voltage) const
+{
+    return {voltage, minEdit(k)->text(), maxEdit(k)->text(), alarmSoundBox(k)->isChecked(),
+            m_state.AlarmTone[k]};
+}
+
+void AlarmsWindow::changeAlarmTone(int k)
+{
+    int32_t &tone = m_state.AlarmTone[k];
+    tone = alarmToneHz(toneSlider(k)->value());
+    if (alarmSoundBox(k)->isChecked())
+        m_platform.tone->beep(tone, TonePreviewMs);
+}
+
+void AlarmsWindow::hideWindow()
+{
+    hide();
+}
+
+void AlarmsWindow::applySettings(const SettingsRecord &record)
+{
+    for (int k = 1; k <= 5; ++k) {
+        minEdit(k)->setText(formatGeneral(record.AlarmMin[k]));
+        maxEdit(k)->setText(formatGeneral(record.AlarmMax[k]));
+    }
+    for (int k = 1; k <= 5; ++k)
+        alarmSoundBox(k)->setChecked(record.AlarmEnabled[k] == 1);
+    // Enables first, so that a stored pitch plays its preview on an enabled channel.
+    for (int k = 1; k <= 5; ++k)
+        toneSlider(k)->setValue(std::clamp(record.AlarmTonePos[k], TonePositionMin, TonePositionMax));
+}
+
+void AlarmsWindow::gatherSettings(SettingsRecord &record) const
+{
+    for (int k = 1; k <= 5; ++k) {
+        record.AlarmMin[k] = parseFloatOr(minEdit(k)->text(), 0);
+        record.AlarmMax[k] = parseFloatOr(maxEdit(k)->text(), 10);
+        record.AlarmEnabled[k] = alarmSoundBox(k)->isChecked() ? 1 : 0;
+        record.AlarmTonePos[k] = toneSlider(k)->value();
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings/settings_section.h"
+#include "supervision/alarm_check.h"
+#include "widgets/colour_views.h"
+
+#include <QWidget>
+#include <array>
+
+struct MeasurementState;
+struct PlatformServices;
+class ChannelTexts;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+// Alarm settings: per channel a lower and an upper limit, whether the alarm
+// sounds, and the pitch of its tone. The fields are read afresh at every
+// supervision tick, so an edit is in force at once, shown or not.
+class AlarmsWindow final : public QWidget, public SettingsSection, public ColourView
+{
+    Q_OBJECT
+public:
+    AlarmsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main);
+
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;  // MIN, channels 1..5
+    QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10; // MAX
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
+    QSlider *TrackBar1, *TrackBar2, *TrackBar3, *TrackBar4, *TrackBar5; // tone 0..15
+    QPushButton *closeButton;                                               // ОК
+    std::array<QLabel *, 5> channelCaptionLabels{};
+
+    // Channel k = 1..5.
+    QLineEdit *minEdit(int k) const;
+    QLineEdit *maxEdit(int k) const;
+    QCheckBox *alarmSoundBox(int k) const;
+    QSlider *toneSlider(int k) const;
+
+    // Channel k's alarm as the fields and its tone stand now, for the given voltage text.
+    AlarmChannel alarm(int k, const QString &voltage) const;
+
+    // A moved track bar sets the channel's tone and, when its alarm is on, plays it.
+    void changeAlarmTone(int k);
+    void hideWindow();
+
+    // Applies the alarm fields of a settings record: limits, then enables, then
+    // tone positions (kept within 0..15; a changed position runs TrackBarChange).
+    void applySettings(const SettingsRecord &record);
+    void gatherSettings(SettingsRecord &record) const override;
+
+    // Row captions in the channel colours, background in the background colour.
+    void showChannelColour(int k, const QColor &colour) override;
+    void showBackColour(const QColor &colour) override;
+
+private:
+    void setUpFromSettings();
+
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    const ChannelTexts &m_main;
+};

@@ -1,0 +1,242 @@
+#include "supervision/outputs_window.h"
+
+#include "core/measurement_state.h"
+#include "platform/error_report.h"
+
+#include "core/main_window_view.h"
+#include "device/polling_link.h"
+#include "core/colors.h"
+#include "platform/desktop.h"
+#include "core/number_text.h"
+#include "platform/platform_services.h"
+#include "settings/settings_file.h"
+#include "settings/settings_record.h"
+#include "widgets/coloured_label.h"
+#include "widgets/dialog_look.h"
+#include "widgets/hints.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int ColumnX[] = {64, 119, 174, 229, 284, 339};
+constexpr int ColumnWidth = 48;
+constexpr int SixthWidth = 80; // output 6 has two lists side by side
+constexpr int ListY = 40;
+constexpr int OnY = 68;
+constexpr int OffY = 96;
+constexpr int StateY = 124;
+
+constexpr WinColor OnBackground = 0x00FF00FF;  // fuchsia
+constexpr WinColor OffBackground = 0x00FF0000; // blue
+
+// What an untouched list shows while nothing is chosen.
+const QString UntouchedListText = QStringLiteral("0");
+
+QFont stateFont()
+{
+    return monoDialogFont(16);
+}
+
+QLabel *text(QWidget *parent, const QString &s, QRect place, Qt::Alignment align)
+{
+    return placedLabel(parent, s, place, align | Qt::AlignVCenter);
+}
+} // namespace
+
+OutputsWindow::OutputsWindow(MeasurementState &state, PlatformServices &platform, MainWindowView &main,
+                 PollingLink &link)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main), m_link(link)
+{
+    setUpDialog(this, QStringLiteral("Form10"), QStringLiteral("Управление выходами"),
+                QSize(427, 226), sansFont(8));
+
+    QLabel *heading =
+        text(this, QStringLiteral("Управление выходами"), QRect(8, 2, 411, 18), Qt::AlignHCenter);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    text(this, QStringLiteral("Канал №"), QRect(8, ListY, 54, 21), Qt::AlignLeft);
+    text(this, QStringLiteral("V сраб."), QRect(8, OnY, 54, 21), Qt::AlignLeft);
+    text(this, QStringLiteral("V откл."), QRect(8, OffY, 54, 21), Qt::AlignLeft);
+    text(this, QStringLiteral("Состояние"), QRect(8, StateY, 54, 22), Qt::AlignLeft);
+
+    QComboBox **lists[] = {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4,
+                           &ComboBox5, &ComboBox6, &ComboBox7};
+    QLineEdit **edits[] = {&Edit1, &Edit2, &Edit3, &Edit4,  &Edit5,  &Edit6,
+                           &Edit7, &Edit8, &Edit9, &Edit10, &Edit11, &Edit12};
+    QLabel **states[] = {&Label11, &Label12, &Label13, &Label14, &Label15, &Label16};
+
+    auto list = [this](int n, QRect place, const QString &spoken) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QStringLiteral("ComboBox%1").arg(n));
+        c->addItems({"0", "1", "2", "3", "4", "5"});
+        c->setCurrentIndex(-1);
+        c->setPlaceholderText(UntouchedListText);
+        // Qt greys a placeholder out; this one is the list's text, drawn like
+        // a chosen entry so that the list does not look disabled.
+        QPalette p = c->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setBrush(group, QPalette::PlaceholderText, p.brush(group, QPalette::ButtonText));
+        c->setPalette(p);
+        c->setGeometry(place);
+        setSpokenName(c, spoken);
+        return c;
+    };
+
+    for (int j = 1; j <= 6; ++j) {
+        const std::size_t i = std::size_t(j - 1);
+        const int x = ColumnX[i];
+        const int w = j == 6 ? SixthWidth : ColumnWidth;
+        text(this, QStringLiteral("Вых. %1").arg(j), QRect(x, 22, w, 16), Qt::AlignHCenter);
+
+        if (j < 6) {
+            *lists[i] = list(j, QRect(x, ListY, w, 21), QStringLiteral("Канал выхода %1").arg(j));
+        } else {
+            const int half = (w - 2) / 2;
+            ComboBox6 = list(6, QRect(x, ListY, half, 21), QStringLiteral("Первый канал выхода 6"));
+            ComboBox7 = list(7, QRect(x + w - half, ListY, half, 21),
+                             QStringLiteral("Второй канал выхода 6"));
+        }
+
+        auto *on = new QLineEdit(this);
+        on->setObjectName(QStringLiteral("Edit%1").arg(2 * j - 1));
+        on->setGeometry(x, OnY, w, 21);
+        setSpokenName(on, QStringLiteral("V сраб., выход %1").arg(j));
+        *edits[2 * i] = on;
+
+        auto *off = new QLineEdit(QStringLiteral("0"), this);
+        off->setObjectName(QStringLiteral("Edit%1").arg(2 * j));
+        off->setGeometry(x, OffY, w, 21);
+        setSpokenName(off, QStringLiteral("V откл., выход %1").arg(j));
+        *edits[2 * i + 1] = off;
+
+        auto *state = new QLabel(QStringLiteral("    "), this);
+        state->setObjectName(QStringLiteral("Label%1").arg(10 + j));
+        state->setFont(stateFont());
+        state->setAlignment(Qt::AlignCenter);
+        state->setGeometry(x, StateY, w, 22);
+        setSpokenName(state, QStringLiteral("Состояние выхода %1").arg(j));
+        *states[i] = state;
+    }
+
+    text(this, QStringLiteral("Внимание! Выход 6 использует разницу показаний каналов."),
+         QRect(8, 156, 411, 18), Qt::AlignHCenter);
+
+    closeButton = okButton(this, QRect(176, 186, 75, 25));
+    connect(closeButton, &QPushButton::clicked, this,
+            guarded(*platform.errors, [this] { hideWindow(); }));
+
+    setUpFromSettings();
+}
+
+void OutputsWindow::setUpFromSettings()
+{
+    move(dialogPlace(*m_platform.desktop, size()));
+    showBackColour(toQColor(m_state.BackColor));
+    const QString fullScale = m_main.fullScaleText();
+    for (int j = 1; j <= 6; ++j)
+        onVoltageEdit(j)->setText(fullScale);
+    runGuarded(*m_platform.errors, [this] {
+        if (const std::optional<SettingsRecord> record = readSettingsRecord())
+            applySettings(*record);
+    });
+}
+
+void OutputsWindow::showBackColour(const QColor &colour)
+{
+    setWindowColour(this, colour);
+}
+
+QComboBox *OutputsWindow::channelList(int n) const
+{
+    return std::array{ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7}
+        .at(std::size_t(n - 1));
+}
+
+QLineEdit *OutputsWindow::onVoltageEdit(int output) const
+{
+    return std::array{Edit1, Edit3, Edit5, Edit7, Edit9, Edit11}.at(std::size_t(output - 1));
+}
+
+QLineEdit *OutputsWindow::offVoltageEdit(int output) const
+{
+    return std::array{Edit2, Edit4, Edit6, Edit8, Edit10, Edit12}.at(std::size_t(output - 1));
+}
+
+QLabel *OutputsWindow::stateLabel(int output) const
+{
+    return std::array{Label11, Label12, Label13, Label14, Label15, Label16}.at(
+        std::size_t(output - 1));
+}
+
+OutputSettings OutputsWindow::outputSettings() const
+{
+    OutputSettings s;
+    for (int k = 1; k <= 5; ++k)
+        s.rules[k] = {channelList(k)->currentIndex(), parseFloatOr(onVoltageEdit(k)->text(), 10),
+                       parseFloatOr(offVoltageEdit(k)->text(), 0)};
+    s.first6 = ComboBox6->currentIndex();
+    s.second6 = ComboBox7->currentIndex();
+    s.on6 = parseFloatOr(Edit11->text(), 10);
+    s.off6 = parseFloatOr(Edit12->text(), 0);
+    return s;
+}
+
+void OutputsWindow::showState(int output)
+{
+    const bool on = m_state.OutputOn[output] == 1;
+    showOnBackground(stateLabel(output), on ? QStringLiteral("сраб") : QStringLiteral("откл"),
+                     on ? OnBackground : OffBackground);
+}
+
+void OutputsWindow::evaluateOutputs()
+{
+    MeasurementState &state = m_state;
+    const auto channel = [this](int p) { return parseFloatStrict(m_main.voltageText(p)); };
+    m_evaluation.run(outputSettings(), state.OutputOn, channel,
+                     [this](int output) { showState(output); });
+    for (int k = 1; k <= 6; ++k)
+        m_main.showOutputState(
+            k, QStringLiteral("%1 %2").arg(k).arg(
+                   state.OutputOn[k] == 1 ? QStringLiteral("сраб.") : QStringLiteral("откл.")));
+    m_link.sendOutputLetters();
+}
+
+void OutputsWindow::hideWindow()
+{
+    hide();
+}
+
+void OutputsWindow::applySettings(const SettingsRecord &record)
+{
+    for (int j = 1; j <= 6; ++j) {
+        onVoltageEdit(j)->setText(formatGeneral(record.TriggerVolts[j]));
+        offVoltageEdit(j)->setText(formatGeneral(record.ReleaseVolts[j]));
+    }
+    for (int n = 1; n <= 7; ++n) {
+        QComboBox *list = channelList(n);
+        const int position = record.OutputChannel[n];
+        if (position >= 0 && position < list->count()) {
+            list->setCurrentIndex(position);
+        } else {
+            // Cleared: nothing chosen and nothing shown. (An empty placeholder
+            // on a list without a choice makes Qt choose the first entry, so
+            // the choice is cleared after.)
+            list->setPlaceholderText(QString());
+            list->setCurrentIndex(-1);
+        }
+    }
+}
+
+void OutputsWindow::gatherSettings(SettingsRecord &record) const
+{
+    for (int j = 1; j <= 6; ++j) {
+        record.TriggerVolts[j] = parseFloatOr(onVoltageEdit(j)->text(), 10);
+        record.ReleaseVolts[j] = parseFloatOr(offVoltageEdit(j)->text(), 0);
+    }
+    for (int n = 1; n <= 7; ++n)
+        record.OutputChannel[n] = channelList(n)->currentIndex();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "settings/settings_section.h"
+#include "supervision/output_evaluation.h"
+#include "widgets/colour_views.h"
+
+#include <QWidget>
+#include <array>
+
+struct MeasurementState;
+struct PlatformServices;
+class MainWindowView;
+class PollingLink;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Output control: per output a channel list and its switch-on and switch-off
+// voltages, and the output's state. Output 6 has two lists and follows the
+// difference of their channels when both are in use. The fields are read
+// afresh at every evaluation, shown or not.
+class OutputsWindow final : public QWidget, public SettingsSection, public ColourView
+{
+    Q_OBJECT
+public:
+    OutputsWindow(MeasurementState &state, PlatformServices &platform, MainWindowView &main,
+            PollingLink &link);
+
+    // Lists 1..5 serve outputs 1..5, lists 6 and 7 the two channels of output 6.
+    QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6, *ComboBox7;
+    // Odd: "V сраб." of outputs 1..6, even: "V откл.".
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10,
+        *Edit11, *Edit12;
+    QLabel *Label11, *Label12, *Label13, *Label14, *Label15, *Label16; // states
+    QPushButton *closeButton;                                              // ОК
+
+    QComboBox *channelList(int n) const;    // n = 1..7
+    QLineEdit *onVoltageEdit(int output) const; // output = 1..6
+    QLineEdit *offVoltageEdit(int output) const;
+    QLabel *stateLabel(int output) const;
+
+    // The six rules as the fields hold them now.
+    OutputSettings outputSettings() const;
+
+    // Evaluates the six rules on the main window's voltages, shows the states
+    // here and in the main window's status bar, then sends the six letters.
+    // A voltage text that is not a number raises and ends the evaluation at
+    // the output reading it.
+    void evaluateOutputs();
+    void hideWindow();
+
+    // Applies the output fields of a settings record: the voltages in the order
+    // output 1 on, output 1 off, ..., output 6 off, then the seven lists; a
+    // position outside -1..5 leaves its list with nothing chosen and no text.
+    void applySettings(const SettingsRecord &record);
+    void gatherSettings(SettingsRecord &record) const override;
+
+    void showChannelColour(int, const QColor &) override {}
+    void showBackColour(const QColor &colour) override;
+
+    const OutputEvaluation &evaluation() const { return m_evaluation; }
+
+private:
+    void setUpFromSettings();
+    void showState(int output);
+
+    MeasurementState &m_state;
+    PlatformServices &m_platform;
+    MainWindowView &m_main;
+    PollingLink &m_link;
+    OutputEvaluation m_evaluation;
+};

@@ -1,0 +1,417 @@
+// Saving, printing and viewing the chart and picture files, through the main
+// window's commands and the viewer, with files in the test's working
+// directory and prints to PDF files read back with poppler's tools.
+
+#include "app/program.h"
+#include "app/main_window.h"
+#include "chart/chart_image.h"
+#include "pictures/chart_capture.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_open_dialog.h"
+#include "pictures/picture_print.h"
+#include "pictures/picture_viewer.h"
+#include "metafile_writers.h"
+#include "support/test_program.h"
+#include "support/test_registry.h"
+#include "widgets/error_report_window.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImageReader>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+PictureViewer &viewer(TestProgram &t)
+{
+    return *t.program().windows.pictureViewer;
+}
+
+// Prints go to a PDF file in the working directory.
+void printToPdf(PictureViewer &viewer, const QString &path, int *asked = nullptr)
+{
+    viewer.setPrintChooser([path, asked](QPrinter &printer, QWidget *) {
+        if (asked)
+            ++*asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2")
+            .arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A picture wider than the viewer's button, with a known colour in each
+// corner.
+QImage cornersPicture(int width = 120, int height = 90)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int r = width - 1, b = height - 1;
+    for (int d = 0; d < width / 10; ++d)
+        for (int e = 0; e < width / 10; ++e) {
+            image.setPixel(d, e, qRgb(255, 0, 0));
+            image.setPixel(r - d, e, qRgb(0, 255, 0));
+            image.setPixel(d, b - e, qRgb(0, 0, 255));
+            image.setPixel(r - d, b - e, qRgb(0, 0, 0));
+        }
+    return image;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Metafiles of 120 x 90 with a red square at the top-left corner and a black
+// one at the bottom-right, as cornersPicture() has.
+QByteArray cornersEmf(const QString &path)
+{
+    using namespace metafiles;
+    EmfWriter w(path, 120, 90);
+    w.nullPen();
+    w.brush(Red);
+    w.add(U_EMRRECTANGLE_set(U_RECTL{0, 0, 13, 13}));
+    w.brush(U_COLORREF{0, 0, 0, 0});
+    w.add(U_EMRRECTANGLE_set(U_RECTL{107, 77, 121, 91}));
+    return w.finish();
+}
+
+QByteArray cornersWmf(const QString &path)
+{
+    using namespace metafiles;
+    WmfWriter w(path, 120, 90);
+    w.brush(Red);
+    w.add(U_WMRRECTANGLE_set(U_RECT16{0, 0, 12, 12}));
+    w.brush(U_COLORREF{0, 0, 0, 0});
+    w.add(U_WMRRECTANGLE_set(U_RECT16{108, 78, 121, 91}));
+    return w.finish();
+}
+
+} // namespace
+
+class PictureCommandsTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_files; // the metafiles the tables are made of
+
+private slots:
+    void captureSize_data()
+    {
+        QTest::addColumn<QSize>("mainOuter");
+        QTest::addColumn<QSize>("capture");
+        // clang-format off
+        QTest::newRow("design size") << QSize(833, 387) << QSize(679, 258);
+        QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(870, 639);
+        // clang-format on
+    }
+    // Panel pixels from the top-left corner, cut at the right and bottom;
+    // beyond the panel the picture is white.
+    void captureSize()
+    {
+        QFETCH(QSize, mainOuter);
+        QFETCH(QSize, capture);
+        QImage panel(700, 600, QImage::Format_RGB32);
+        panel.fill(qRgb(10, 20, 30));
+        const QImage picture = chartPictureFromPanel(mainOuter, panel);
+        QCOMPARE(picture.size(), capture);
+        QCOMPARE(picture.pixel(0, 0), qRgb(10, 20, 30));
+        const QPoint last(capture.width() - 1, capture.height() - 1);
+        const bool inside = QRect(QPoint(0, 0), panel.size()).contains(last);
+        QCOMPARE(picture.pixel(last), inside ? qRgb(10, 20, 30) : qRgb(255, 255, 255));
+    }
+
+    void captureHoldsTheChartAsShown()
+    {
+        TestProgram t;
+        MainWindow &f = t.mainWindow();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.toggleEmulation(); // emulation draws traces
+        for (int i = 0; i < 50; ++i)
+            f.acquisitionTick();
+        const QImage capture = f.captureChart();
+        QCOMPARE(capture.size(), f.frameGeometry().size() - QSize(154, 129));
+        const QSize shared = capture.size().boundedTo(f.chartPanel->size());
+        const QImage chart = f.chartImage->canvas().copy(QRect(QPoint(0, 0), shared));
+        QCOMPARE(capture.copy(QRect(QPoint(0, 0), shared)).convertToFormat(QImage::Format_RGB32),
+                 chart.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void saveWritesABitmapUnderTheChosenName()
+    {
+        TestProgram t;
+        MainWindow &f = t.mainWindow();
+        t.clock->set(QDateTime(QDate(2007, 12, 31), QTime(23, 59, 58)));
+        QString proposed;
+        const QString path = QDir(t.dir()).filePath("chart");
+        f.setSavePicker([&](const QString &name, QWidget *) {
+            proposed = name;
+            return path;
+        });
+        f.saveChartPicture();
+        QCOMPARE(proposed, QString("12.31.07_23.59.58.bmp"));
+        QVERIFY(QFile::exists(path));
+        QImageReader reader(path, "bmp");
+        const QImage saved = reader.read();
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+                 f.captureChart().convertToFormat(QImage::Format_RGB32));
+    }
+
+    void cancelledOrFailedSaveWritesNothing()
+    {
+        TestProgram t;
+        MainWindow &f = t.mainWindow();
+        const QStringList before = QDir(t.dir()).entryList(QDir::Files);
+        f.setSavePicker([](const QString &, QWidget *) { return QString(); });
+        f.saveChartPicture();
+        f.setSavePicker([&](const QString &, QWidget *) {
+            return QDir(t.dir()).filePath("no such folder/chart.bmp");
+        });
+        f.saveChartAction->trigger(); // guarded: the error goes to the report
+        QVERIFY2(t.errors->shownText().startsWith("Не удалось записать файл chart.bmp: "),
+                 qPrintable(t.errors->shownText()));
+        QCOMPARE(QDir(t.dir()).entryList(QDir::Files), before);
+    }
+
+    // One page: the chart across the printable width, its aspect kept, the
+    // caption and the date line under it.
+    void printedChartFillsTheWidth()
+    {
+        TestProgram t;
+        MainWindow &f = t.mainWindow();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QString pdf = QDir(t.dir()).filePath("chart.pdf");
+        printToPdf(viewer(t), pdf);
+        f.printChart();
+        QVERIFY(QFile::exists(QDir(t.dir()).filePath("tmp.bmp")));
+        QVERIFY(!viewer(t).isVisible());
+        QCOMPARE(viewer(t).picture().size(), f.captureChart().size());
+
+        const QString info = run("pdfinfo", {pdf});
+        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(info));
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY2(text.contains("Распечатано с экрана программы Ortavix"), qPrintable(text));
+        // The text tool folds the two spaces before the time into one.
+        QVERIFY2(
+            text.contains(QRegularExpression("Дата печати 15\\.12\\.26 +Время печати 12:34:56")),
+            qPrintable(text));
+        QCOMPARE(printDateLine(t.clock->now()), "Дата печати 15.12.26  Время печати 12:34:56");
+
+        // The chart's background is silver; find its extent on the page.
+        const QString png = QDir(t.dir()).filePath("page");
+        run("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, png});
+        QImage page(png + ".png");
+        QVERIFY(!page.isNull());
+        const QRgb silver = f.chartImage->canvas().pixel(5, 100);
+        // Rows mostly silver are the chart's (text edges can be silver too).
+        int left = page.width(), right = -1, top = page.height(), bottom = -1;
+        for (int y = 0; y < page.height(); ++y) {
+            int first = -1, last = -1, count = 0;
+            for (int x = 0; x < page.width(); ++x)
+                if (near(page.pixel(x, y), silver, 8)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    ++count;
+                }
+            if (count < page.width() / 2)
+                continue;
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        QVERIFY(right > left && bottom > top);
+        const double width = right - left + 1, height = bottom - top + 1;
+        QVERIFY2(width > 0.8 * page.width(), qPrintable(QString::number(width)));
+        const QSize picture = viewer(t).picture().size();
+        const double aspect = double(picture.height()) / picture.width();
+        QVERIFY2(qAbs(height / width - aspect) < 0.02,
+                 qPrintable(QString("%1 against %2").arg(height / width).arg(aspect)));
+    }
+
+    void viewerLoadsEachKind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("tolerance"); // JPEG is lossy
+        const QImage picture = cornersPicture();
+        // clang-format off
+        QTest::newRow("bitmap") << "p.bmp" << encoded(picture, "bmp") << 0;
+        QTest::newRow("JPEG") << "p.JPG" << encoded(cornersPicture(400, 300), "jpg") << 40;
+        QTest::newRow("JPEG, long suffix") << "p.jpeg" << encoded(cornersPicture(400, 300), "jpg") << 40;
+        QTest::newRow("icon") << "p.ico" << encoded(cornersPicture(128, 128), "ico") << 0;
+        QTest::newRow("enhanced metafile") << "p.emf" << cornersEmf(m_files.filePath("c.emf")) << 0;
+        QTest::newRow("metafile") << "p.WMF" << cornersWmf(m_files.filePath("c.wmf")) << 0;
+        // clang-format on
+    }
+    void viewerLoadsEachKind()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, tolerance);
+        TestProgram t;
+        const QString path = QDir(t.dir()).filePath(name);
+        writeFile(path, bytes);
+        viewer(t).setFilePicker([path](QWidget *) { return path; });
+        t.mainWindow().viewPictureFile();
+        QVERIFY(viewer(t).isVisible());
+        const QImage shown = viewer(t).picture();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(viewer(t).size(), shown.size());
+        QCOMPARE(viewer(t).pictureLabel->size(), shown.size());
+        QCOMPARE(viewer(t).chosenFile(), path);
+        QVERIFY2(near(shown.pixel(3, 3), qRgb(255, 0, 0), tolerance),
+                 qPrintable(QString::number(shown.pixel(3, 3), 16)));
+        const QPoint corner(shown.width() - 4, shown.height() - 4);
+        QVERIFY(near(shown.pixel(corner), qRgb(0, 0, 0), tolerance));
+        QVERIFY(near(shown.pixel(shown.width() / 2, shown.height() / 2), qRgb(255, 255, 255),
+                     tolerance));
+    }
+
+    void badFilesKeepThePicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray garbage("this is no picture at all, just words", 37);
+        const QByteArray jpeg = encoded(cornersPicture(400, 300), "jpg");
+        const QByteArray bmp = encoded(cornersPicture(), "bmp");
+        const QByteArray ico = encoded(cornersPicture(128, 128), "ico");
+        const QByteArray emf = cornersEmf(m_files.filePath("bad.emf"));
+        const QByteArray wmf = cornersWmf(m_files.filePath("bad.wmf"));
+        // clang-format off
+        QTest::newRow("garbage bitmap") << "g.bmp" << garbage;
+        QTest::newRow("truncated bitmap") << "t.bmp" << bmp.left(40);
+        QTest::newRow("garbage JPEG") << "g.jpg" << garbage;
+        QTest::newRow("truncated JPEG") << "t.jpg" << jpeg.left(jpeg.size() / 2);
+        QTest::newRow("garbage icon") << "g.ico" << garbage;
+        QTest::newRow("truncated icon") << "t.ico" << ico.left(30);
+        QTest::newRow("empty JPEG") << "e.jpeg" << QByteArray();
+        QTest::newRow("garbage enhanced metafile") << "g.emf" << garbage;
+        QTest::newRow("truncated enhanced metafile") << "t.emf" << emf.left(emf.size() - 30);
+        QTest::newRow("garbage metafile") << "g.wmf" << garbage;
+        QTest::newRow("truncated metafile") << "t.wmf" << wmf.left(wmf.size() - 10);
+        // clang-format on
+    }
+    void badFilesKeepThePicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        TestProgram t;
+        const QString good = QDir(t.dir()).filePath("good.bmp");
+        writeFile(good, encoded(cornersPicture(), "bmp"));
+        const QString bad = QDir(t.dir()).filePath(name);
+        writeFile(bad, bytes);
+        viewer(t).setFilePicker([good](QWidget *) { return good; });
+        t.mainWindow().viewPictureAction->trigger();
+        const QImage before = viewer(t).picture();
+        viewer(t).setFilePicker([bad](QWidget *) { return bad; });
+        t.mainWindow().viewPictureAction->trigger();
+        QVERIFY2(
+            t.errors->shownText().startsWith(QString("Файл %1 не является рисунком: ").arg(name)),
+            qPrintable(t.errors->shownText()));
+        QVERIFY(viewer(t).isVisible());
+        QVERIFY(viewer(t).pictureLabel->isVisible());
+        QCOMPARE(viewer(t).picture(), before);
+    }
+
+    // The open dialog previews a picture it can read, and nothing else.
+    void openDialogPreviewsTheSelection()
+    {
+        const QString good = m_files.filePath("preview.jpg");
+        writeFile(good, encoded(cornersPicture(400, 300), "jpg"));
+        const QString bad = m_files.filePath("preview-bad.jpg");
+        writeFile(bad, "not a picture");
+        PictureOpenDialog dialog;
+        QCOMPARE(dialog.nameFilters(), pictureFilters());
+        emit dialog.currentChanged(good);
+        QVERIFY(!dialog.preview()->pixmap().isNull());
+        QCOMPARE(dialog.preview()->pixmap().width(), dialog.preview()->width());
+        emit dialog.currentChanged(bad);
+        QVERIFY(dialog.preview()->pixmap().isNull());
+    }
+
+    void cancelledOpenLeavesTheViewerHidden()
+    {
+        TestProgram t;
+        viewer(t).setFilePicker([](QWidget *) { return QString(); });
+        t.mainWindow().viewPictureFile();
+        QVERIFY(!viewer(t).isVisible());
+    }
+
+    // Printing the chart replaces the viewer's picture and hides it.
+    void chartPrintReplacesAShownJpeg()
+    {
+        TestProgram t;
+        const QString jpeg = QDir(t.dir()).filePath("photo.jpg");
+        writeFile(jpeg, encoded(cornersPicture(400, 300), "jpg"));
+        viewer(t).setFilePicker([jpeg](QWidget *) { return jpeg; });
+        t.mainWindow().viewPictureFile();
+        QVERIFY(viewer(t).isVisible());
+        int asked = 0;
+        printToPdf(viewer(t), QDir(t.dir()).filePath("chart.pdf"), &asked);
+        t.mainWindow().printChart();
+        QCOMPARE(asked, 1);
+        QVERIFY(!viewer(t).isVisible());
+        QCOMPARE(viewer(t).picture().size(), t.mainWindow().captureChart().size());
+    }
+
+    // The viewer prints what it shows, naming the file.
+    void viewerPrintsItsPictureWithThePath()
+    {
+        TestProgram t;
+        const QString jpeg = QDir(t.dir()).filePath("photo.jpg");
+        writeFile(jpeg, encoded(cornersPicture(400, 300), "jpg"));
+        viewer(t).setFilePicker([jpeg](QWidget *) { return jpeg; });
+        t.mainWindow().viewPictureFile();
+        const QString pdf = QDir(t.dir()).filePath("photo.pdf");
+        printToPdf(viewer(t), pdf);
+        QTest::mouseClick(viewer(t).printButton, Qt::LeftButton);
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY2(text.contains("Распечатано из файла " + jpeg), qPrintable(text));
+    }
+
+    void picturesFromEveryCommandAreEnabled()
+    {
+        TestProgram t;
+        for (QAction *a : {t.mainWindow().saveChartAction, t.mainWindow().viewPictureAction, t.mainWindow().printChartAction})
+            QVERIFY(a->isEnabled());
+    }
+};
+
+ORTAVIX_TEST(PictureCommandsTest)
+#include "picture_commands_test.moc"
