@@ -4,10 +4,9 @@
 
 namespace hlpc {
 
-namespace {
+using namespace winhelp_format;
 
-constexpr unsigned leafHeaderSize = 8;
-constexpr unsigned indexHeaderSize = 6;
+namespace {
 
 struct Page {
     Bytes entries;
@@ -24,7 +23,7 @@ Bytes pageBytes(const Page &page, unsigned pageSize)
     putU16(out, unsigned(pageSize - page.headerSize - page.entries.size()));
     putU16(out, page.count);
     putU16(out, unsigned(page.previous) & 0xFFFF);
-    if (page.headerSize == leafHeaderSize)
+    if (page.headerSize == BTreeLeafHeaderSize)
         putU16(out, unsigned(page.next) & 0xFFFF);
     putBytes(out, page.entries);
     out.resize(pageSize, 0);
@@ -40,12 +39,12 @@ Bytes buildBTree(const std::vector<BTreeEntry> &entries, const BTreeLayout &layo
     std::vector<int> level;
     for (const BTreeEntry &entry : entries) {
         const std::size_t size = entry.key.size() + entry.value.size();
-        if (size > layout.pageSize - leafHeaderSize)
+        if (size > layout.pageSize - BTreeLeafHeaderSize)
             throw std::length_error("B+ tree entry larger than a page");
         if (level.empty() ||
-            pages.back().entries.size() + size > layout.pageSize - leafHeaderSize) {
+            pages.back().entries.size() + size > layout.pageSize - BTreeLeafHeaderSize) {
             Page page;
-            page.headerSize = leafHeaderSize;
+            page.headerSize = BTreeLeafHeaderSize;
             page.firstKey = entry.key;
             if (!level.empty()) {
                 page.previous = level.back();
@@ -61,14 +60,14 @@ Bytes buildBTree(const std::vector<BTreeEntry> &entries, const BTreeLayout &layo
     }
     if (level.empty()) {
         Page page;
-        page.headerSize = leafHeaderSize;
+        page.headerSize = BTreeLeafHeaderSize;
         level.push_back(0);
         pages.push_back(std::move(page));
     }
     int levels = 1;
     // Index pages: the first child goes into PreviousPage, every further
     // child is listed with its first key.
-    const std::size_t indexRoom = layout.pageSize - indexHeaderSize;
+    const std::size_t indexRoom = layout.pageSize - BTreeIndexHeaderSize;
     while (level.size() > 1) {
         // Runs of children, one per page, as many as fit.
         std::vector<std::pair<std::size_t, std::size_t>> runs; // first, end
@@ -94,7 +93,7 @@ Bytes buildBTree(const std::vector<BTreeEntry> &entries, const BTreeLayout &layo
         std::vector<int> upper;
         for (const auto &[first, end] : runs) {
             Page page;
-            page.headerSize = indexHeaderSize;
+            page.headerSize = BTreeIndexHeaderSize;
             page.previous = level[first];
             page.firstKey = pages[std::size_t(level[first])].firstKey;
             for (std::size_t i = first + 1; i < end; ++i) {
@@ -112,11 +111,11 @@ Bytes buildBTree(const std::vector<BTreeEntry> &entries, const BTreeLayout &layo
         throw std::length_error("B+ tree too large");
 
     Bytes out;
-    putU16(out, 0x293B);
+    putU16(out, BTreeMagic);
     putU16(out, layout.flags);
     putU16(out, layout.pageSize);
     std::string structure = layout.structure;
-    structure.resize(16, '\0');
+    structure.resize(BTreeStructureSize, '\0');
     out.insert(out.end(), structure.begin(), structure.end());
     putU16(out, 0);                             // MustBeZero
     putU16(out, unsigned(pages.size() - 1));    // page splits while it grew

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "byte_buffer.h"
+#include "help/winhelp/format.h"
 
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@ struct BTreeEntry {
 };
 
 struct BTreeLayout {
-    unsigned flags = 0x0002;   // 0x0400 added for the internal directory
-    unsigned pageSize = 0x800; // 1k for the directory, 2k else
-    std::string structure;     // e.g. "z4", "L4", "Lz"
+    unsigned flags = winhelp_format::BTreeFlags;       // and BTreeDirectoryFlag for the directory
+    unsigned pageSize = winhelp_format::BTreePageSize; // DirectoryPageSize for the directory
+    std::string structure;                             // e.g. "z4", "L4", "Lz"
 };
 
 // A complete B+ tree (header and pages) over entries already in key order:

@@ -2,6 +2,7 @@
 
 #include "btree.h"
 #include "context_hash.h"
+#include "help/winhelp/format.h"
 #include "topic_file.h"
 
 #include <algorithm>
@@ -12,12 +13,9 @@
 
 namespace hlpc {
 
+using namespace winhelp_format;
+
 namespace {
-
-constexpr std::uint32_t fileMagic = 0x00035F3F;
-constexpr unsigned fileHeaderSize = 9;
-
-enum SystemRecord : unsigned { Title = 1, Contents = 3, Lcid = 9, Charset = 11 };
 
 constexpr unsigned russianLcid = 0x0419;
 constexpr unsigned cyrillicCharset = 204;
@@ -26,11 +24,11 @@ Bytes systemFile(const HelpDocument &doc, const WriterOptions &options,
                  std::uint32_t contentsOffset)
 {
     Bytes out;
-    putU16(out, 0x036C);
-    putU16(out, options.winHelp4 ? 33 : 21);
+    putU16(out, SystemMagic);
+    putU16(out, options.winHelp4 ? Minor40 : Minor31);
     putU16(out, 1);
     putU32(out, options.generated);
-    putU16(out, options.lz77 ? 4 : 0); // LZ77 with 4k topic blocks, or none
+    putU16(out, options.lz77 ? SystemFlagLz77 : 0); // LZ77 with 4k topic blocks, or none
     const auto record = [&out](unsigned type, const Bytes &data) {
         putU16(out, type);
         putU16(out, unsigned(data.size()));
@@ -38,20 +36,20 @@ Bytes systemFile(const HelpDocument &doc, const WriterOptions &options,
     };
     Bytes title;
     putStringZ(title, doc.title);
-    record(Title, title);
+    record(SystemTitleRecord, title);
     Bytes contents;
     putU32(contents, contentsOffset);
-    record(Contents, contents);
+    record(SystemContentsRecord, contents);
     if (options.winHelp4) {
         Bytes lcid;
         putU16(lcid, russianLcid);
         putU16(lcid, 0);
         putU16(lcid, 0);
         putU16(lcid, 0);
-        record(Lcid, lcid);
+        record(SystemLcidRecord, lcid);
         Bytes charset;
         putU16(charset, cyrillicCharset);
-        record(Charset, charset);
+        record(SystemCharsetRecord, charset);
     }
     return out;
 }
@@ -71,7 +69,7 @@ Bytes fontFile(const WriterOptions &options)
     putU16(out, 8 + faceSize);
     out.insert(out.end(), face.begin(), face.end());
     for (unsigned style = 0; style < 4; ++style) {
-        putU8(out, style); // bit 0 bold, bit 1 italic
+        putU8(out, style); // FontBold and FontItalic
         putU8(out, 20);    // half points
         putU8(out, 0x03);  // swiss
         putU16(out, 0);    // face
@@ -99,7 +97,7 @@ Bytes contextFile(const HelpDocument &doc, const std::vector<std::uint32_t> &off
         putU32(entry.value, offset);
         entries.push_back(std::move(entry));
     }
-    return buildBTree(entries, {0x0002, 0x800, "L4"});
+    return buildBTree(entries, {BTreeFlags, BTreePageSize, "L4"});
 }
 
 Bytes titleFile(const HelpDocument &doc, const std::vector<std::uint32_t> &offsets)
@@ -111,7 +109,7 @@ Bytes titleFile(const HelpDocument &doc, const std::vector<std::uint32_t> &offse
         putStringZ(entry.value, doc.topics[i].title);
         entries.push_back(std::move(entry));
     }
-    return buildBTree(entries, {0x0002, 0x800, "Lz"});
+    return buildBTree(entries, {BTreeFlags, BTreePageSize, "Lz"});
 }
 
 Bytes contextMapFile(const HelpDocument &doc, const std::vector<std::uint32_t> &offsets)
@@ -134,9 +132,9 @@ Bytes contextMapFile(const HelpDocument &doc, const std::vector<std::uint32_t> &
 Bytes fileSystem(const std::map<std::string, Bytes> &files)
 {
     const auto reserved = [](std::size_t used) {
-        return (used + fileHeaderSize + 15) / 16 * 16; // a little slack, as compilers leave
+        return (used + InternalFileHeaderSize + 15) / 16 * 16; // a little slack, as compilers leave
     };
-    Bytes out(16, 0);
+    Bytes out(FileHeaderSize, 0);
     std::vector<BTreeEntry> directory;
     for (const auto &[name, content] : files) {
         BTreeEntry entry;
@@ -151,14 +149,15 @@ Bytes fileSystem(const std::map<std::string, Bytes> &files)
         out.resize(start + reserved(content.size()), 0);
     }
     const std::size_t directoryStart = out.size();
-    const Bytes tree = buildBTree(directory, {0x0402, 0x400, "z4"});
-    putU32(out, std::uint32_t(tree.size() + fileHeaderSize));
+    const Bytes tree =
+        buildBTree(directory, {BTreeFlags | BTreeDirectoryFlag, DirectoryPageSize, "z4"});
+    putU32(out, std::uint32_t(tree.size() + InternalFileHeaderSize));
     putU32(out, std::uint32_t(tree.size()));
     putU8(out, 4);
     putBytes(out, tree);
-    patchU32(out, 0, fileMagic);
+    patchU32(out, 0, FileMagic);
     patchU32(out, 4, std::uint32_t(directoryStart));
-    patchU32(out, 8, 0xFFFFFFFF); // no free list
+    patchU32(out, 8, Nowhere); // no free list
     patchU32(out, 12, std::uint32_t(out.size()));
     return out;
 }
@@ -174,19 +173,19 @@ Bytes writeHelpFile(const HelpDocument &doc, const WriterOptions &options)
 
     // std::map keeps the names in byte order, as the directory wants them.
     std::map<std::string, Bytes> files;
-    files["|SYSTEM"] = systemFile(doc, options, topics.topicOffsets[doc.contentsTopic]);
-    files["|TOPIC"] = topics.bytes;
-    files["|FONT"] = fontFile(options);
-    files["|CONTEXT"] = contextFile(doc, topics.topicOffsets);
-    files["|TTLBTREE"] = titleFile(doc, topics.topicOffsets);
+    files[SystemFileName] = systemFile(doc, options, topics.topicOffsets[doc.contentsTopic]);
+    files[TopicFileName] = topics.bytes;
+    files[FontFileName] = fontFile(options);
+    files[ContextFileName] = contextFile(doc, topics.topicOffsets);
+    files[TitleTreeFileName] = titleFile(doc, topics.topicOffsets);
     if (std::any_of(doc.topics.begin(), doc.topics.end(),
                     [](const Topic &t) { return t.number.has_value(); }))
-        files["|CTXOMAP"] = contextMapFile(doc, topics.topicOffsets);
+        files[ContextMapFileName] = contextMapFile(doc, topics.topicOffsets);
     if (options.phrases == PhraseStyle::Old) {
-        files["|Phrases"] = phrases.oldPhrasesFile();
+        files[PhrasesFileName] = phrases.oldPhrasesFile();
     } else if (options.phrases == PhraseStyle::Hall) {
-        files["|PhrIndex"] = phrases.hallIndexFile(options.lz77);
-        files["|PhrImage"] = phrases.hallImageFile(options.lz77);
+        files[PhraseIndexFileName] = phrases.hallIndexFile(options.lz77);
+        files[PhraseImageFileName] = phrases.hallImageFile(options.lz77);
     }
     return fileSystem(files);
 }

@@ -1,12 +1,13 @@
 #include "lz77.h"
 
+#include "help/winhelp/format.h"
+
 namespace hlpc {
+
+using namespace winhelp_format;
 
 namespace {
 
-constexpr std::size_t windowSize = 4096;
-constexpr std::size_t minMatch = 3;
-constexpr std::size_t maxMatch = 18;
 constexpr int chainDepth = 512;
 constexpr std::size_t hashSize = 1 << 13;
 
@@ -39,7 +40,7 @@ public:
         while (at < m_size) {
             insertUpTo(at);
             Match match = longestMatch(at);
-            if (match.length >= minMatch && at + 1 < m_size) {
+            if (match.length >= Lz77MinMatch && at + 1 < m_size) {
                 // One step of lazy matching: a longer match one byte later
                 // is worth a literal now.
                 insertUpTo(at + 1);
@@ -47,7 +48,7 @@ public:
                 if (next.length > match.length)
                     match = Match{};
             }
-            if (match.length >= minMatch) {
+            if (match.length >= Lz77MinMatch) {
                 emitMatch(match);
                 at += match.length;
             } else {
@@ -83,7 +84,7 @@ private:
 
     bool canStartMatch(std::size_t i) const
     {
-        return i + minMatch <= m_size && !fixed(i) && !fixed(i + 1) && !fixed(i + 2);
+        return i + Lz77MinMatch <= m_size && !fixed(i) && !fixed(i + 1) && !fixed(i + 2);
     }
 
     void insert(std::size_t i)
@@ -100,13 +101,13 @@ private:
         Match best;
         if (!canStartMatch(at))
             return best;
-        const std::size_t limit = std::min(maxMatch, m_size - at);
+        const std::size_t limit = std::min<std::size_t>(Lz77MaxMatch, m_size - at);
         int depth = chainDepth;
         for (std::size_t from = m_head[hashAt(at)]; from != none && depth-- > 0;
              from = m_previous[from]) {
             if (from >= at)
                 continue;
-            if (at - from > windowSize)
+            if (at - from > Lz77WindowSize)
                 break;
             std::size_t length = 0;
             while (length < limit && m_data[from + length] == m_data[at + length] &&
@@ -142,7 +143,8 @@ private:
         startItem();
         m_out[m_flagAt] |= std::uint8_t(1u << m_bit);
         ++m_bit;
-        putU16(m_out, unsigned((match.length - minMatch) << 12 | (match.distance - 1)));
+        putU16(m_out,
+               unsigned((match.length - Lz77MinMatch) << Lz77DistanceBits | (match.distance - 1)));
     }
 
     const std::uint8_t *m_data;

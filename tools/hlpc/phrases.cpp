@@ -1,5 +1,6 @@
 #include "phrases.h"
 
+#include "help/winhelp/format.h"
 #include "lz77.h"
 
 #include <algorithm>
@@ -198,7 +199,7 @@ Bytes PhraseTable::oldPhrasesFile() const
     const Bytes image = phraseImage();
     Bytes out;
     putU16(out, unsigned(m_phrases.size()));
-    putU16(out, 0x0100);
+    putU16(out, winhelp_format::PhrasesMagic);
     putU32(out, std::uint32_t(image.size()));
     unsigned offset = unsigned(2 * (m_phrases.size() + 1));
     putU16(out, offset);

@@ -1,5 +1,6 @@
 #include "topic_file.h"
 
+#include "help/winhelp/format.h"
 #include "lz77.h"
 #include "source_parser.h"
 
@@ -7,33 +8,20 @@
 
 namespace hlpc {
 
+using namespace winhelp_format;
+
 namespace {
 
-constexpr std::size_t blockSize = 4096;
-constexpr std::size_t blockHeaderSize = 12;
-constexpr std::size_t linkHeaderSize = 21;
-constexpr std::size_t compressedBlockData = 16384;
-constexpr std::uint32_t nowhere = 0xFFFFFFFF;
-constexpr std::size_t maxBlockCharacters = 0x7FFF;
+constexpr std::size_t maxBlockCharacters = TopicOffsetBlockUnit - 1;
 
-enum RecordType : std::uint8_t { TopicHeader = 0x02, Text = 0x20 };
-
-enum Command : std::uint8_t {
-    FontChange = 0x80,
-    EndOfParagraph = 0x82,
-    EndOfHotspot = 0x89,
-    JumpByHash = 0xE3,
-    EndOfCommands = 0xFF,
-};
-
-// Fonts of |FONT, in this order.
+// Fonts of |FONT, in this order: each one's attribute byte is its number.
 unsigned fontFor(const TextRun &run)
 {
-    return (run.bold ? 1u : 0u) + (run.italic ? 2u : 0u);
+    return (run.bold ? FontBold : 0u) + (run.italic ? FontItalic : 0u);
 }
 
 struct Record {
-    RecordType type;
+    std::uint8_t type;
     Bytes linkData1;
     std::string linkData2; // uncompressed
     std::size_t topic;
@@ -55,13 +43,13 @@ public:
     }
     void jump(std::uint32_t hash)
     {
-        command({JumpByHash});
+        command({CommandJumpHash});
         putU32(m_commands, hash);
     }
 
     Record finish(std::size_t topic)
     {
-        command({EndOfCommands});
+        command({CommandEnd});
         Bytes tail;
         putCompressedU16(tail, unsigned(m_strings.size()));
         // Paragraph info: two unknown bytes, an id, the flags of what
@@ -69,10 +57,10 @@ public:
         putU8(tail, 0x00);
         putU8(tail, 0x80);
         putU16(tail, 0);
-        putU16(tail, 0x0004);
+        putU16(tail, ParagraphSpacingBelow);
         putCompressedS16(tail, 6);
         putBytes(tail, m_commands);
-        Record record{Text, {}, m_strings, topic, unsigned(m_strings.size())};
+        Record record{RecordDisplay, {}, m_strings, topic, unsigned(m_strings.size())};
         putCompressedS32(record.linkData1, long(tail.size() + m_strings.size()));
         putBytes(record.linkData1, tail);
         return record;
@@ -97,14 +85,14 @@ Record paragraphRecord(const Paragraph &paragraph, std::size_t topic)
                                               std::to_string(maxParagraphLength) + " characters");
     TextRecordBuilder builder;
     unsigned font = paragraph.runs.empty() ? 0 : fontFor(paragraph.runs.front());
-    builder.command({FontChange, std::uint8_t(font), std::uint8_t(font >> 8)});
+    builder.command({CommandFont, std::uint8_t(font), std::uint8_t(font >> 8)});
     std::optional<std::uint32_t> jump;
     for (const TextRun &run : paragraph.runs) {
         if (jump && run.jump != jump)
-            builder.command({EndOfHotspot});
+            builder.command({CommandHotspotEnd});
         if (fontFor(run) != font) {
             font = fontFor(run);
-            builder.command({FontChange, std::uint8_t(font), std::uint8_t(font >> 8)});
+            builder.command({CommandFont, std::uint8_t(font), std::uint8_t(font >> 8)});
         }
         if (run.jump && run.jump != jump)
             builder.jump(*run.jump);
@@ -112,24 +100,24 @@ Record paragraphRecord(const Paragraph &paragraph, std::size_t topic)
         builder.text(run.text);
     }
     if (jump)
-        builder.command({EndOfHotspot});
-    builder.command({EndOfParagraph});
+        builder.command({CommandHotspotEnd});
+    builder.command({CommandParagraphEnd});
     return builder.finish(topic);
 }
 
 // The 28 bytes of a topic header's LinkData1; Scroll and NextTopic are
 // filled in once the records have their places.
-constexpr std::size_t scrollField = linkHeaderSize + 20;
-constexpr std::size_t nextTopicField = linkHeaderSize + 24;
+constexpr std::size_t scrollField = TopicLinkHeaderSize + 20;
+constexpr std::size_t nextTopicField = TopicLinkHeaderSize + 24;
 
 Record topicHeaderRecord(const Topic &topic, std::size_t index)
 {
-    Record record{TopicHeader, {}, topic.title + '\0', index};
+    Record record{RecordTopicHeader, {}, topic.title + '\0', index};
     putU32(record.linkData1, 0);       // size of the topic, set later
-    putU32(record.linkData1, nowhere); // BrowseBck: no browse sequence
-    putU32(record.linkData1, nowhere); // BrowseFor
+    putU32(record.linkData1, Nowhere); // BrowseBck: no browse sequence
+    putU32(record.linkData1, Nowhere); // BrowseFor
     putU32(record.linkData1, std::uint32_t(index));
-    putU32(record.linkData1, nowhere); // NonScroll: no non-scrolling region
+    putU32(record.linkData1, Nowhere); // NonScroll: no non-scrolling region
     putU32(record.linkData1, 0);       // Scroll
     putU32(record.linkData1, 0);       // NextTopic
     return record;
@@ -191,11 +179,12 @@ TopicFile buildTopicFile(const HelpDocument &doc, const PhraseTable &phrases, bo
         if (stored.size() >= data2.size())
             stored = data2;
         links[i].start = stream.size();
-        putU32(stream, std::uint32_t(linkHeaderSize + record.linkData1.size() + stored.size()));
+        putU32(stream,
+               std::uint32_t(TopicLinkHeaderSize + record.linkData1.size() + stored.size()));
         putU32(stream, std::uint32_t(data2.size()));
         putU32(stream, 0); // PrevBlock
         putU32(stream, 0); // NextBlock
-        putU32(stream, std::uint32_t(linkHeaderSize + record.linkData1.size()));
+        putU32(stream, std::uint32_t(TopicLinkHeaderSize + record.linkData1.size()));
         putU8(stream, record.type);
         putBytes(stream, record.linkData1);
         putBytes(stream, stored);
@@ -203,25 +192,26 @@ TopicFile buildTopicFile(const HelpDocument &doc, const PhraseTable &phrases, bo
         positionBytes.resize(stream.size(), false);
         markPosition(links[i].start + 8);
         markPosition(links[i].start + 12);
-        if (record.type == TopicHeader) {
+        if (record.type == RecordTopicHeader) {
             markPosition(links[i].start + scrollField);
             markPosition(links[i].start + nextTopicField);
         }
     }
     // Each topic header's topic size: all of the topic's records.
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].type != TopicHeader)
+        if (records[i].type != RecordTopicHeader)
             continue;
         std::size_t size = 0;
         for (std::size_t j = i; j < records.size() && records[j].topic == records[i].topic; ++j)
             size += links[j].size;
-        patchU32(stream, links[i].start + linkHeaderSize, std::uint32_t(size));
+        patchU32(stream, links[i].start + TopicLinkHeaderSize, std::uint32_t(size));
     }
 
     // Cut the stream into blocks: as much as compresses into one block, or
     // a block's worth as it is.
-    const std::size_t dataPerBlock = lz77 ? compressedBlockData : blockSize - blockHeaderSize;
-    const std::size_t room = blockSize - blockHeaderSize;
+    const std::size_t dataPerBlock =
+        lz77 ? DecompressedBlockSize : TopicBlockSize - TopicBlockHeaderSize;
+    const std::size_t room = TopicBlockSize - TopicBlockHeaderSize;
     const auto maskOf = [&](std::size_t start, std::size_t size) {
         return std::vector<bool>(positionBytes.begin() + long(start),
                                  positionBytes.begin() + long(start + size));
@@ -263,19 +253,19 @@ TopicFile buildTopicFile(const HelpDocument &doc, const PhraseTable &phrases, bo
         while (blockStarts[block + 1] <= link.start)
             ++block;
         link.block = block;
-        link.position = std::uint32_t(block * dataPerBlock + blockHeaderSize +
+        link.position = std::uint32_t(block * dataPerBlock + TopicBlockHeaderSize +
                                       (link.start - blockStarts[block]));
     }
     for (std::size_t i = 0; i < links.size(); ++i) {
-        patchU32(stream, links[i].start + 8, i > 0 ? links[i - 1].position : nowhere);
+        patchU32(stream, links[i].start + 8, i > 0 ? links[i - 1].position : Nowhere);
         patchU32(stream, links[i].start + 12,
-                 i + 1 < links.size() ? links[i + 1].position : nowhere);
-        if (records[i].type != TopicHeader)
+                 i + 1 < links.size() ? links[i + 1].position : Nowhere);
+        if (records[i].type != RecordTopicHeader)
             continue;
         patchU32(stream, links[i].start + scrollField, links[i + 1].position);
-        std::uint32_t nextTopic = nowhere;
+        std::uint32_t nextTopic = Nowhere;
         for (std::size_t j = i + 1; j < records.size(); ++j)
-            if (records[j].type == TopicHeader) {
+            if (records[j].type == RecordTopicHeader) {
                 nextTopic = links[j].position;
                 break;
             }
@@ -289,8 +279,9 @@ TopicFile buildTopicFile(const HelpDocument &doc, const PhraseTable &phrases, bo
     for (std::size_t i = 0; i < links.size(); ++i) {
         if (i > 0 && links[i].block != links[i - 1].block)
             characters = 0;
-        if (records[i].type == TopicHeader) {
-            file.topicOffsets.push_back(std::uint32_t(links[i].block * 0x8000 + characters));
+        if (records[i].type == RecordTopicHeader) {
+            file.topicOffsets.push_back(
+                std::uint32_t(links[i].block * TopicOffsetBlockUnit + characters));
         } else {
             characters += records[i].textLength;
         }
@@ -298,13 +289,13 @@ TopicFile buildTopicFile(const HelpDocument &doc, const PhraseTable &phrases, bo
 
     const std::size_t blockCount = blockStarts.size() - 1;
     for (std::size_t b = 0; b < blockCount; ++b) {
-        std::uint32_t lastLink = nowhere;
-        std::uint32_t firstLink = nowhere;
-        std::uint32_t lastHeader = nowhere;
+        std::uint32_t lastLink = Nowhere;
+        std::uint32_t firstLink = Nowhere;
+        std::uint32_t lastHeader = Nowhere;
         for (std::size_t i = 0; i < links.size(); ++i) {
             if (links[i].block < b) {
                 lastLink = links[i].position;
-                if (records[i].type == TopicHeader)
+                if (records[i].type == RecordTopicHeader)
                     lastHeader = links[i].position;
             } else if (links[i].block == b && links[i].start >= blockStarts[b]) {
                 firstLink = links[i].position;

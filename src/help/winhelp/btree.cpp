@@ -1,14 +1,15 @@
 #include "help/winhelp/btree.h"
 
+#include "help/winhelp/format.h"
+
 #include <QSet>
 
 namespace winhelp {
 
+using namespace winhelp_format;
+
 namespace {
-constexpr quint16 BTreeMagic = 0x293B;
-constexpr int HeaderSize = 38;
 constexpr int MaxLevels = 16;
-constexpr int IndexPageHeaderSize = 6;
 } // namespace
 
 BTree::BTree(QByteArrayView file, const QString &what) : m_file(file), m_what(what)
@@ -18,16 +19,16 @@ BTree::BTree(QByteArrayView file, const QString &what) : m_file(file), m_what(wh
         throwDamaged(QStringLiteral("неверная метка дерева (%1)").arg(what));
     r.skip(2); // flags
     m_pageSize = r.u16();
-    r.skip(16 + 2 + 2); // structure, must-be-zero, page splits
+    r.skip(BTreeStructureSize + 2 + 2); // structure, must-be-zero, page splits
     m_rootPage = r.i16();
     r.skip(2); // must be -1
     m_totalPages = r.i16();
     m_levels = r.i16();
     m_totalEntries = r.i32();
-    if (m_pageSize < 8 || m_totalPages < 0 || m_levels < 0 || m_levels > MaxLevels ||
-        m_totalEntries < 0)
+    if (m_pageSize < BTreeLeafHeaderSize || m_totalPages < 0 || m_levels < 0 ||
+        m_levels > MaxLevels || m_totalEntries < 0)
         throwDamaged(QStringLiteral("неверный заголовок дерева (%1)").arg(what));
-    if (qint64(HeaderSize) + qint64(m_totalPages) * m_pageSize > file.size())
+    if (qint64(BTreeHeaderSize) + qint64(m_totalPages) * m_pageSize > file.size())
         throwDamaged(QStringLiteral("страницы дерева (%1) выходят за конец файла").arg(what));
     if (m_levels == 0 && m_totalEntries != 0)
         throwDamaged(QStringLiteral("неверный заголовок дерева (%1)").arg(what));
@@ -37,7 +38,7 @@ QByteArrayView BTree::page(int number) const
 {
     if (number < 0 || number >= m_totalPages)
         throwDamaged(QStringLiteral("ссылка на несуществующую страницу дерева (%1)").arg(m_what));
-    return m_file.sliced(HeaderSize + qsizetype(number) * m_pageSize, m_pageSize);
+    return m_file.sliced(BTreeHeaderSize + qsizetype(number) * m_pageSize, m_pageSize);
 }
 
 void BTree::forEachLeafEntry(const std::function<void(ByteReader &)> &readEntry) const
@@ -56,7 +57,7 @@ void BTree::forEachLeafEntry(const std::function<void(ByteReader &)> &readEntry)
     int current = m_rootPage;
     for (int level = 1; level < m_levels; ++level) {
         ByteReader index(visit(current), QStringLiteral("страница дерева (%1)").arg(m_what));
-        index.skip(IndexPageHeaderSize - 2);
+        index.skip(BTreeIndexHeaderSize - 2);
         current = index.i16(); // the page before the first entry's
     }
     const QString pageName = QStringLiteral("страница дерева (%1)").arg(m_what);

@@ -1,8 +1,11 @@
 #include "help/winhelp/font_table.h"
 
 #include "help/winhelp/byte_reader.h"
+#include "help/winhelp/format.h"
 
 namespace winhelp {
+
+using namespace winhelp_format;
 
 namespace {
 constexpr int OldDescriptorSize = 11;
@@ -44,7 +47,7 @@ FontLook newerLook(ByteReader &d, int weightAt)
 
 QList<FontLook> readFonts(QByteArrayView file)
 {
-    ByteReader r(file, QStringLiteral("|FONT"));
+    ByteReader r(file, QLatin1String(FontFileName));
     const int faceCount = r.u16();
     const int count = r.u16();
     const int facenamesAt = r.u16();
@@ -56,22 +59,22 @@ QList<FontLook> readFonts(QByteArrayView file)
         const int faceSize = (descriptorsAt - facenamesAt) / faceCount;
         r.seek(facenamesAt);
         for (int i = 0; i < faceCount; ++i) {
-            ByteReader face(r.bytes(faceSize), QStringLiteral("|FONT"));
+            ByteReader face(r.bytes(faceSize), QLatin1String(FontFileName));
             faceCharsets.append(charsetOfFace(face.cString(false)));
         }
     }
     r.seek(descriptorsAt);
-    ByteReader all(r.bytes(qint64(count) * size), QStringLiteral("|FONT"));
+    ByteReader all(r.bytes(qint64(count) * size), QLatin1String(FontFileName));
     QList<FontLook> fonts;
     fonts.reserve(count);
     for (int i = 0; i < count; ++i) {
-        ByteReader d(all.bytes(size), QStringLiteral("|FONT"));
+        ByteReader d(all.bytes(size), QLatin1String(FontFileName));
         if (!newer) {
             const quint8 attributes = d.u8();
             d.skip(2); // size, family
             const quint16 face = d.u16();
-            fonts.append(
-                {(attributes & 0x01) != 0, (attributes & 0x02) != 0, faceCharsets.value(face)});
+            fonts.append({(attributes & FontBold) != 0, (attributes & FontItalic) != 0,
+                          faceCharsets.value(face)});
         } else {
             fonts.append(newerLook(d, facenamesAt >= MediaViewLayout ? 28 : 30));
         }

@@ -4,6 +4,7 @@
 #include "help/winhelp/code_page.h"
 #include "help/winhelp/context_maps.h"
 #include "help/winhelp/font_table.h"
+#include "help/winhelp/format.h"
 #include "help/winhelp/internal_files.h"
 #include "help/winhelp/phrases.h"
 #include "help/winhelp/system_file.h"
@@ -17,17 +18,18 @@
 
 namespace winhelp {
 
+using namespace winhelp_format;
+
 namespace {
 // Far above any help file; keeps a wrong path from filling the memory.
 constexpr qint64 MaxFileSize = qint64(512) << 20;
-constexpr int TopicOffsetBlockShift = 15;
 
 PhraseTable readPhrases(const InternalFiles &files, const SystemInfo &system)
 {
-    if (const auto phrases = files.find("|Phrases"))
+    if (const auto phrases = files.find(PhrasesFileName))
         return PhraseTable::fromPhrases(*phrases, !system.before31() && system.minor > 16);
-    const auto index = files.find("|PhrIndex");
-    const auto image = files.find("|PhrImage");
+    const auto index = files.find(PhraseIndexFileName);
+    const auto image = files.find(PhraseImageFileName);
     if (index && image)
         return PhraseTable::fromHall(*index, *image);
     return {};
@@ -95,13 +97,13 @@ private:
 HelpFile HelpFile::fromBytes(const QByteArray &bytes)
 {
     const InternalFiles files(bytes);
-    const SystemInfo system = readSystem(files.require("|SYSTEM"));
+    const SystemInfo system = readSystem(files.require(SystemFileName));
     QList<FontLook> fonts;
-    if (const auto font = files.find("|FONT"))
+    if (const auto font = files.find(FontFileName))
         fonts = readFonts(*font);
     const PhraseTable phrases = readPhrases(files, system);
 
-    const TopicStream stream(files.require("|TOPIC"), system, phrases);
+    const TopicStream stream(files.require(TopicFileName), system, phrases);
     TopicBuilder builder(fonts, system.before31());
     stream.forEachLink([&](const TopicLink &link) { builder.add(link); });
     QList<RawTopic> &raw = builder.topics();
@@ -112,7 +114,7 @@ HelpFile HelpFile::fromBytes(const QByteArray &bytes)
     HelpFile help;
     QHash<int, quint32> hashOfTopic; // for jumps stored as topic offsets
     if (!system.before31()) {
-        if (const auto context = files.find("|CONTEXT")) {
+        if (const auto context = files.find(ContextFileName)) {
             for (const auto &[hash, offset] : readContextTree(*context)) {
                 if (const auto topic = offsets.topicAt(offset)) {
                     help.m_topicByHash.insert(hash, *topic);
@@ -121,7 +123,7 @@ HelpFile HelpFile::fromBytes(const QByteArray &bytes)
                 }
             }
         }
-        if (const auto numbers = files.find("|CTXOMAP"))
+        if (const auto numbers = files.find(ContextMapFileName))
             for (const auto &[number, offset] : readContextNumbers(*numbers))
                 if (const auto topic = offsets.topicAt(offset))
                     help.m_topicByNumber.insert(number, *topic);

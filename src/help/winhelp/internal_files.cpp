@@ -2,19 +2,17 @@
 
 #include "help/winhelp/btree.h"
 #include "help/winhelp/byte_reader.h"
+#include "help/winhelp/format.h"
 #include "help/winhelp/help_file.h"
 
 namespace winhelp {
 
-namespace {
-constexpr quint32 HelpFileMagic = 0x00035F3F;
-constexpr int FileHeaderSize = 9;
-} // namespace
+using namespace winhelp_format;
 
 InternalFiles::InternalFiles(QByteArrayView helpFile) : m_bytes(helpFile)
 {
     ByteReader header(helpFile, QStringLiteral("заголовок файла"));
-    if (helpFile.size() < 4 || header.u32() != HelpFileMagic)
+    if (helpFile.size() < 4 || header.u32() != FileMagic)
         throw HelpFileError("Это не файл справки Windows");
     const quint32 directoryStart = header.u32();
     header.skip(4); // free list
@@ -33,14 +31,14 @@ InternalFiles::InternalFiles(QByteArrayView helpFile) : m_bytes(helpFile)
 
 QByteArrayView InternalFiles::fileAt(qint64 offset, const QString &what) const
 {
-    if (offset < 16 || offset > m_bytes.size() - FileHeaderSize)
+    if (offset < FileHeaderSize || offset > m_bytes.size() - InternalFileHeaderSize)
         throwDamaged(QStringLiteral("%1 начинается за концом файла").arg(what));
-    ByteReader header(m_bytes.sliced(offset, FileHeaderSize), what);
+    ByteReader header(m_bytes.sliced(offset, InternalFileHeaderSize), what);
     header.skip(4); // reserved space
     const qint64 used = header.i32();
-    if (used < 0 || used > m_bytes.size() - offset - FileHeaderSize)
+    if (used < 0 || used > m_bytes.size() - offset - InternalFileHeaderSize)
         throwDamaged(QStringLiteral("%1 выходит за конец файла").arg(what));
-    return m_bytes.sliced(offset + FileHeaderSize, qsizetype(used));
+    return m_bytes.sliced(offset + InternalFileHeaderSize, qsizetype(used));
 }
 
 std::optional<QByteArrayView> InternalFiles::find(const QByteArray &name) const

@@ -1,15 +1,18 @@
 #include "help/winhelp/lz77.h"
 
 #include "help/winhelp/byte_reader.h"
+#include "help/winhelp/format.h"
 
 namespace winhelp {
 
+using namespace winhelp_format;
+
 QByteArray decompressLz77(QByteArrayView input, qsizetype outputLimit)
 {
-    // Each input byte gives at most 18 / 2 output bytes: no reservation
+    // Each input byte gives at most half a longest match: no reservation
     // beyond that, whatever size the file claims.
     QByteArray out;
-    out.reserve(qMin(outputLimit, input.size() * 9 + 16));
+    out.reserve(qMin(outputLimit, input.size() * (Lz77MaxMatch / 2) + 16));
     const auto *in = reinterpret_cast<const uchar *>(input.data());
     const qsizetype end = input.size();
     qsizetype i = 0;
@@ -26,8 +29,9 @@ QByteArray decompressLz77(QByteArrayView input, qsizetype outputLimit)
                 return out;
             const unsigned word = in[i] | (in[i + 1] << 8);
             i += 2;
-            const qsizetype distance = (word & 0x0FFF) + 1;
-            const qsizetype length = qMin<qsizetype>((word >> 12) + 3, outputLimit - out.size());
+            const qsizetype distance = (word & (Lz77WindowSize - 1)) + 1;
+            const qsizetype length = qMin<qsizetype>((word >> Lz77DistanceBits) + Lz77MinMatch,
+                                                     outputLimit - out.size());
             qsizetype from = out.size() - distance;
             if (from < 0)
                 throwDamaged(QStringLiteral("сжатые данные ссылаются до своего начала"));

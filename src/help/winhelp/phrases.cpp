@@ -1,12 +1,14 @@
 #include "help/winhelp/phrases.h"
 
 #include "help/winhelp/byte_reader.h"
+#include "help/winhelp/format.h"
 #include "help/winhelp/lz77.h"
 
 namespace winhelp {
 
+using namespace winhelp_format;
+
 namespace {
-constexpr quint16 PhrasesMagic = 0x0100;
 constexpr int HallHeaderSize = 28;
 
 [[noreturn]] void phraseOutOfRange()
@@ -88,7 +90,7 @@ PhraseTable PhraseTable::fromPhrases(QByteArrayView file, bool lz77Text)
     }
     const QByteArrayView rest = r.bytes(r.remaining());
     table.m_text = lz77Text ? decompressLz77(rest, textSize) : rest.toByteArray();
-    table.checkOffsets("|Phrases");
+    table.checkOffsets(PhrasesFileName);
     return table;
 }
 
@@ -136,7 +138,7 @@ PhraseTable PhraseTable::fromHall(QByteArrayView index, QByteArrayView image)
             throwDamaged(QStringLiteral("таблица фраз |PhrImage обрезана"));
         table.m_text = image.first(imageSize).toByteArray();
     }
-    table.checkOffsets("|PhrImage");
+    table.checkOffsets(PhraseImageFileName);
     return table;
 }
 

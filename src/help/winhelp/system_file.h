@@ -1,5 +1,7 @@
 #pragma once
 
+#include "help/winhelp/format.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
@@ -17,10 +19,18 @@ struct SystemInfo {
     std::optional<int> defaultFontCharset;
 
     bool before31() const { return minor < 16; }
-    bool lz77() const { return minor > 16 && (flags & 0x0C) != 0; }
+    bool lz77() const
+    {
+        return minor > 16 && (flags & (winhelp_format::SystemFlagLz77 |
+                                       winhelp_format::SystemFlagLz77Blocks2k)) != 0;
+    }
     int topicBlockSize() const;
     // The size of a topic block's data once decompressed; TOPICPOS counts in it.
-    int decompressSize() const { return lz77() ? 0x4000 : topicBlockSize() - 12; }
+    int decompressSize() const
+    {
+        return lz77() ? winhelp_format::DecompressedBlockSize
+                      : topicBlockSize() - winhelp_format::TopicBlockHeaderSize;
+    }
 };
 
 SystemInfo readSystem(QByteArrayView file);

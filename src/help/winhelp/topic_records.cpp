@@ -1,31 +1,11 @@
 #include "help/winhelp/topic_records.h"
 
 #include "help/winhelp/byte_reader.h"
+#include "help/winhelp/format.h"
 
 namespace winhelp {
 
-namespace {
-enum RecordType : quint8 {
-    Display30 = 0x01,
-    TopicHeader = 0x02,
-    Display = 0x20,
-    Table = 0x23,
-};
-
-enum ParagraphBits : quint16 {
-    UnknownFollows = 0x0001,
-    SpacingAbove = 0x0002,
-    SpacingBelow = 0x0004,
-    SpacingLines = 0x0008,
-    LeftIndent = 0x0010,
-    RightIndent = 0x0020,
-    FirstLineIndent = 0x0040,
-    BorderFollows = 0x0100,
-    TabsFollow = 0x0200,
-};
-
-constexpr quint32 OffsetBlockUnit = 0x8000;
-} // namespace
+using namespace winhelp_format;
 
 TopicBuilder::TopicBuilder(const QList<FontLook> &fonts, bool before31)
     : m_fonts(fonts), m_before31(before31)
@@ -39,7 +19,7 @@ void TopicBuilder::add(const TopicLink &link)
         m_characters = 0;
     }
     switch (link.type) {
-    case TopicHeader: {
+    case RecordTopicHeader: {
         // The chain ends in a link without usable data.
         if (link.last)
             return;
@@ -47,15 +27,15 @@ void TopicBuilder::add(const TopicLink &link)
         RawTopic topic;
         ByteReader text(link.linkData2, QStringLiteral("заголовок раздела"));
         topic.title = text.cString(false).toByteArray();
-        topic.offset = quint32(link.block) * OffsetBlockUnit + m_characters;
+        topic.offset = quint32(link.block) * TopicOffsetBlockUnit + m_characters;
         m_topics.append(topic);
         m_bold = m_italic = false;
         m_jump = {};
         return;
     }
-    case Display30:
-    case Display:
-    case Table: addText(link); return;
+    case RecordDisplay30:
+    case RecordDisplay:
+    case RecordTable: addText(link); return;
     default: return; // kinds we do not show
     }
 }
@@ -65,9 +45,9 @@ void TopicBuilder::addText(const TopicLink &link)
     ByteReader format(link.linkData1, QStringLiteral("запись текста раздела"));
     ByteReader text(link.linkData2, QStringLiteral("текст раздела"));
     format.compressedI32(); // topic size
-    if (link.type != Display30)
+    if (link.type != RecordDisplay30)
         m_characters += format.compressedU16();
-    const bool table = link.type == Table;
+    const bool table = link.type == RecordTable;
     if (table) {
         const int columns = format.u8();
         const int tableType = format.u8();
@@ -94,15 +74,15 @@ void TopicBuilder::readParagraphInfo(ByteReader &format)
 {
     format.skip(1 + 1 + 2); // two unknown bytes, id
     const quint16 bits = format.u16();
-    if (bits & UnknownFollows)
+    if (bits & ParagraphUnknownFollows)
         format.compressedI32();
-    for (quint16 bit :
-         {SpacingAbove, SpacingBelow, SpacingLines, LeftIndent, RightIndent, FirstLineIndent})
+    for (quint16 bit : {ParagraphSpacingAbove, ParagraphSpacingBelow, ParagraphSpacingLines,
+                        ParagraphLeftIndent, ParagraphRightIndent, ParagraphFirstLineIndent})
         if (bits & bit)
             format.compressedI16();
-    if (bits & BorderFollows)
+    if (bits & ParagraphBorderFollows)
         format.skip(1 + 2);
-    if (bits & TabsFollow) {
+    if (bits & ParagraphTabsFollow) {
         const int tabs = format.compressedI16();
         for (int i = 0; i < tabs; ++i)
             if (format.compressedU16() & 0x4000)
@@ -116,10 +96,10 @@ void TopicBuilder::readCommands(ByteReader &format, ByteReader &text)
         append(text.cString(false));
         const quint8 command = format.u8();
         switch (command) {
-        case 0xFF: endParagraph(); return;
-        case 0x20: format.skip(4); break; // {vfld}
-        case 0x21: format.skip(2); break; // {dtype}
-        case 0x80: {
+        case CommandEnd: endParagraph(); return;
+        case CommandVfld: format.skip(4); break;
+        case CommandDtype: format.skip(2); break;
+        case CommandFont: {
             const quint16 font = format.u16();
             if (font >= m_fonts.size())
                 throwDamaged(QStringLiteral("номер шрифта вне таблицы |FONT"));
@@ -127,12 +107,12 @@ void TopicBuilder::readCommands(ByteReader &format, ByteReader &text)
             m_italic = m_fonts[font].italic;
             break;
         }
-        case 0x81: append("\n"); break;
-        case 0x82: endParagraph(); break;
-        case 0x83: append("\t"); break;
-        case 0x86:
-        case 0x87:
-        case 0x88: {
+        case CommandLineBreak: append("\n"); break;
+        case CommandParagraphEnd: endParagraph(); break;
+        case CommandTab: append("\t"); break;
+        case CommandPictureInline:
+        case CommandPictureLeft:
+        case CommandPictureRight: {
             // Pictures are left out of the text.
             const quint8 type = format.u8();
             const qint32 size = format.compressedI32();
@@ -141,32 +121,32 @@ void TopicBuilder::readCommands(ByteReader &format, ByteReader &text)
             format.skip(size);
             break;
         }
-        case 0x89: m_jump = {}; break;
-        case 0x8B: append("\xA0"); break; // no-break space
-        case 0x8C: break;                 // the hyphen itself is in the text
-        case 0xC8:
-        case 0xCC: {
+        case CommandHotspotEnd: m_jump = {}; break;
+        case CommandNoBreakSpace: append("\xA0"); break;
+        case CommandNoBreakHyphen: break; // the hyphen itself is in the text
+        case CommandMacro:
+        case CommandMacroNoFont: {
             // A macro: its text is kept, it jumps nowhere.
             const qint16 length = format.i16();
             format.skip(qint64(length) - 3);
             m_jump = {};
             break;
         }
-        case 0xE0:
-        case 0xE1: {
+        case CommandPopupOffset:
+        case CommandJumpOffset: {
             const quint32 target = format.u32();
             // WinHelp 3.0 numbers topics here, which no context maps to.
             m_jump = m_before31 ? RawJump{} : RawJump{RawJump::Kind::TopicOffset, target};
             break;
         }
-        case 0xE2:
-        case 0xE3:
-        case 0xE6:
-        case 0xE7: m_jump = {RawJump::Kind::Hash, format.u32()}; break;
-        case 0xEA:
-        case 0xEB:
-        case 0xEE:
-        case 0xEF: {
+        case CommandPopupHash:
+        case CommandJumpHash:
+        case CommandPopupHashNoFont:
+        case CommandJumpHashNoFont: m_jump = {RawJump::Kind::Hash, format.u32()}; break;
+        case CommandPopupExternal:
+        case CommandJumpExternal:
+        case CommandPopupExternalNoFont:
+        case CommandJumpExternalNoFont: {
             // Into another file or window: the text stays, the jump goes.
             const qint16 length = format.i16();
             format.skip(length);

@@ -1,14 +1,14 @@
 #include "help/winhelp/topic_stream.h"
 
 #include "help/winhelp/byte_reader.h"
+#include "help/winhelp/format.h"
 #include "help/winhelp/lz77.h"
 
 namespace winhelp {
 
-namespace {
-constexpr int BlockHeaderSize = 12;
-constexpr int LinkHeaderSize = 21;
+using namespace winhelp_format;
 
+namespace {
 [[noreturn]] void linkPastEnd()
 {
     throwDamaged(QStringLiteral("запись |TOPIC выходит за конец данных"));
@@ -25,9 +25,9 @@ TopicStream::TopicStream(QByteArrayView file, const SystemInfo &system, const Ph
         const QByteArrayView block =
             file.sliced(i * m_blockSize)
                 .first(qMin<qsizetype>(m_blockSize, file.size() - i * m_blockSize));
-        if (block.size() < BlockHeaderSize)
+        if (block.size() < TopicBlockHeaderSize)
             throwDamaged(QStringLiteral("блок |TOPIC обрезан"));
-        const QByteArrayView data = block.sliced(BlockHeaderSize);
+        const QByteArrayView data = block.sliced(TopicBlockHeaderSize);
         m_blocks.append(system.lz77() ? decompressLz77(data, m_decompressSize)
                                       : data.toByteArray());
         m_totalSize += m_blocks.last().size();
@@ -38,14 +38,14 @@ TopicStream::Place TopicStream::placeOf(quint32 position) const
 {
     if (m_before31) {
         // WinHelp 3.0 counts in |TOPIC's own bytes, block headers included.
-        const qsizetype offset = qsizetype(position % quint32(m_blockSize)) - BlockHeaderSize;
+        const qsizetype offset = qsizetype(position % quint32(m_blockSize)) - TopicBlockHeaderSize;
         if (offset < 0)
             throwDamaged(QStringLiteral("ссылка на запись |TOPIC внутри заголовка блока"));
         return {int(position / quint32(m_blockSize)), offset};
     }
-    if (position < BlockHeaderSize)
+    if (position < TopicBlockHeaderSize)
         throwDamaged(QStringLiteral("неверная ссылка на запись |TOPIC"));
-    const quint32 relative = position - BlockHeaderSize;
+    const quint32 relative = position - TopicBlockHeaderSize;
     return {int(relative / quint32(m_decompressSize)),
             qsizetype(relative % quint32(m_decompressSize))};
 }
@@ -75,11 +75,11 @@ void TopicStream::forEachLink(const std::function<void(const TopicLink &)> &visi
 {
     if (m_blocks.isEmpty())
         return;
-    quint32 position = BlockHeaderSize;
+    quint32 position = TopicBlockHeaderSize;
     while (true) {
         const Place place = placeOf(position);
         // The reader only views its bytes: they must outlive it.
-        const QByteArray headerBytes = read(place, LinkHeaderSize);
+        const QByteArray headerBytes = read(place, TopicLinkHeaderSize);
         ByteReader header(headerBytes, QStringLiteral("запись |TOPIC"));
         const quint32 blockSize = header.u32();
         const quint32 dataLen2 = header.u32();
@@ -89,10 +89,10 @@ void TopicStream::forEachLink(const std::function<void(const TopicLink &)> &visi
         TopicLink link;
         link.block = place.block;
         link.type = header.u8();
-        if (dataLen1 < LinkHeaderSize || blockSize < dataLen1 || blockSize > m_totalSize)
+        if (dataLen1 < TopicLinkHeaderSize || blockSize < dataLen1 || blockSize > m_totalSize)
             throwDamaged(QStringLiteral("неверные размеры записи |TOPIC"));
         const QByteArray whole = read(place, blockSize);
-        link.linkData1 = whole.sliced(LinkHeaderSize, dataLen1 - LinkHeaderSize);
+        link.linkData1 = whole.sliced(TopicLinkHeaderSize, dataLen1 - TopicLinkHeaderSize);
         const QByteArrayView stored = QByteArrayView(whole).sliced(dataLen1);
         if (dataLen2 > quint32(stored.size()))
             link.linkData2 = m_phrases.expand(stored, dataLen2);
@@ -110,7 +110,7 @@ void TopicStream::forEachLink(const std::function<void(const TopicLink &)> &visi
                 linkPastEnd();
             following = position + quint32(qMax(step, 0));
         } else {
-            link.last = next == 0 || next == 0xFFFFFFFFu;
+            link.last = next == 0 || next == Nowhere;
             following = next;
             // The next link starts behind this one's bytes: a chain that turns
             // back or overlaps is damaged (and would never end).
