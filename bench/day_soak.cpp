@@ -9,6 +9,7 @@
 // files are rewritten twice a second, as the program does, so they are kept
 // in /dev/shm where there is one.
 
+#include "app/engine.h"
 #include "app/program.h"
 #include "app/system_services.h"
 #include "app/main_window.h"
@@ -113,11 +114,12 @@ int main(int argc, char **argv)
     Program program(std::move(services));
     program.start();
     MainWindow &main = *program.windows.mainWindow;
+    Engine &engine = *program.engine;
     main.pollIntervalEdit->setText(QString::number(tickMs));
-    main.toggleEmulation();     // emulation on
-    main.toggleRecording();  // recording on
-    main.supervisionTimer->stop(); // the ticks below are the only ones
-    main.acquisitionTimer->stop();
+    engine.toggleEmulation();     // emulation on
+    engine.toggleRecording();  // recording on
+    engine.supervisionTimer()->stop(); // the ticks below are the only ones
+    engine.acquisitionTimer()->stop();
 
     const qint64 totalMs = qint64(hours) * 3600 * 1000 + 60 * 1000;
     Memory afterFirstMinute;
@@ -127,10 +129,10 @@ int main(int argc, char **argv)
     long acquisitionTicks = 0, supervisionTicks = 0;
     for (qint64 t = 0; t <= totalMs; t += tickMs) {
         clock.set(start.addMSecs(t));
-        main.acquisitionTick();
+        engine.acquisitionTick();
         ++acquisitionTicks;
         while (nextSupervision <= t) {
-            main.supervisionTick();
+            engine.supervisionTick();
             ++supervisionTicks;
             nextSupervision += 500;
         }

@@ -6,6 +6,7 @@
 // "hidden" runs without showing the main window, to tell the tick's own cost
 // from painting.
 
+#include "app/engine.h"
 #include "app/program.h"
 #include "app/system_services.h"
 #include "app/main_window.h"
@@ -49,11 +50,12 @@ int main(int argc, char **argv)
     Program program(systemServices());
     program.start();
     MainWindow &main = *program.windows.mainWindow;
+    Engine &engine = *program.engine;
     if (!(argc > 2 && QByteArray(argv[2]) == "hidden"))
         main.show();
-    main.toggleEmulation(); // emulation on
+    engine.toggleEmulation(); // emulation on
     long ticks = 0;
-    QObject::connect(main.emulationTimer, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(engine.emulationTimer(), &QTimer::timeout, [&ticks] { ++ticks; });
 
     // Measure the steady state: from the first scroll of the chart on, when
     // every frame shows a moved picture.

@@ -51,11 +51,12 @@ public:
 
     // The link status text: the port window's status box.
     QString linkStatusText() const;
+    // The main window's status bar: the hint, the link status, the date.
+    void refreshStatus();
 
 private:
     template <class W> W *addWindow(std::unique_ptr<W> window);
     IndicatorWindow *addIndicator(int channel);
-    void refreshStatus();
 
     std::unique_ptr<ApplicationEvents> m_events;
     std::vector<std::unique_ptr<QWidget>> m_ownedWindows; // in creation order

@@ -41,12 +41,12 @@ private slots:
         MainWindow &f = t.mainWindow();
         f.show();
         QTest::mouseClick(f.emulationButton, Qt::LeftButton);
-        QVERIFY(f.emulationTimer->isActive());
-        QVERIFY(!f.acquisitionTimer->isActive());
+        QVERIFY(t.engine().emulationTimer()->isActive());
+        QVERIFY(!t.engine().acquisitionTimer()->isActive());
         QCOMPARE(t.portWindow().linkStatusEdit->text(), QString("Эмуляция"));
         QTRY_VERIFY(t.state().EmuPhase >= 5.0);
-        QCOMPARE(f.emulationTimer->interval(), 10);
-        QVERIFY(f.Edit1->text() != "000");
+        QCOMPARE(t.engine().emulationTimer()->interval(), 10);
+        QVERIFY(f.voltageEdit(1)->text() != "000");
         IndicatorWindow &indicator = *t.program().indicator(1);
         QVERIFY(indicator.reading().endsWith(" В"));
         QVERIFY(indicator.reading() != "00,00");
@@ -70,13 +70,13 @@ private slots:
         // it then equals the picture the chart holds.
         f.stepPixelsEdit->setText("40");
         int ticks = 0;
-        connect(f.emulationTimer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        connect(t.engine().emulationTimer(), &QTimer::timeout, this, [&ticks] { ++ticks; });
         QTRY_VERIFY(ticks >= f.chartPanel->width() / 40 + 20);
 
         // Off again: the tick stops and polling does not resume by itself.
         QTest::mouseClick(f.emulationButton, Qt::LeftButton);
-        QVERIFY(!f.emulationTimer->isActive());
-        QVERIFY(!f.acquisitionTimer->isActive());
+        QVERIFY(!t.engine().emulationTimer()->isActive());
+        QVERIFY(!t.engine().acquisitionTimer()->isActive());
 
         const QRect chartArea(f.chartImage->mapTo(&f, QPoint(0, 0)), f.chartPanel->size());
         const QImage expected = f.chartImage->canvas().copy(QRect(QPoint(0, 0), chartArea.size()));
@@ -106,8 +106,8 @@ private slots:
         MainWindow &f = t.mainWindow();
         f.pollIntervalEdit->setText(interval);
         f.acquisitionButton->click();
-        QCOMPARE(f.acquisitionTimer->interval(), ms);
-        QCOMPARE(f.emulationTimer->interval(), ms);
+        QCOMPARE(t.engine().acquisitionTimer()->interval(), ms);
+        QCOMPARE(t.engine().emulationTimer()->interval(), ms);
         QCOMPARE(t.state().PollInterval, ms);
     }
 
@@ -119,33 +119,33 @@ private slots:
     {
         TestProgram t;
         MainWindow &f = t.mainWindow();
-        const QString before = f.Edit1->text();
+        const QString before = f.voltageEdit(1)->text();
         t.state().RawCode[1] = 513;
         f.acquisitionButton->click();
         QCOMPARE(f.voltageText(1), QString("5,009765625"));
         QCOMPARE(t.state().Reading[1], 5.009765625); // read back in the same tick
         waitOneFrame();
-        QCOMPARE(f.Edit1->text(), before);
+        QCOMPARE(f.voltageEdit(1)->text(), before);
         f.show();
-        QCOMPARE(f.Edit1->text(), QString("5,009765625"));
-        QCOMPARE(f.Edit1->cursorPosition(), 0);   // from the whole volts on
+        QCOMPARE(f.voltageEdit(1)->text(), QString("5,009765625"));
+        QCOMPARE(f.voltageEdit(1)->cursorPosition(), 0);   // from the whole volts on
         QVERIFY(QTest::qWaitForWindowActive(&f)); // focus settles before the selection
-        f.Edit1->setFocus();                      // a user selecting the text
-        f.Edit1->selectAll();
+        f.voltageEdit(1)->setFocus();                      // a user selecting the text
+        f.voltageEdit(1)->selectAll();
         f.acquisitionButton->click();
         waitOneFrame();
-        QVERIFY(f.Edit1->hasSelectedText());
+        QVERIFY(f.voltageEdit(1)->hasSelectedText());
         t.state().RawCode[1] = 512;
         f.acquisitionButton->click();
         QCOMPARE(f.voltageText(1), QString("5"));
-        QTRY_COMPARE(f.Edit1->text(), QString("5"));
-        QCOMPARE(f.Edit1->cursorPosition(), 0);
+        QTRY_COMPARE(f.voltageEdit(1)->text(), QString("5"));
+        QCOMPARE(f.voltageEdit(1)->cursorPosition(), 0);
 
         // Typed or set directly, the text is the newest voltage too.
-        f.Edit1->setText("7,5");
+        f.voltageEdit(1)->setText("7,5");
         QCOMPARE(f.voltageText(1), QString("7,5"));
         waitOneFrame();
-        QCOMPARE(f.Edit1->text(), QString("7,5"));
+        QCOMPARE(f.voltageEdit(1)->text(), QString("7,5"));
     }
 
     void redrawPanelLooksPressed()
@@ -173,10 +173,10 @@ private slots:
     {
         TestProgram t;
         MainWindow &f = t.mainWindow();
-        f.supervisionTimer->stop();
+        t.engine().supervisionTimer()->stop();
         f.recordingSwitch->setLowered(true); // recording on: the supervision tick writes lines
         f.supervisionButton->click();
-        const QString path = f.detailLog().todaysPath();
+        const QString path = t.engine().detailLog().todaysPath();
         QVERIFY(QFile::exists(path));
         f.recordingSwitch->setLowered(false);
         QTest::mouseClick(f.emulationButton, Qt::LeftButton);

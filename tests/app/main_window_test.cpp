@@ -85,12 +85,12 @@ private slots:
         QCOMPARE(f.gridLinesEdit->text(), QString("10"));
         QCOMPARE(f.fullScaleEdit->text(), QString("10"));
         QVERIFY(!f.recordingSwitch->isLowered());
-        QVERIFY(!f.acquisitionTimer->isActive());
-        QVERIFY(!f.emulationTimer->isActive());
-        QCOMPARE(f.acquisitionTimer->interval(), 50);
-        QCOMPARE(f.emulationTimer->interval(), 50);
-        QVERIFY(f.supervisionTimer->isActive());
-        QCOMPARE(f.supervisionTimer->interval(), 500);
+        QVERIFY(!t.engine().acquisitionTimer()->isActive());
+        QVERIFY(!t.engine().emulationTimer()->isActive());
+        QCOMPARE(t.engine().acquisitionTimer()->interval(), 50);
+        QCOMPARE(t.engine().emulationTimer()->interval(), 50);
+        QVERIFY(t.engine().supervisionTimer()->isActive());
+        QCOMPARE(t.engine().supervisionTimer()->interval(), 500);
         for (QPushButton *hidden : {f.startAdcButton, f.acquisitionButton, f.redrawButton, f.supervisionButton})
             QVERIFY(hidden->isHidden());
     }
@@ -193,18 +193,18 @@ private slots:
         TestProgram t;
         MainWindow &f = t.mainWindow();
         QCOMPARE(f.readoutPanel->width(), 145);
-        QCOMPARE(f.BitBtn14->toolTip(), QString("Вкл/Выкл 1-й индикатор"));
-        QCOMPARE(f.BitBtn18->toolTip(), QString("Вкл/Выкл 5-й индикатор"));
-        QCOMPARE(f.Edit3->toolTip(), QString("3-й канал"));
-        QCOMPARE(f.Edit3->geometry(), QRect(105, 56, 32, 21));
+        QCOMPARE(f.indicatorButtons[0]->toolTip(), QString("Вкл/Выкл 1-й индикатор"));
+        QCOMPARE(f.indicatorButtons[4]->toolTip(), QString("Вкл/Выкл 5-й индикатор"));
+        QCOMPARE(f.voltageEdit(3)->toolTip(), QString("3-й канал"));
+        QCOMPARE(f.voltageEdit(3)->geometry(), QRect(105, 56, 32, 21));
         QCOMPARE(f.stepPixelsEdit->toolTip(), QString("Шаг отрисовки по горизонтали"));
         QCOMPARE(f.pollIntervalEdit->toolTip(), QString("Скорость опроса АЦП"));
         QCOMPARE(f.gridLinesEdit->toolTip(), QString("Количество горизонтальных линий"));
         QCOMPARE(f.recordingSwitch->toolTip(), QString("Запись файла детализации вкл./откл."));
         QCOMPARE(f.recordingSwitch->geometry(), QRect(105, 224, 33, 17));
         QCOMPARE(f.redrawPanel->toolTip(), QString("Очистка экрана"));
-        QCOMPARE(f.Label1->geometry(), QRect(10, 8, 55, 22));
-        QCOMPARE(f.Label1->toolTip(), QString("Индикатор крайних значений"));
+        QCOMPARE(f.extremeLabel(1)->geometry(), QRect(10, 8, 55, 22));
+        QCOMPARE(f.extremeLabel(1)->toolTip(), QString("Индикатор крайних значений"));
         QCOMPARE(f.timeRulerLabel->height(), 24);
     }
 
@@ -233,9 +233,9 @@ private slots:
         for (QMenu *m : {f.measureMenu, f.setupMenu, f.indicatorsMenu, f.helpMenu, f.trayMenu})
             for (QAction *a : m->actions())
                 QVERIFY2(a->isSeparator() || !a->icon().isNull(), qPrintable(a->text()));
-        const QList<QAction *> channels = {f.N15, f.N21, f.N31, f.N41, f.N51};
-        for (int i = 0; i < channels.size(); ++i)
-            for (int j = i + 1; j < channels.size(); ++j)
+        const auto &channels = f.indicatorActions;
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            for (std::size_t j = i + 1; j < channels.size(); ++j)
                 QVERIFY(channels[i]->icon().pixmap(16, 16).toImage() !=
                         channels[j]->icon().pixmap(16, 16).toImage());
     }

@@ -80,16 +80,16 @@ private slots:
         QTest::mouseClick(f.channelColourButtons[1], Qt::LeftButton);
         QCOMPARE(t.state().ChannelColor[2], 0x0038220Cu);
         const QColor c(12, 34, 56);
-        QCOMPARE(textColour(t.mainWindow().Edit2, QPalette::Text), c);
+        QCOMPARE(textColour(t.mainWindow().voltageEdit(2), QPalette::Text), c);
         QCOMPARE(textColour(t.program().indicator(2)->readingLabel), c);
         QCOMPARE(textColour(f.channelLabels[1]), c);
         QCOMPARE(textColour(f.widthLabels[1]), c);
-        QVERIFY(textColour(t.mainWindow().Edit1, QPalette::Text) != c);
+        QVERIFY(textColour(t.mainWindow().voltageEdit(1), QPalette::Text) != c);
 
         // A cancel keeps the colour and pushes it again.
         QTest::mouseClick(f.channelColourButtons[1], Qt::LeftButton);
         QCOMPARE(t.state().ChannelColor[2], 0x0038220Cu);
-        QCOMPARE(textColour(t.mainWindow().Edit2, QPalette::Text), c);
+        QCOMPARE(textColour(t.mainWindow().voltageEdit(2), QPalette::Text), c);
         QCOMPARE(picker.openedWith, QList<QColor>({QColor(Qt::black), c}));
     }
 
@@ -120,7 +120,7 @@ private slots:
             windows << t.program().indicator(k);
         for (QWidget *w : windows)
             QVERIFY2(textColour(w, QPalette::Window) == white, qPrintable(w->objectName()));
-        QCOMPARE(textColour(t.mainWindow().Edit4, QPalette::Base), white);
+        QCOMPARE(textColour(t.mainWindow().voltageEdit(4), QPalette::Base), white);
     }
 
     void shownFromTheMainWindow()

@@ -59,7 +59,7 @@ private slots:
         QFETCH(int, operation);
         QFETCH(QStringList, calls);
         TestProgram t;
-        t.mainWindow().tray()->changeTrayIcon(operation, QIcon());
+        t.program().tray->changeTrayIcon(operation, QIcon());
         QCOMPARE(t.tray->calls, calls);
         if (!calls.isEmpty() && calls.first() != "remove")
             QCOMPARE(t.tray->tip, QString("Ortavix универсальный многоканальный АЦП"));
@@ -81,7 +81,7 @@ private slots:
         TestProgram t;
         MainWindow &f = t.mainWindow();
         showMain(t);
-        f.toggleIndicator1();                                  // indicator 1 shown
+        t.commands().toggleIndicator(1);                                  // indicator 1 shown
         QTest::mouseClick(f.foldToTrayButton, Qt::LeftButton); // "Свернуть в трей"
         QVERIFY(!f.isVisible());
         QVERIFY(!f.isMinimized());
@@ -123,11 +123,11 @@ private slots:
 
         t.fakePort->open("COM2", 9600);
         f.trayStartAction->trigger();
-        QVERIFY(f.acquisitionTimer->isActive());
+        QVERIFY(t.engine().acquisitionTimer()->isActive());
         QCOMPARE(t.fakePort->written, QByteArray("1"));
         f.trayStopAction->trigger();
-        QVERIFY(!f.acquisitionTimer->isActive());
-        f.N19->trigger(); // indicator 1
+        QVERIFY(!t.engine().acquisitionTimer()->isActive());
+        f.trayIndicatorActions[0]->trigger(); // indicator 1
         QVERIFY(t.program().indicator(1)->isVisible());
         QVERIFY(!f.isVisible());
         QVERIFY(t.tray->shown);
@@ -138,7 +138,7 @@ private slots:
         TestProgram t;
         MainWindow &f = t.mainWindow();
         showMain(t);
-        f.foldToTray();
+        t.commands().foldToTray();
         f.trayExitAction->trigger();
         QVERIFY(!t.tray->shown);
         QCOMPARE(t.tray->calls.last(), QString("remove"));
@@ -152,7 +152,7 @@ private slots:
         MainWindow &f = t.mainWindow();
         showMain(t);
         t.tray->isAvailable = false;
-        f.foldToTray();
+        t.commands().foldToTray();
         QTRY_VERIFY(f.isMinimized());
         QVERIFY(f.isVisible());
         QVERIFY(t.tray->calls.isEmpty());
@@ -175,15 +175,15 @@ private slots:
     {
         TestProgram t;
         MainWindow &f = t.mainWindow();
-        f.supervisionTimer->stop(); // the test runs the supervision ticks
+        t.engine().supervisionTimer()->stop(); // the test runs the supervision ticks
         showMain(t);
-        f.toggleRecording(); // recording on
-        f.foldToTray();
+        t.engine().toggleRecording(); // recording on
+        t.commands().foldToTray();
         for (int second = 0; second < 3; ++second) {
             t.clock->advanceMs(1000);
-            f.supervisionTick();
+            t.engine().supervisionTick();
         }
-        QFile file(f.detailLog().todaysPath());
+        QFile file(t.engine().detailLog().todaysPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
         QCOMPARE(lines.size() - 1, 7 + 3); // header, separator, three data lines

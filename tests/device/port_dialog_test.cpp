@@ -200,7 +200,7 @@ private slots:
         QTest::mouseClick(t.mainWindow().startButton, Qt::LeftButton);
         QVERIFY(t.portWindow().isVisible());
         QCOMPARE(t.fakePort->written, QByteArray());
-        QVERIFY(!t.mainWindow().acquisitionTimer->isActive());
+        QVERIFY(!t.engine().acquisitionTimer()->isActive());
     }
 
     void statusReachesTheStatusBar()
@@ -209,7 +209,7 @@ private slots:
         listPorts(t, {"ttyS0"});
         QTest::mouseClick(t.portWindow().openPortButton, Qt::LeftButton);
         QTest::mouseClick(t.portWindow().adcTestButton, Qt::LeftButton);
-        t.mainWindow().refreshStatusPanels();
+        t.program().refreshStatus();
         QCOMPARE(t.mainWindow().statusPanels[1]->text(), QString("Состояние: Порт включен"));
         t.fakePort->changeLine(ModemLine::Rlsd, false);
         QCOMPARE(t.portWindow().linkStatusEdit->text(), QString("Нет связи"));

@@ -94,7 +94,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!t.serial().isOpen(), 10000);
         QTRY_COMPARE(t.errors->tally().count("Ошибка чтения из порта"), 1);
         // The program goes on: the ticks run and commands still work.
-        QSignalSpy tick(t.mainWindow().supervisionTimer, &QTimer::timeout);
+        QSignalSpy tick(t.engine().supervisionTimer(), &QTimer::timeout);
         QVERIFY(tick.wait());
         QCOMPARE(t.errors->tally().entries().size(), 1);
         QTest::mouseClick(t.portWindow().adcTestButton, Qt::LeftButton);

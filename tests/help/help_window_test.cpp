@@ -110,7 +110,7 @@ private slots:
     {
         TestProgram t;
         writeHelp(HelpSource, QDir(t.dir()).filePath("Ortavix.hlp"));
-        t.mainWindow().showHelp();
+        t.commands().showHelp();
         HelpWindow &w = shownHelp(t);
         QVERIFY(!w.backButton->isEnabled());
 
@@ -173,10 +173,10 @@ private slots:
     void aFileMadeLaterIsRead()
     {
         TestProgram t;
-        t.mainWindow().showHelp();
+        t.commands().showHelp();
         QVERIFY(shownHelp(t).noticeLabel->isVisible());
         writeHelp(HelpSource, QDir(t.dir()).filePath("Ortavix.hlp"));
-        t.mainWindow().showHelp();
+        t.commands().showHelp();
         QVERIFY(shownHelp(t).noticeLabel->isHidden());
         QCOMPARE(shownHelp(t).topicTitleLabel->text(), QString("Главное окно"));
     }

@@ -87,7 +87,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QVERIFY2(main.frameGeometry().height() > main.height(), "the platform gives no frame");
         IndicatorWindow *w = t.program().indicator(3);
-        main.toggleIndicator3();
+        t.commands().toggleIndicator(3);
         QVERIFY(w->isVisible());
         QCOMPARE(w->frameGeometry().top(), main.frameGeometry().bottom() + 1);
         QCOMPARE(w->frameGeometry().left(), 512);
@@ -120,11 +120,11 @@ private slots:
         TestProgram t;
         MainWindow &f = t.mainWindow();
         IndicatorWindow *w3 = t.program().indicator(3);
-        QTest::mouseClick(f.BitBtn16, Qt::LeftButton);
+        QTest::mouseClick(f.indicatorButtons[2], Qt::LeftButton);
         QVERIFY(w3->isVisible());
-        f.N31->trigger();
+        f.indicatorActions[2]->trigger();
         QVERIFY(!w3->isVisible());
-        f.N24->trigger(); // the tray menu's item of channel 3
+        f.trayIndicatorActions[2]->trigger(); // the tray menu's item of channel 3
         QVERIFY(w3->isVisible());
         QVERIFY(!t.program().indicator(2)->isVisible());
     }
@@ -170,27 +170,27 @@ private slots:
         QTRY_VERIFY(w1->width() > soloWidth); // the host grows to hold both
 
         // Hidden and shown inside its host by its toggle.
-        t.mainWindow().toggleIndicator2();
+        t.commands().toggleIndicator(2);
         QVERIFY(!w2->isVisible());
-        t.mainWindow().toggleIndicator2();
+        t.commands().toggleIndicator(2);
         QVERIFY(w2->isVisible());
 
         // Its host hidden, it is out of sight; its toggle floats it again
         // where it stood, and the next one hides it.
         const QPoint stood = w2->mapToGlobal(QPoint(0, 0));
-        t.mainWindow().toggleIndicator1();
+        t.commands().toggleIndicator(1);
         QVERIFY(!w1->isVisible());
         QVERIFY(!w2->isVisible());
-        t.mainWindow().toggleIndicator2();
+        t.commands().toggleIndicator(2);
         QVERIFY(w2->isVisible());
         QVERIFY(w2->isWindow());
         QVERIFY(!w2->isDocked());
         QCOMPARE(w2->pos(), stood);
         QVERIFY(!w1->isVisible());
-        t.mainWindow().toggleIndicator2();
+        t.commands().toggleIndicator(2);
         QVERIFY(!w2->isVisible());
-        t.mainWindow().toggleIndicator1();
-        t.mainWindow().toggleIndicator2();
+        t.commands().toggleIndicator(1);
+        t.commands().toggleIndicator(2);
         drag(w2->readingLabel, w1->frameGeometry().center());
         QCOMPARE(w2->host(), w1);
 

@@ -160,9 +160,9 @@ private slots:
         MainWindow &f = t.mainWindow();
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        f.toggleEmulation(); // emulation draws traces
+        t.engine().toggleEmulation(); // emulation draws traces
         for (int i = 0; i < 50; ++i)
-            f.acquisitionTick();
+            t.engine().acquisitionTick();
         const QImage capture = f.captureChart();
         QCOMPARE(capture.size(), f.frameGeometry().size() - QSize(154, 129));
         const QSize shared = capture.size().boundedTo(f.chartPanel->size());
@@ -178,11 +178,11 @@ private slots:
         t.clock->set(QDateTime(QDate(2007, 12, 31), QTime(23, 59, 58)));
         QString proposed;
         const QString path = QDir(t.dir()).filePath("chart");
-        f.setSavePicker([&](const QString &name, QWidget *) {
+        t.commands().setSavePicker([&](const QString &name, QWidget *) {
             proposed = name;
             return path;
         });
-        f.saveChartPicture();
+        t.commands().saveChartPicture();
         QCOMPARE(proposed, QString("12.31.07_23.59.58.bmp"));
         QVERIFY(QFile::exists(path));
         QImageReader reader(path, "bmp");
@@ -196,9 +196,9 @@ private slots:
         TestProgram t;
         MainWindow &f = t.mainWindow();
         const QStringList before = QDir(t.dir()).entryList(QDir::Files);
-        f.setSavePicker([](const QString &, QWidget *) { return QString(); });
-        f.saveChartPicture();
-        f.setSavePicker([&](const QString &, QWidget *) {
+        t.commands().setSavePicker([](const QString &, QWidget *) { return QString(); });
+        t.commands().saveChartPicture();
+        t.commands().setSavePicker([&](const QString &, QWidget *) {
             return QDir(t.dir()).filePath("no such folder/chart.bmp");
         });
         f.saveChartAction->trigger(); // guarded: the error goes to the report
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         const QString pdf = QDir(t.dir()).filePath("chart.pdf");
         printToPdf(viewer(t), pdf);
-        f.printChart();
+        t.commands().printChart();
         QVERIFY(QFile::exists(QDir(t.dir()).filePath("tmp.bmp")));
         QVERIFY(!viewer(t).isVisible());
         QCOMPARE(viewer(t).picture().size(), f.captureChart().size());
@@ -288,7 +288,7 @@ private slots:
         const QString path = QDir(t.dir()).filePath(name);
         writeFile(path, bytes);
         viewer(t).setFilePicker([path](QWidget *) { return path; });
-        t.mainWindow().viewPictureFile();
+        t.commands().viewPictureFile();
         QVERIFY(viewer(t).isVisible());
         const QImage shown = viewer(t).picture();
         QVERIFY(!shown.isNull());
@@ -369,7 +369,7 @@ private slots:
     {
         TestProgram t;
         viewer(t).setFilePicker([](QWidget *) { return QString(); });
-        t.mainWindow().viewPictureFile();
+        t.commands().viewPictureFile();
         QVERIFY(!viewer(t).isVisible());
     }
 
@@ -380,11 +380,11 @@ private slots:
         const QString jpeg = QDir(t.dir()).filePath("photo.jpg");
         writeFile(jpeg, encoded(cornersPicture(400, 300), "jpg"));
         viewer(t).setFilePicker([jpeg](QWidget *) { return jpeg; });
-        t.mainWindow().viewPictureFile();
+        t.commands().viewPictureFile();
         QVERIFY(viewer(t).isVisible());
         int asked = 0;
         printToPdf(viewer(t), QDir(t.dir()).filePath("chart.pdf"), &asked);
-        t.mainWindow().printChart();
+        t.commands().printChart();
         QCOMPARE(asked, 1);
         QVERIFY(!viewer(t).isVisible());
         QCOMPARE(viewer(t).picture().size(), t.mainWindow().captureChart().size());
@@ -397,7 +397,7 @@ private slots:
         const QString jpeg = QDir(t.dir()).filePath("photo.jpg");
         writeFile(jpeg, encoded(cornersPicture(400, 300), "jpg"));
         viewer(t).setFilePicker([jpeg](QWidget *) { return jpeg; });
-        t.mainWindow().viewPictureFile();
+        t.commands().viewPictureFile();
         const QString pdf = QDir(t.dir()).filePath("photo.pdf");
         printToPdf(viewer(t), pdf);
         QTest::mouseClick(viewer(t).printButton, Qt::LeftButton);

@@ -85,7 +85,7 @@ private slots:
 
         // Equal voltages keep the last reading, not the start value.
         f.Edit1->setText("0");
-        main.Edit1->setText("9");
+        main.voltageEdit(1)->setText("9");
         f.updateReadings();
         QCOMPARE(t.state().Reading[1], 5.0);
         QCOMPARE(t.errors->tally().entries().size(), 0);

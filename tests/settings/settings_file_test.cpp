@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(t.mainWindow().stepPixelsEdit->text(), QString("0"));
         QCOMPARE(t.mainWindow().fullScaleEdit->text(), QString("-20"));
         // Loaded before the edit boxes and the later windows take their colours.
-        QCOMPARE(t.mainWindow().Edit3->palette().color(QPalette::Text), toQColor(colours[2]));
+        QCOMPARE(t.mainWindow().voltageEdit(3)->palette().color(QPalette::Text), toQColor(colours[2]));
         QCOMPARE(t.readingsWindow().palette().color(QPalette::Window), toQColor(colours[6]));
         QCOMPARE(t.offsetsWindow().Label10->palette().color(QPalette::WindowText), toQColor(colours[4]));
     }
@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(t.errors->tally().entries().size(), 1);
         // Every window was made, with the values of a first run.
         QCOMPARE(t.mainWindow().fullScaleEdit->text(), QString("10"));
-        QCOMPARE(t.mainWindow().Edit1->palette().color(QPalette::Text), QColor(0, 0xFF, 0xFF));
+        QCOMPARE(t.mainWindow().voltageEdit(1)->palette().color(QPalette::Text), QColor(0, 0xFF, 0xFF));
         QCOMPARE(t.offsetsWindow().Label6->text(), QString("0.00 В"));
         QCOMPARE(t.readingsWindow().Edit1->text(), QString("10"));
         QCOMPARE(t.readingsWindow().Edit5->text(), QString("В"));

@@ -1,4 +1,3 @@
-#include "app/ticks.h"
 #include "device/port_window.h"
 #include "supervision_fixture.h"
 #include "support/boxsim_process.h"
@@ -14,7 +13,7 @@
 namespace {
 void tick(TestProgram &t)
 {
-    runGuarded(*t.program().platform.errors, [&t] { supervisionTick(t.program(), [] {}); });
+    runGuarded(*t.program().platform.errors, [&t] { supervisionTick(t, [] {}); });
 }
 } // namespace
 
@@ -35,7 +34,7 @@ private slots:
         f.Edit2->setText("3");
 
         // Closed: the states are shown, nothing goes out.
-        t.mainWindow().Edit3->setText("6");
+        t.mainWindow().voltageEdit(3)->setText("6");
         tick(t);
         tick(t);
         QCOMPARE(f.Label11->text(), QString("сраб"));
@@ -48,7 +47,7 @@ private slots:
         const QString outputs[] = {"100000", "100000", "100000", "000000"};
         QByteArray expected;
         for (int i = 0; i < 4; ++i) {
-            t.mainWindow().Edit3->setText(volts[i]);
+            t.mainWindow().voltageEdit(3)->setText(volts[i]);
             tick(t);
             expected += letters[i];
             QTRY_COMPARE(box.received(), expected);
@@ -60,7 +59,7 @@ private slots:
         QTest::mouseClick(t.portWindow().scanPortsButton, Qt::LeftButton);
         QVERIFY(!t.serial().isOpen());
         expected += "abcdef";
-        t.mainWindow().Edit3->setText("9");
+        t.mainWindow().voltageEdit(3)->setText("9");
         tick(t);
         tick(t);
         QCOMPARE(f.Label11->text(), QString("сраб"));

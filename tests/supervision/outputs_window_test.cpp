@@ -120,7 +120,7 @@ private slots:
         TestProgram t;
         t.mainWindow().fullScaleEdit->setText("12");
         Program &p = t.program();
-        OutputsWindow later(p.state, p.platform, t.mainWindow(), *p.link);
+        OutputsWindow later(p.state, p.platform, t.mainWindow(), t.engine().link());
         for (int j = 1; j <= 6; ++j)
             QCOMPARE(later.onVoltageEdit(j)->text(), QString("12"));
     }
@@ -133,7 +133,7 @@ private slots:
         openFakePort(t);
         sixRules(f);
         setVoltages(t, "4");
-        t.mainWindow().Edit2->setText("7");
+        t.mainWindow().voltageEdit(2)->setText("7");
         f.evaluateOutputs();
         QCOMPARE(t.state().OutputOn.items, (std::array<int32_t, 6>{0, 1, 0, 0, 0, 0}));
         QCOMPARE(stateTexts(f), QStringList({"откл", "сраб", "откл", "откл", "откл", "откл"}));
@@ -214,7 +214,7 @@ private slots:
         TestProgram t;
         OutputsWindow &f = outputsWindow(t);
         f.ComboBox3->setCurrentIndex(2);
-        t.mainWindow().Edit2->setText("abc");
+        t.mainWindow().voltageEdit(2)->setText("abc");
         try {
             f.evaluateOutputs();
             QFAIL("no error");

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "app/program.h"
 #include "app/main_window.h"
-#include "supervision/outputs_window.h"
+#include "app/program.h"
 #include "supervision/alarms_window.h"
+#include "supervision/outputs_window.h"
+#include "supervision/supervision_tick.h"
 #include "support/test_program.h"
 
 #include <QTimer>
+#include <functional>
 
 inline AlarmsWindow &alarmsWindow(TestProgram &t)
 {
@@ -22,5 +24,12 @@ inline OutputsWindow &outputsWindow(TestProgram &t)
 // ticks of its own while a test waits.
 inline void stopSupervisionTimer(TestProgram &t)
 {
-    t.mainWindow().supervisionTimer->stop();
+    t.engine().supervisionTimer()->stop();
+}
+
+// One supervision tick over the program's windows, with logStep in place of
+// the detail log's step.
+inline void supervisionTick(TestProgram &t, const std::function<void()> &logStep)
+{
+    supervisionTick(outputsWindow(t), logStep, alarmsWindow(t), t.mainWindow(), *t.tone);
 }

@@ -1,4 +1,3 @@
-#include "app/ticks.h"
 #include "core/app_error.h"
 #include "platform/error_report.h"
 #include "supervision_fixture.h"
@@ -46,7 +45,7 @@ private slots:
         t.fakePort->open("ttyS0", 9600);
         outputsWindow(t).ComboBox1->setCurrentIndex(1);
         outputsWindow(t).Edit1->setText("5");
-        t.mainWindow().Edit1->setText("7");
+        t.mainWindow().voltageEdit(1)->setText("7");
 
         int logSteps = 0;
         QStringList seenByLog;
@@ -58,7 +57,7 @@ private slots:
             wireSeenByLog = t.fakePort->written;
             seenByLog = indicatorTexts(t);
         };
-        supervisionTick(t.program(), log);
+        supervisionTick(t, log);
         QCOMPARE(logSteps, 1);
         // The log sees this tick's outputs, already sent, and the indicators
         // still as before the tick.
@@ -87,7 +86,7 @@ private slots:
         QFETCH(QStringList, shown);
         TestProgram t;
         setVoltages(t, voltages);
-        checkAlarms(t.program());
+        checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
         QCOMPARE(indicatorTexts(t), shown);
         const QHash<QString, QColor> colours = {{" nor ", QColor(0x00, 0x80, 0x00)},
                                                 {" min ", QColor(0xFF, 0xFF, 0x00)},
@@ -114,17 +113,17 @@ private slots:
         f.Edit4->setText("5"); // below MIN, but channel 4 is silent
         t.tone->calls.clear();
 
-        checkAlarms(t.program());
+        checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
         QCOMPARE(indicatorTexts(t), QStringList({" max ", " min ", " max ", " min ", " nor "}));
         QCOMPARE(t.tone->calls, (Calls{{100, 10}, {800, 10}, {100, 10}, {100, 10}}));
 
         // Nothing is kept: the next tick checks and sounds again.
-        checkAlarms(t.program());
+        checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
         QCOMPARE(t.tone->calls.size(), 8);
         f.CheckBox1->setChecked(false);
         f.Edit6->setText("11");
-        checkAlarms(t.program());
-        QCOMPARE(t.mainWindow().Label1->text(), QString(" nor "));
+        checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
+        QCOMPARE(t.mainWindow().extremeLabel(1)->text(), QString(" nor "));
         QCOMPARE(t.tone->calls.size(), 11);
     }
 
@@ -139,7 +138,7 @@ private slots:
         int logSteps = 0;
         const auto tick = [&] {
             runGuarded(*t.program().platform.errors,
-                       [&] { supervisionTick(t.program(), [&] { ++logSteps; }); });
+                       [&] { supervisionTick(t, [&] { ++logSteps; }); });
         };
         for (int i = 0; i < 5; ++i)
             tick();
@@ -152,10 +151,10 @@ private slots:
         QVERIFY(t.fakePort->writes.isEmpty());
 
         // Mended, the next tick runs whole.
-        t.mainWindow().Edit2->setText("2");
+        t.mainWindow().voltageEdit(2)->setText("2");
         tick();
         QCOMPARE(logSteps, 1);
-        QCOMPARE(t.mainWindow().Label5->text(), QString(" max "));
+        QCOMPARE(t.mainWindow().extremeLabel(5)->text(), QString(" max "));
         QCOMPARE(t.tone->calls, (Calls{{100, 10}}));
         QCOMPARE(t.fakePort->written, QByteArray("abcdef"));
         QCOMPARE(t.errors->tally().entries().size(), 1);
@@ -166,7 +165,7 @@ private slots:
         TestProgram t;
         stopSupervisionTimer(t);
         const auto log = [] { throw AppError("log failed"); };
-        runGuarded(*t.program().platform.errors, [&] { supervisionTick(t.program(), log); });
+        runGuarded(*t.program().platform.errors, [&] { supervisionTick(t, log); });
         QCOMPARE(t.errors->tally().count("log failed"), 1);
         QCOMPARE(outputsWindow(t).Label11->text(), QString("откл")); // outputs ran first
         QCOMPARE(indicatorTexts(t), QStringList(5, "     "));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/engine.h"
 #include "app/program.h"
+#include "app/program_commands.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "support/recording_tone.h"
@@ -39,6 +41,8 @@ public:
 
     Program &program() { return *m_program; }
     MeasurementState &state() { return m_program->state; }
+    Engine &engine() { return *m_program->engine; }
+    ProgramCommands &commands() { return *m_program->commands; }
     MainWindow &mainWindow() { return *m_program->windows.mainWindow; }
     PortWindow &portWindow() { return *m_program->windows.portWindow; }
     InputsWindow &inputsWindow() { return *m_program->windows.inputsWindow; }

@@ -69,11 +69,11 @@ private slots:
         TestProgram t(options);
         MainWindow &f = t.mainWindow();
         TrayShell &shell = *t.program().platform.tray;
-        f.supervisionTimer->stop(); // its output letters would join the wire
+        t.engine().supervisionTimer()->stop(); // its output letters would join the wire
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
 
-        f.foldToTray();
+        t.commands().foldToTray();
         QVERIFY(!f.isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(shell.iconGeometry().isValid(), 10000);
         int mice = 0;
@@ -83,10 +83,10 @@ private slots:
         QVERIFY(click(icon, 1));
         QTRY_VERIFY_WITH_TIMEOUT(mice > 0, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(f.isVisible(), 10000);
-        QVERIFY(!f.tray()->iconShown());
+        QVERIFY(!t.program().tray->iconShown());
 
         // Hidden again, Start and Stop from the icon's menu.
-        f.foldToTray();
+        t.commands().foldToTray();
         QTRY_VERIFY_WITH_TIMEOUT(shell.iconGeometry().isValid(), 10000);
         t.fakePort->open("COM2", 9600);
         QStringList chosen;
@@ -96,7 +96,7 @@ private slots:
             if (QApplication::activePopupWidget() != f.trayMenu)
                 return;
             f.trayStartAction->trigger();
-            chosen << (f.acquisitionTimer->isActive() ? "started" : "not started");
+            chosen << (t.engine().acquisitionTimer()->isActive() ? "started" : "not started");
             f.trayMenu->close();
             chooser.stop();
         });
@@ -107,8 +107,8 @@ private slots:
         QVERIFY(!f.isVisible());
         QCOMPARE(t.fakePort->written, QByteArray("1"));
         f.trayStopAction->trigger();
-        QVERIFY(!f.acquisitionTimer->isActive());
-        f.restoreFromTray();
+        QVERIFY(!t.engine().acquisitionTimer()->isActive());
+        t.commands().restoreFromTray();
         QVERIFY(f.isVisible());
     }
 };
