@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RecordingErrorReport errors;
     DetailLog log(state, controls, clock, errors);
 
-    log.Log();
+    log.logReadings();
     FUZZ_CHECK(errors.texts.isEmpty());
     const QStringList header = detailHeaderLines(Day);
     QStringList expected = header.mid(0, DetailHeaderSize);
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The next second goes on from what the file now holds, patching the
     // kept bytes; a separator closes the run.
     clock.advanceMs(1000);
-    log.Log();
-    log.LogSeparator(true);
+    log.logReadings();
+    log.writeSeparator(true);
     FUZZ_CHECK(errors.texts.isEmpty());
     const QStringList after = linesOf(fileBytes(path));
     FUZZ_CHECK(after == state.DetailLines);

@@ -1,5 +1,5 @@
 // The polling link against a model box on a fake port: replies cut into any
-// chunks, sent late or never, Stop and Start at any moment. Each reply
+// chunks, sent late or never, stop and start at any moment. Each reply
 // carries the number of the input it answers; a code must never land in
 // another input.
 #include "fuzz_support.h"
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     link.setTiming(Timing);
     ModelBox box(port);
 
-    link.Start();
+    link.startPolling();
     int waited = 0;
     for (size_t i = 0; i + 1 < size; i += 2) {
         const int arg = data[i + 1];
@@ -130,15 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             wait(ms);
             break;
         }
-        case 3: link.Stop(); break;
-        case 4: link.Start(); break;
+        case 3: link.stopPolling(); break;
+        case 4: link.startPolling(); break;
         case 5: box.forget(); break;
         case 6: box.variant = arg % 100; break;
         case 7: box.prompt = arg & 1; break;
         }
         checkInputs(state);
     }
-    link.Stop();
+    link.stopPolling();
     FUZZ_CHECK(errors.texts.isEmpty());
     return 0;
 }

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const fuzz::InWorkingDirectory here;
     const QByteArray bytes = fuzz::bytesOf(data, size);
     FUZZ_CHECK(fuzz::writeFile(SettingsFileName, bytes));
-    const std::optional<SettingsRecord> record = ReadSettingsRecord();
+    const std::optional<SettingsRecord> record = readSettingsRecord();
     FUZZ_CHECK(record);
 
     // What is read is what is there: written back, the bytes come out the
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (double v : {line.UpperVolts, line.LowerVolts, line.UpperValue, line.LowerValue,
                          record->AlarmMin[k], record->AlarmMax[k]})
             formatGeneral(v);
-        const QString unit = UnitTextFromCodes(record->UnitChar[k]);
+        const QString unit = unitTextFromCodes(record->UnitChar[k]);
         FUZZ_CHECK(unit.size() <= 3);
     }
     for (int j = 1; j <= 6; ++j) {

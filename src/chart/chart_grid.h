@@ -11,8 +11,8 @@ struct MeasurementState;
 // full-scale boxes as typed, and the two chart colours.
 struct ChartGridInput {
     QSize panel;           // W × H of the chart panel
-    QString lineCountText; // Edit8
-    QString fullScaleText; // Edit9
+    QString lineCountText; // "Кол-во линий" (grid lines)
+    QString fullScaleText; // "Напряжение, max" (full scale)
     QColor gridColor;
     QColor backColor;
 };

@@ -28,9 +28,9 @@ public:
            const std::vector<ColourView *> &views);
 
     QLabel *titleLabel, *titleSecondLineLabel, *backColourLabel, *gridColourLabel;
-    std::array<QLabel *, 5> channelLabels{};       // Label1..Label5
-    std::array<QLabel *, 5> widthLabels{};         // Label11..Label15
-    std::array<UpDown *, 5> widthUpDowns{};        // UpDown1..UpDown5
+    std::array<QLabel *, 5> channelLabels{};       // objectNames "Label1".."Label5"
+    std::array<QLabel *, 5> widthLabels{};         // objectNames "Label11".."Label15"
+    std::array<UpDown *, 5> widthUpDowns{};        // objectNames "UpDown1".."UpDown5"
     std::array<QToolButton *, 5> channelColourButtons{}; // SpeedButton1..SpeedButton5
     QToolButton *backColourButton, *gridColourButton;
     QPushButton *confirmButton;

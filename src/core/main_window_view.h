@@ -11,9 +11,9 @@ class ChannelTexts
 {
 public:
     virtual ~ChannelTexts() = default;
-    // Channel k's (1..5) voltage text as the tick last wrote it (Edit1..Edit5).
+    // Channel k's (1..5) voltage text as the tick last wrote it.
     virtual QString voltageText(int k) const = 0;
-    // The full-scale text (Edit9).
+    // The full-scale text ("Напряжение, max").
     virtual QString fullScaleText() const = 0;
 };
 

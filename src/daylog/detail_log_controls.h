@@ -7,9 +7,9 @@
 class DetailLogControls : public ChannelTexts
 {
 public:
-    // The recording switch (Panel4): lowered = on.
+    // The recording switch ("Детализация"): lowered = on.
     virtual bool recordingOn() const = 0;
     virtual void setRecordingOn(bool on) = 0;
-    // Acquisition or emulation is running (Timer1 or Timer2 enabled).
+    // Acquisition or emulation is running.
     virtual bool running() const = 0;
 };

@@ -31,7 +31,7 @@ public:
     // The print dialog, for the viewer's pictures and the chart's print.
     bool choosePrinter(QPrinter &printer) { return m_choosePrinter(printer, this); }
 
-    // Loads a picture file into Image1; the window takes the picture's size.
+    // Loads a picture file into the picture box; the window takes the picture's size.
     // A file that is no picture raises AppError and leaves the picture as it was.
     void loadFile(const QString &path);
     const QImage &picture() const { return m_picture; }

@@ -26,7 +26,7 @@ class QWidget;
 // Placing and colouring it is for its creation handler.
 void setUpDialog(QWidget *dialog, const QString &objectName, const QString &title, QSize size,
                  const QFont &font);
-// The dialog's "ОК" button, Button1.
+// The dialog's "ОК" button (objectName "Button1").
 QPushButton *okButton(QWidget *dialog, const QRect &place);
 // A label as wide and high as its text, at a point, in the parent's font
 // unless one is given.

@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(t.state().GridHeight, f.chartPanel->height()); // the click redrew
     }
 
-    // Timer3 runs the supervision tick from start-up: the status panels show the outputs.
+    // The supervision timer runs from start-up: the status panels show the outputs.
     void supervisionRunsOnItsOwnTimer()
     {
         TestProgram t;

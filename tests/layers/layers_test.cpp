@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -141,6 +142,26 @@ private slots:
         QVERIFY(graph.contains("app"));
         const QStringList faults = layerFaults(graph);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // The map of the code names only paths that are there.
+    void architectureMapNamesRealPaths()
+    {
+        QFile map(QStringLiteral(ORTAVIX_SOURCE_DIR "/docs/architecture.md"));
+        QVERIFY(map.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(map.readAll());
+        static const QRegularExpression path(
+            QStringLiteral("`((?:src|tests|tools|bench|fuzz|docs)/[^`\\s]+)`"));
+        QStringList missing;
+        int named = 0;
+        for (auto m = path.globalMatch(text); m.hasNext();) {
+            const QString p = m.next().captured(1);
+            ++named;
+            if (!QFileInfo::exists(QStringLiteral(ORTAVIX_SOURCE_DIR "/") + p))
+                missing << p;
+        }
+        QVERIFY(named > 0);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
     }
 };
 

@@ -33,7 +33,7 @@ struct ScriptedPicker {
 };
 } // namespace
 
-class ColoursDialogTest : public QObject
+class ColoursWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -133,5 +133,5 @@ private slots:
     }
 };
 
-ORTAVIX_TEST(ColoursDialogTest)
-#include "colours_dialog_test.moc"
+ORTAVIX_TEST(ColoursWindowTest)
+#include "colours_window_test.moc"

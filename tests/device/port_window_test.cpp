@@ -29,7 +29,7 @@ void listPorts(TestProgram &t, const QStringList &names)
 }
 } // namespace
 
-class PortDialogTest : public QObject
+class PortWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -224,5 +224,5 @@ private slots:
     }
 };
 
-ORTAVIX_TEST(PortDialogTest)
-#include "port_dialog_test.moc"
+ORTAVIX_TEST(PortWindowTest)
+#include "port_window_test.moc"
