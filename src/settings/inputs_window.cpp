@@ -22,9 +22,6 @@ InputsWindow::InputsWindow(MeasurementState &state, PlatformServices &platform)
     setUpDialog(this, QStringLiteral("Form3"), QStringLiteral("Выбор входов и каналов"),
                 QSize(258, 211), dialogFont(11));
 
-    QCheckBox **switchMembers[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
-    QGroupBox **groupMembers[] = {&GroupBox1, &GroupBox2, &GroupBox3, &GroupBox4, &GroupBox5};
-    QLabel **captionMembers[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
     const int rowY[] = {10, 39, 68, 97, 126};
     const int captionY[] = {10, 39, 68, 96, 126};
     ErrorReport &errors = *platform.errors;
@@ -34,12 +31,12 @@ InputsWindow::InputsWindow(MeasurementState &state, PlatformServices &platform)
         input->setGeometry(5, rowY[r - 1], 72, 17);
         input->setFont(dialogFont(13));
         input->setChecked(true);
-        *switchMembers[r - 1] = m_switches[std::size_t(r - 1)] = input;
+        m_switches[std::size_t(r - 1)] = input;
 
         auto *group = new QGroupBox(this);
         group->setObjectName(QStringLiteral("GroupBox%1").arg(r));
         group->setGeometry(80, 2 + 29 * (r - 1), 89, 29);
-        *groupMembers[r - 1] = group;
+        m_rowGroups[std::size_t(r - 1)] = group;
         for (int c = 1; c <= 5; ++c) {
             const int n = 5 * (r - 1) + c;
             auto *radio = new QRadioButton(group);
@@ -58,7 +55,7 @@ InputsWindow::InputsWindow(MeasurementState &state, PlatformServices &platform)
         caption->setObjectName(QStringLiteral("Label%1").arg(r));
         caption->setGeometry(176, captionY[r - 1], 71, 16);
         caption->setFont(dialogFont(13, true));
-        *captionMembers[r - 1] = m_captions[std::size_t(r - 1)] = caption;
+        m_captions[std::size_t(r - 1)] = caption;
     }
 
     closeButton = okButton(this, QRect(80, 152, 89, 25));

@@ -27,9 +27,6 @@ public:
     static constexpr int ToneMs = 50;
     static constexpr int ToneFrequencies = 3000; // 0..2999 Hz
 
-    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
-    QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4, *GroupBox5;
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
     QPushButton *closeButton;
 
     // Input k's switch; the acquisition tick reads it.
@@ -40,6 +37,8 @@ public:
     {
         return m_captionButtons.at(std::size_t(5 * (row - 1) + column - 1));
     }
+    // The frame around row r's caption buttons.
+    QGroupBox *rowGroup(int row) const { return m_rowGroups.at(std::size_t(row - 1)); }
     QLabel *rowCaption(int row) const { return m_captions.at(std::size_t(row - 1)); }
 
     // RadioButton1Click..RadioButton25Click: the user selected column c of row r.
@@ -56,6 +55,7 @@ private:
     PlatformServices &m_platform;
     InputAssignment m_assignment;
     std::array<QCheckBox *, 5> m_switches{};
+    std::array<QGroupBox *, 5> m_rowGroups{};
     std::array<QRadioButton *, 25> m_captionButtons{};
     std::array<QLabel *, 5> m_captions{};
 };

@@ -5,9 +5,9 @@
 
 #include "core/main_window_view.h"
 #include "core/number_text.h"
+#include "core/voltage.h"
 #include "platform/platform_services.h"
 #include "settings/settings_file.h"
-#include "core/voltage.h"
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
 #include "widgets/up_down.h"
@@ -16,15 +16,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-OffsetsWindow::OffsetsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main)
+OffsetsWindow::OffsetsWindow(MeasurementState &state, PlatformServices &platform,
+                             const ChannelTexts &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form6"), QStringLiteral("Смещения"), QSize(194, 226),
                 dialogFont(11));
 
-    QLabel **channelMembers[] = {&Label1, &Label2, &Label3, &Label4, &Label5};
-    UpDown **upDownMembers[] = {&UpDown1, &UpDown2, &UpDown3, &UpDown4, &UpDown5};
-    QLabel **valueMembers[] = {&Label6, &Label7, &Label8, &Label9, &Label10};
     ErrorReport &errors = *platform.errors;
     for (int k = 1; k <= 5; ++k) {
         const int y = 8 + 32 * (k - 1);
@@ -44,9 +42,9 @@ OffsetsWindow::OffsetsWindow(MeasurementState &state, PlatformServices &platform
         value->setGeometry(112, y, 53, 20);
         value->setFont(dialogFont(16, true));
 
-        *channelMembers[k - 1] = m_channelLabels[std::size_t(k - 1)] = name;
-        *upDownMembers[k - 1] = m_offsetUpDowns[std::size_t(k - 1)] = upDown;
-        *valueMembers[k - 1] = m_offsetVoltsLabels[std::size_t(k - 1)] = value;
+        m_channelLabels[std::size_t(k - 1)] = name;
+        m_offsetUpDowns[std::size_t(k - 1)] = upDown;
+        m_offsetVoltsLabels[std::size_t(k - 1)] = value;
     }
 
     closeButton = okButton(this, QRect(56, 168, 75, 25));

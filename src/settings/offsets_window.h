@@ -24,9 +24,6 @@ public:
 
     static constexpr int OffsetLimit = 100;
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5; // channel names
-    UpDown *UpDown1, *UpDown2, *UpDown3, *UpDown4, *UpDown5;
-    QLabel *Label6, *Label7, *Label8, *Label9, *Label10; // offsets in volts
     QPushButton *closeButton;
 
     // Row k (1..5).

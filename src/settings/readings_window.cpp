@@ -3,9 +3,9 @@
 #include "core/measurement_state.h"
 #include "platform/error_report.h"
 
+#include "core/app_error.h"
 #include "core/channel_caption.h"
 #include "core/main_window_view.h"
-#include "core/app_error.h"
 #include "core/number_text.h"
 #include "platform/platform_services.h"
 #include "settings/reading_scale.h"
@@ -26,8 +26,9 @@ const char *const FieldNames[] = {"верхнее напряжение", "ниж
 
 } // namespace
 
-ReadingsWindow::ReadingsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main,
-               const std::vector<SettingsSection *> &sections)
+ReadingsWindow::ReadingsWindow(MeasurementState &state, PlatformServices &platform,
+                               const ChannelTexts &main,
+                               const std::vector<SettingsSection *> &sections)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
       m_sections(sections)
 {
@@ -40,22 +41,18 @@ ReadingsWindow::ReadingsWindow(MeasurementState &state, PlatformServices &platfo
                            boldPixels > 0 ? std::optional(dialogFont(boldPixels, true))
                                           : std::nullopt);
     };
-    headingLabel = label(QStringLiteral("Настройка показаний и единиц измерений индикаторов"), 32, 8, 13);
+    headingLabel =
+        label(QStringLiteral("Настройка показаний и единиц измерений индикаторов"), 32, 8, 13);
     headingLabel->setObjectName(QStringLiteral("Label1"));
     label(QStringLiteral("Верхнее"), 3, 66)->setObjectName(QStringLiteral("Label2"));
     label(QStringLiteral("Нижнее"), 3, 90)->setObjectName(QStringLiteral("Label3"));
 
-    QLineEdit **editMembers[] = {&Edit1,  &Edit2,  &Edit3,  &Edit4,  &Edit5,  &Edit6,  &Edit7,
-                                 &Edit8,  &Edit9,  &Edit10, &Edit11, &Edit12, &Edit13, &Edit14,
-                                 &Edit15, &Edit16, &Edit17, &Edit18, &Edit19, &Edit20, &Edit21,
-                                 &Edit22, &Edit23, &Edit24, &Edit25};
-    QLabel **titleMembers[] = {&Label10, &Label11, &Label15, &Label19, &Label23};
     const char *titleNames[] = {"Label10", "Label11", "Label15", "Label19", "Label23"};
     for (int k = 1; k <= 5; ++k) {
         const int x = 51 + 88 * (k - 1);
         QLabel *title = label(channelCaption(k), x + 2, 32, 13);
         title->setObjectName(QLatin1String(titleNames[k - 1]));
-        *titleMembers[k - 1] = m_titles[std::size_t(k - 1)] = title;
+        m_titles[std::size_t(k - 1)] = title;
         label(QStringLiteral("Напр."), x + 2, 48);
         label(QStringLiteral("Знач."), x + 43, 48);
         label(QStringLiteral("Ед.изм."), x, 115);
@@ -68,7 +65,7 @@ ReadingsWindow::ReadingsWindow(MeasurementState &state, PlatformServices &platfo
             e->setTextMargins(0, 0, 0, 0);
             setSpokenName(e, QStringLiteral("%1, %2").arg(
                                  channelCaption(k), QString::fromUtf8(FieldNames[field - 1])));
-            *editMembers[n - 1] = m_boxes[std::size_t(n - 1)] = e;
+            m_boxes[std::size_t(n - 1)] = e;
         }
     }
 
@@ -79,7 +76,8 @@ ReadingsWindow::ReadingsWindow(MeasurementState &state, PlatformServices &platfo
     applyButton->setVisible(false);
     ErrorReport &errors = *platform.errors;
     connect(closeButton, &QPushButton::clicked, this, guarded(errors, [this] { closeWindow(); }));
-    connect(applyButton, &QPushButton::clicked, this, guarded(errors, [this] { updateReadings(); }));
+    connect(applyButton, &QPushButton::clicked, this,
+            guarded(errors, [this] { updateReadings(); }));
 
     setDefaultsAndLoad();
 }

@@ -29,23 +29,19 @@ public:
     // sections: every window whose fields the settings file keeps, in
     // creation order; the program fills it as it creates them.
     ReadingsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main,
-           const std::vector<SettingsSection *> &sections);
+                   const std::vector<SettingsSection *> &sections);
 
-    // Channel k's boxes are Edit(5k-4) .. Edit(5k): upper voltage, lower
-    // voltage, upper value, lower value, unit.
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10,
-        *Edit11, *Edit12, *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18, *Edit19, *Edit20,
-        *Edit21, *Edit22, *Edit23, *Edit24, *Edit25;
-    QLabel *headingLabel;                                          // heading
-    QLabel *Label10, *Label11, *Label15, *Label19, *Label23; // channel titles
-    QPushButton *closeButton;                                    // "ОК"
+    QLabel *headingLabel;     // heading
+    QPushButton *closeButton; // "ОК"
     QPushButton *applyButton; // "Применить", never shown: the apply step
 
+    // Channel k's boxes, objectNames "Edit(5k-4)" .. "Edit(5k)" in this order.
     QLineEdit *upperVoltsEdit(int k) const { return box(k, 1); }
     QLineEdit *lowerVoltsEdit(int k) const { return box(k, 2); }
     QLineEdit *upperValueEdit(int k) const { return box(k, 3); }
     QLineEdit *lowerValueEdit(int k) const { return box(k, 4); }
     QLineEdit *unitEdit(int k) const { return box(k, 5); }
+    // objectNames "Label10", "Label11", "Label15", "Label19", "Label23".
     QLabel *channelTitle(int k) const { return m_titles.at(std::size_t(k - 1)); }
 
     // The apply step: Reading[1..5] from the main window's voltage texts. The

@@ -3,10 +3,10 @@
 #include "core/measurement_state.h"
 #include "platform/error_report.h"
 
-#include "core/main_window_view.h"
 #include "core/colors.h"
-#include "platform/desktop.h"
+#include "core/main_window_view.h"
 #include "core/number_text.h"
+#include "platform/desktop.h"
 #include "platform/platform_services.h"
 #include "platform/tone.h"
 #include "settings/settings_file.h"
@@ -27,7 +27,8 @@ constexpr int RowStep = 32;
 
 } // namespace
 
-AlarmsWindow::AlarmsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main)
+AlarmsWindow::AlarmsWindow(MeasurementState &state, PlatformServices &platform,
+                           const ChannelTexts &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"),
@@ -42,10 +43,6 @@ AlarmsWindow::AlarmsWindow(MeasurementState &state, PlatformServices &platform, 
     placedLabel(this, QStringLiteral("Тональность PC-Speaker'a"), QRect(180, 40, 142, 16),
                 Qt::AlignLeft | Qt::AlignVCenter);
 
-    QLineEdit **mins[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
-    QLineEdit **maxs[] = {&Edit6, &Edit7, &Edit8, &Edit9, &Edit10};
-    QCheckBox **boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
-    QSlider **bars[] = {&TrackBar1, &TrackBar2, &TrackBar3, &TrackBar4, &TrackBar5};
     ErrorReport &errors = *platform.errors;
 
     for (int k = 1; k <= 5; ++k) {
@@ -64,19 +61,19 @@ AlarmsWindow::AlarmsWindow(MeasurementState &state, PlatformServices &platform, 
         min->setObjectName(QStringLiteral("Edit%1").arg(k));
         min->setGeometry(72, y, 49, 21);
         setSpokenName(min, QStringLiteral("MIN, канал %1").arg(k));
-        *mins[i] = min;
+        m_minEdits[i] = min;
 
         auto *max = new QLineEdit(this);
         max->setObjectName(QStringLiteral("Edit%1").arg(k + 5));
         max->setGeometry(128, y, 49, 21);
         setSpokenName(max, QStringLiteral("MAX, канал %1").arg(k));
-        *maxs[i] = max;
+        m_maxEdits[i] = max;
 
         auto *box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(k));
         box->setGeometry(186, y + 2, 17, 17);
         setSpokenName(box, QStringLiteral("Звук сигнализации, канал %1").arg(k));
-        *boxes[i] = box;
+        m_alarmSoundBoxes[i] = box;
 
         auto *bar = new QSlider(Qt::Horizontal, this);
         bar->setObjectName(QStringLiteral("TrackBar%1").arg(k));
@@ -87,7 +84,7 @@ AlarmsWindow::AlarmsWindow(MeasurementState &state, PlatformServices &platform, 
         bar->setTickInterval(1);
         bar->setGeometry(206, y - 2, 108, 25);
         setSpokenName(bar, QStringLiteral("Тональность, канал %1").arg(k));
-        *bars[i] = bar;
+        m_toneSliders[i] = bar;
         connect(bar, &QSlider::valueChanged, this,
                 guarded(errors, [this, k] { changeAlarmTone(k); }));
     }
@@ -122,26 +119,6 @@ void AlarmsWindow::showBackColour(const QColor &colour)
     setWindowColour(this, colour);
 }
 
-QLineEdit *AlarmsWindow::minEdit(int k) const
-{
-    return std::array{Edit1, Edit2, Edit3, Edit4, Edit5}.at(std::size_t(k - 1));
-}
-
-QLineEdit *AlarmsWindow::maxEdit(int k) const
-{
-    return std::array{Edit6, Edit7, Edit8, Edit9, Edit10}.at(std::size_t(k - 1));
-}
-
-QCheckBox *AlarmsWindow::alarmSoundBox(int k) const
-{
-    return std::array{CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}.at(std::size_t(k - 1));
-}
-
-QSlider *AlarmsWindow::toneSlider(int k) const
-{
-    return std::array{TrackBar1, TrackBar2, TrackBar3, TrackBar4, TrackBar5}.at(std::size_t(k - 1));
-}
-
 AlarmChannel AlarmsWindow::alarm(int k, const QString &voltage) const
 {
     return {voltage, minEdit(k)->text(), maxEdit(k)->text(), alarmSoundBox(k)->isChecked(),
@@ -171,7 +148,8 @@ void AlarmsWindow::applySettings(const SettingsRecord &record)
         alarmSoundBox(k)->setChecked(record.AlarmEnabled[k] == 1);
     // Enables first, so that a stored pitch plays its preview on an enabled channel.
     for (int k = 1; k <= 5; ++k)
-        toneSlider(k)->setValue(std::clamp(record.AlarmTonePos[k], TonePositionMin, TonePositionMax));
+        toneSlider(k)->setValue(
+            std::clamp(record.AlarmTonePos[k], TonePositionMin, TonePositionMax));
 }
 
 void AlarmsWindow::gatherSettings(SettingsRecord &record) const

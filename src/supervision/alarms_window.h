@@ -25,18 +25,15 @@ class AlarmsWindow final : public QWidget, public SettingsSection, public Colour
 public:
     AlarmsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main);
 
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;  // MIN, channels 1..5
-    QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10; // MAX
-    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
-    QSlider *TrackBar1, *TrackBar2, *TrackBar3, *TrackBar4, *TrackBar5; // tone 0..15
-    QPushButton *closeButton;                                               // ОК
+    QPushButton *closeButton; // ОК
     std::array<QLabel *, 5> channelCaptionLabels{};
 
-    // Channel k = 1..5.
-    QLineEdit *minEdit(int k) const;
-    QLineEdit *maxEdit(int k) const;
-    QCheckBox *alarmSoundBox(int k) const;
-    QSlider *toneSlider(int k) const;
+    // Channel k = 1..5; objectNames "Edit<k>" (MIN), "Edit<k+5>" (MAX),
+    // "CheckBox<k>", "TrackBar<k>" (tone 0..15).
+    QLineEdit *minEdit(int k) const { return m_minEdits.at(std::size_t(k - 1)); }
+    QLineEdit *maxEdit(int k) const { return m_maxEdits.at(std::size_t(k - 1)); }
+    QCheckBox *alarmSoundBox(int k) const { return m_alarmSoundBoxes.at(std::size_t(k - 1)); }
+    QSlider *toneSlider(int k) const { return m_toneSliders.at(std::size_t(k - 1)); }
 
     // Channel k's alarm as the fields and its tone stand now, for the given voltage text.
     AlarmChannel alarm(int k, const QString &voltage) const;
@@ -60,4 +57,8 @@ private:
     MeasurementState &m_state;
     PlatformServices &m_platform;
     const ChannelTexts &m_main;
+    std::array<QLineEdit *, 5> m_minEdits{};
+    std::array<QLineEdit *, 5> m_maxEdits{};
+    std::array<QCheckBox *, 5> m_alarmSoundBoxes{};
+    std::array<QSlider *, 5> m_toneSliders{};
 };

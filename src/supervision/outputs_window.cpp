@@ -3,11 +3,11 @@
 #include "core/measurement_state.h"
 #include "platform/error_report.h"
 
-#include "core/main_window_view.h"
-#include "device/polling_link.h"
 #include "core/colors.h"
-#include "platform/desktop.h"
+#include "core/main_window_view.h"
 #include "core/number_text.h"
+#include "device/polling_link.h"
+#include "platform/desktop.h"
 #include "platform/platform_services.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
@@ -46,8 +46,8 @@ QLabel *text(QWidget *parent, const QString &s, QRect place, Qt::Alignment align
 }
 } // namespace
 
-OutputsWindow::OutputsWindow(MeasurementState &state, PlatformServices &platform, MainWindowView &main,
-                 PollingLink &link)
+OutputsWindow::OutputsWindow(MeasurementState &state, PlatformServices &platform,
+                             MainWindowView &main, PollingLink &link)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main), m_link(link)
 {
     setUpDialog(this, QStringLiteral("Form10"), QStringLiteral("Управление выходами"),
@@ -62,12 +62,6 @@ OutputsWindow::OutputsWindow(MeasurementState &state, PlatformServices &platform
     text(this, QStringLiteral("V сраб."), QRect(8, OnY, 54, 21), Qt::AlignLeft);
     text(this, QStringLiteral("V откл."), QRect(8, OffY, 54, 21), Qt::AlignLeft);
     text(this, QStringLiteral("Состояние"), QRect(8, StateY, 54, 22), Qt::AlignLeft);
-
-    QComboBox **lists[] = {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4,
-                           &ComboBox5, &ComboBox6, &ComboBox7};
-    QLineEdit **edits[] = {&Edit1, &Edit2, &Edit3, &Edit4,  &Edit5,  &Edit6,
-                           &Edit7, &Edit8, &Edit9, &Edit10, &Edit11, &Edit12};
-    QLabel **states[] = {&Label11, &Label12, &Label13, &Label14, &Label15, &Label16};
 
     auto list = [this](int n, QRect place, const QString &spoken) {
         auto *c = new QComboBox(this);
@@ -93,25 +87,27 @@ OutputsWindow::OutputsWindow(MeasurementState &state, PlatformServices &platform
         text(this, QStringLiteral("Вых. %1").arg(j), QRect(x, 22, w, 16), Qt::AlignHCenter);
 
         if (j < 6) {
-            *lists[i] = list(j, QRect(x, ListY, w, 21), QStringLiteral("Канал выхода %1").arg(j));
+            m_channelLists[i] =
+                list(j, QRect(x, ListY, w, 21), QStringLiteral("Канал выхода %1").arg(j));
         } else {
             const int half = (w - 2) / 2;
-            ComboBox6 = list(6, QRect(x, ListY, half, 21), QStringLiteral("Первый канал выхода 6"));
-            ComboBox7 = list(7, QRect(x + w - half, ListY, half, 21),
-                             QStringLiteral("Второй канал выхода 6"));
+            m_channelLists[5] =
+                list(6, QRect(x, ListY, half, 21), QStringLiteral("Первый канал выхода 6"));
+            m_channelLists[6] = list(7, QRect(x + w - half, ListY, half, 21),
+                                     QStringLiteral("Второй канал выхода 6"));
         }
 
         auto *on = new QLineEdit(this);
         on->setObjectName(QStringLiteral("Edit%1").arg(2 * j - 1));
         on->setGeometry(x, OnY, w, 21);
         setSpokenName(on, QStringLiteral("V сраб., выход %1").arg(j));
-        *edits[2 * i] = on;
+        m_onVoltageEdits[i] = on;
 
         auto *off = new QLineEdit(QStringLiteral("0"), this);
         off->setObjectName(QStringLiteral("Edit%1").arg(2 * j));
         off->setGeometry(x, OffY, w, 21);
         setSpokenName(off, QStringLiteral("V откл., выход %1").arg(j));
-        *edits[2 * i + 1] = off;
+        m_offVoltageEdits[i] = off;
 
         auto *state = new QLabel(QStringLiteral("    "), this);
         state->setObjectName(QStringLiteral("Label%1").arg(10 + j));
@@ -119,7 +115,7 @@ OutputsWindow::OutputsWindow(MeasurementState &state, PlatformServices &platform
         state->setAlignment(Qt::AlignCenter);
         state->setGeometry(x, StateY, w, 22);
         setSpokenName(state, QStringLiteral("Состояние выхода %1").arg(j));
-        *states[i] = state;
+        m_stateLabels[i] = state;
     }
 
     text(this, QStringLiteral("Внимание! Выход 6 использует разницу показаний каналов."),
@@ -150,38 +146,16 @@ void OutputsWindow::showBackColour(const QColor &colour)
     setWindowColour(this, colour);
 }
 
-QComboBox *OutputsWindow::channelList(int n) const
-{
-    return std::array{ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7}
-        .at(std::size_t(n - 1));
-}
-
-QLineEdit *OutputsWindow::onVoltageEdit(int output) const
-{
-    return std::array{Edit1, Edit3, Edit5, Edit7, Edit9, Edit11}.at(std::size_t(output - 1));
-}
-
-QLineEdit *OutputsWindow::offVoltageEdit(int output) const
-{
-    return std::array{Edit2, Edit4, Edit6, Edit8, Edit10, Edit12}.at(std::size_t(output - 1));
-}
-
-QLabel *OutputsWindow::stateLabel(int output) const
-{
-    return std::array{Label11, Label12, Label13, Label14, Label15, Label16}.at(
-        std::size_t(output - 1));
-}
-
 OutputSettings OutputsWindow::outputSettings() const
 {
     OutputSettings s;
     for (int k = 1; k <= 5; ++k)
         s.rules[k] = {channelList(k)->currentIndex(), parseFloatOr(onVoltageEdit(k)->text(), 10),
-                       parseFloatOr(offVoltageEdit(k)->text(), 0)};
-    s.first6 = ComboBox6->currentIndex();
-    s.second6 = ComboBox7->currentIndex();
-    s.on6 = parseFloatOr(Edit11->text(), 10);
-    s.off6 = parseFloatOr(Edit12->text(), 0);
+                      parseFloatOr(offVoltageEdit(k)->text(), 0)};
+    s.first6 = channelList(6)->currentIndex();
+    s.second6 = channelList(7)->currentIndex();
+    s.on6 = parseFloatOr(onVoltageEdit(6)->text(), 10);
+    s.off6 = parseFloatOr(offVoltageEdit(6)->text(), 0);
     return s;
 }
 

@@ -25,20 +25,23 @@ class OutputsWindow final : public QWidget, public SettingsSection, public Colou
     Q_OBJECT
 public:
     OutputsWindow(MeasurementState &state, PlatformServices &platform, MainWindowView &main,
-            PollingLink &link);
+                  PollingLink &link);
 
-    // Lists 1..5 serve outputs 1..5, lists 6 and 7 the two channels of output 6.
-    QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6, *ComboBox7;
-    // Odd: "V сраб." of outputs 1..6, even: "V откл.".
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10,
-        *Edit11, *Edit12;
-    QLabel *Label11, *Label12, *Label13, *Label14, *Label15, *Label16; // states
-    QPushButton *closeButton;                                              // ОК
+    QPushButton *closeButton; // ОК
 
-    QComboBox *channelList(int n) const;    // n = 1..7
-    QLineEdit *onVoltageEdit(int output) const; // output = 1..6
-    QLineEdit *offVoltageEdit(int output) const;
-    QLabel *stateLabel(int output) const;
+    // Lists 1..5 serve outputs 1..5, lists 6 and 7 the two channels of output 6;
+    // objectName "ComboBox<n>".
+    QComboBox *channelList(int n) const { return m_channelLists.at(std::size_t(n - 1)); }
+    // Output j = 1..6: "V сраб." is "Edit<2j-1>", "V откл." is "Edit<2j>", the state "Label<10+j>".
+    QLineEdit *onVoltageEdit(int output) const
+    {
+        return m_onVoltageEdits.at(std::size_t(output - 1));
+    }
+    QLineEdit *offVoltageEdit(int output) const
+    {
+        return m_offVoltageEdits.at(std::size_t(output - 1));
+    }
+    QLabel *stateLabel(int output) const { return m_stateLabels.at(std::size_t(output - 1)); }
 
     // The six rules as the fields hold them now.
     OutputSettings outputSettings() const;
@@ -70,4 +73,8 @@ private:
     MainWindowView &m_main;
     PollingLink &m_link;
     OutputEvaluation m_evaluation;
+    std::array<QComboBox *, 7> m_channelLists{};
+    std::array<QLineEdit *, 6> m_onVoltageEdits{};
+    std::array<QLineEdit *, 6> m_offVoltageEdits{};
+    std::array<QLabel *, 6> m_stateLabels{};
 };

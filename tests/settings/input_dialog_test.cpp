@@ -40,11 +40,9 @@ private slots:
         QCOMPARE(f.size(), QSize(258, 211));
         QCOMPARE(f.minimumSize(), f.maximumSize());
         QVERIFY(f.isHidden());
-        const QCheckBox *switches[] = {f.CheckBox1, f.CheckBox2, f.CheckBox3, f.CheckBox4,
-                                       f.CheckBox5};
         const int captionY[] = {10, 39, 68, 96, 126};
         for (int r = 1; r <= 5; ++r) {
-            QCOMPARE(f.inputSwitch(r), switches[r - 1]);
+            QCOMPARE(f.inputSwitch(r), f.findChild<QCheckBox *>(QString("CheckBox%1").arg(r)));
             QCOMPARE(f.inputSwitch(r)->text(), QString("%1-й вход").arg(r));
             QVERIFY(f.inputSwitch(r)->isChecked());
             QCOMPARE(f.inputSwitch(r)->geometry(), QRect(5, 10 + 29 * (r - 1), 72, 17));
@@ -58,7 +56,7 @@ private slots:
                 QCOMPARE(b->geometry(), QRect(5 + 16 * (c - 1), 8, 17, 17));
             }
         }
-        QCOMPARE(f.GroupBox3->geometry(), QRect(80, 60, 89, 29));
+        QCOMPARE(f.rowGroup(3)->geometry(), QRect(80, 60, 89, 29));
         QCOMPARE(selectedColumns(f), QList<int>({1, 2, 3, 4, 5}));
         QCOMPARE(captions(f),
                  QStringList({"1-й канал", "2-й канал", "3-й канал", "4-й канал", "5-й канал"}));
@@ -126,7 +124,7 @@ private slots:
         TestProgram t;
         InputsWindow &f = t.inputsWindow();
         f.show();
-        QTest::mouseClick(f.CheckBox3, Qt::LeftButton);
+        QTest::mouseClick(f.inputSwitch(3), Qt::LeftButton);
         QVERIFY(!f.inputSwitch(3)->isChecked());
         QTest::mouseClick(f.closeButton, Qt::LeftButton);
         QVERIFY(f.isHidden());

@@ -15,7 +15,8 @@ void clickArrow(OffsetsWindow &f, int k, int times, bool up)
 {
     f.show();
     for (int i = 0; i < times; ++i)
-        QTest::mouseClick(up ? f.offsetUpDown(k)->upButton() : f.offsetUpDown(k)->downButton(), Qt::LeftButton);
+        QTest::mouseClick(up ? f.offsetUpDown(k)->upButton() : f.offsetUpDown(k)->downButton(),
+                          Qt::LeftButton);
 }
 } // namespace
 
@@ -114,8 +115,8 @@ private slots:
         QCOMPARE(
             t.errors->tally().count(QString("'%1' is not a valid integer value").arg(fullScale)),
             1);
-        QCOMPARE(t.state().OffsetStep[2], 3);                  // stored before the parse failed
-        QCOMPARE(t.offsetsWindow().Label7->text(), QString("0,10 В")); // as before
+        QCOMPARE(t.state().OffsetStep[2], 3); // stored before the parse failed
+        QCOMPARE(t.offsetsWindow().offsetVoltsLabel(2)->text(), QString("0,10 В")); // as before
     }
 
     void okHidesAndSavesNothing()
@@ -132,11 +133,11 @@ private slots:
     {
         TestProgram t;
         t.offsetsWindow().show();
-        QTest::keyClick(t.offsetsWindow().UpDown4, Qt::Key_Down);
-        QTest::keyClick(t.offsetsWindow().UpDown4, Qt::Key_Down);
-        QTest::keyClick(t.offsetsWindow().UpDown4, Qt::Key_Up);
+        QTest::keyClick(t.offsetsWindow().offsetUpDown(4), Qt::Key_Down);
+        QTest::keyClick(t.offsetsWindow().offsetUpDown(4), Qt::Key_Down);
+        QTest::keyClick(t.offsetsWindow().offsetUpDown(4), Qt::Key_Up);
         QCOMPARE(t.state().OffsetStep[4], -1);
-        QCOMPARE(t.offsetsWindow().Label9->text(), QString("-0,05 В"));
+        QCOMPARE(t.offsetsWindow().offsetVoltsLabel(4)->text(), QString("-0,05 В"));
     }
 };
 

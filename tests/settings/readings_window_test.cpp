@@ -20,12 +20,13 @@ private slots:
         QVERIFY(f.isHidden());
         QCOMPARE(f.size(), QSize(491, 203));
         QCOMPARE(f.minimumSize(), f.maximumSize());
-        QCOMPARE(f.headingLabel->text(), QString("Настройка показаний и единиц измерений индикаторов"));
+        QCOMPARE(f.headingLabel->text(),
+                 QString("Настройка показаний и единиц измерений индикаторов"));
         QCOMPARE(f.headingLabel->pos(), QPoint(32, 8));
-        const QLabel *titles[] = {f.Label10, f.Label11, f.Label15, f.Label19, f.Label23};
+        const char *titleNames[] = {"Label10", "Label11", "Label15", "Label19", "Label23"};
         for (int k = 1; k <= 5; ++k) {
             const int x = 51 + 88 * (k - 1);
-            QCOMPARE(f.channelTitle(k), titles[k - 1]);
+            QCOMPARE(f.channelTitle(k), f.findChild<QLabel *>(titleNames[k - 1]));
             QCOMPARE(f.channelTitle(k)->text(), QString("%1-й канал").arg(k));
             QCOMPARE(f.channelTitle(k)->pos(), QPoint(x + 2, 32));
             QCOMPARE(f.channelTitle(k)->palette().color(QPalette::WindowText),
@@ -64,18 +65,18 @@ private slots:
             main.voltageEdit(k)->setText(volts[k - 1]);
         // 2: points (1 V, 0) and (5 V, 100); 3: falling; 4: both voltages 0;
         // 5: a value box that is not a number counts as 0.
-        f.Edit6->setText("5");
-        f.Edit7->setText("1");
-        f.Edit8->setText("100");
-        f.Edit9->setText("0");
-        f.Edit11->setText("10");
-        f.Edit12->setText("0");
-        f.Edit13->setText("0");
-        f.Edit14->setText("100");
-        f.Edit16->setText("0");
-        f.Edit17->setText("0");
-        f.Edit23->setText("abc");
-        f.Edit24->setText("4");
+        f.upperVoltsEdit(2)->setText("5");
+        f.lowerVoltsEdit(2)->setText("1");
+        f.upperValueEdit(2)->setText("100");
+        f.lowerValueEdit(2)->setText("0");
+        f.upperVoltsEdit(3)->setText("10");
+        f.lowerVoltsEdit(3)->setText("0");
+        f.upperValueEdit(3)->setText("0");
+        f.lowerValueEdit(3)->setText("100");
+        f.upperVoltsEdit(4)->setText("0");
+        f.lowerVoltsEdit(4)->setText("0");
+        f.upperValueEdit(5)->setText("abc");
+        f.lowerValueEdit(5)->setText("4");
         f.applyButton->click(); // hidden, as the tick finds it
         QCOMPARE(t.state().Reading[1], 5.0);
         QCOMPARE(t.state().Reading[2], 50.0);
@@ -84,7 +85,7 @@ private slots:
         QCOMPARE(t.state().Reading[5], 3.8); // slope -0.4 through (0 V, 4)
 
         // Equal voltages keep the last reading, not the start value.
-        f.Edit1->setText("0");
+        f.upperVoltsEdit(1)->setText("0");
         main.voltageEdit(1)->setText("9");
         f.updateReadings();
         QCOMPARE(t.state().Reading[1], 5.0);

@@ -59,7 +59,7 @@ QLineEdit *box(TestProgram &t, const QString &path)
 {
     const QStringList parts = path.split('.');
     QWidget *window = parts[0] == "mainWindow" ? static_cast<QWidget *>(&t.mainWindow())
-                                          : static_cast<QWidget *>(&t.readingsWindow());
+                                               : static_cast<QWidget *>(&t.readingsWindow());
     return window->findChild<QLineEdit *>(parts[1]);
 }
 
@@ -209,14 +209,14 @@ private slots:
         TestProgram t;
         t.offsetsWindow().show();
         for (int i = 0; i < 37; ++i)
-            QTest::mouseClick(t.offsetsWindow().UpDown2->downButton(), Qt::LeftButton);
+            QTest::mouseClick(t.offsetsWindow().offsetUpDown(2)->downButton(), Qt::LeftButton);
         saveThroughReadingsWindow(t);
         QCOMPARE(readSettingsBytes().mid(444, 4), QByteArray::fromHex("DBFFFFFF"));
 
         t.restart();
         QCOMPARE(t.state().OffsetStep[2], -37);
-        QCOMPARE(t.offsetsWindow().UpDown2->position(), -37);
-        QCOMPARE(t.offsetsWindow().Label7->text(), QString("-1,85 В"));
+        QCOMPARE(t.offsetsWindow().offsetUpDown(2)->position(), -37);
+        QCOMPARE(t.offsetsWindow().offsetVoltsLabel(2)->text(), QString("-1,85 В"));
     }
 
     // The main window takes the whole field, the dialog its low 16 bits,
@@ -248,9 +248,10 @@ private slots:
         QVERIFY(writeSettingsBytes(bytes));
         t.restart();
         QCOMPARE(t.state().OffsetStep[3], state);
-        QCOMPARE(t.offsetsWindow().UpDown3->position(), position);
-        QCOMPARE(t.offsetsWindow().Label8->text(), label);
-        QCOMPARE(t.offsetsWindow().Label6->text(), QString("0,00 В")); // loaded, so in the locale
+        QCOMPARE(t.offsetsWindow().offsetUpDown(3)->position(), position);
+        QCOMPARE(t.offsetsWindow().offsetVoltsLabel(3)->text(), label);
+        QCOMPARE(t.offsetsWindow().offsetVoltsLabel(1)->text(),
+                 QString("0,00 В")); // loaded, so in the locale
     }
 
     void detailRecordingSwitch_data()
@@ -298,9 +299,11 @@ private slots:
         QCOMPARE(t.mainWindow().stepPixelsEdit->text(), QString("0"));
         QCOMPARE(t.mainWindow().fullScaleEdit->text(), QString("-20"));
         // Loaded before the edit boxes and the later windows take their colours.
-        QCOMPARE(t.mainWindow().voltageEdit(3)->palette().color(QPalette::Text), toQColor(colours[2]));
+        QCOMPARE(t.mainWindow().voltageEdit(3)->palette().color(QPalette::Text),
+                 toQColor(colours[2]));
         QCOMPARE(t.readingsWindow().palette().color(QPalette::Window), toQColor(colours[6]));
-        QCOMPARE(t.offsetsWindow().Label10->palette().color(QPalette::WindowText), toQColor(colours[4]));
+        QCOMPARE(t.offsetsWindow().offsetVoltsLabel(5)->palette().color(QPalette::WindowText),
+                 toQColor(colours[4]));
     }
 
     void emptyFileReadsAsZeros()
@@ -308,15 +311,17 @@ private slots:
         TestProgram t;
         QVERIFY(writeSettingsBytes(QByteArray()));
         t.restart();
-        for (QLineEdit *e : {t.mainWindow().stepPixelsEdit, t.mainWindow().pollIntervalEdit, t.mainWindow().gridLinesEdit, t.mainWindow().fullScaleEdit})
+        for (QLineEdit *e : {t.mainWindow().stepPixelsEdit, t.mainWindow().pollIntervalEdit,
+                             t.mainWindow().gridLinesEdit, t.mainWindow().fullScaleEdit})
             QCOMPARE(e->text(), QString("0"));
         for (int k = 1; k <= 5; ++k) {
             QCOMPARE(t.state().ChannelColor[k], 0u);
             QCOMPARE(t.state().OffsetStep[k], 0);
             QCOMPARE(t.offsetsWindow().offsetUpDown(k)->position(), 0);
             QCOMPARE(t.offsetsWindow().offsetVoltsLabel(k)->text(), QString("0,00 В"));
-            for (QLineEdit *e : {t.readingsWindow().upperVoltsEdit(k), t.readingsWindow().lowerVoltsEdit(k),
-                                 t.readingsWindow().upperValueEdit(k), t.readingsWindow().lowerValueEdit(k)})
+            for (QLineEdit *e :
+                 {t.readingsWindow().upperVoltsEdit(k), t.readingsWindow().lowerVoltsEdit(k),
+                  t.readingsWindow().upperValueEdit(k), t.readingsWindow().lowerValueEdit(k)})
                 QCOMPARE(e->text(), QString("0"));
             QCOMPARE(t.readingsWindow().unitEdit(k)->text(), QString());
         }
@@ -350,10 +355,11 @@ private slots:
         QCOMPARE(t.errors->tally().entries().size(), 1);
         // Every window was made, with the values of a first run.
         QCOMPARE(t.mainWindow().fullScaleEdit->text(), QString("10"));
-        QCOMPARE(t.mainWindow().voltageEdit(1)->palette().color(QPalette::Text), QColor(0, 0xFF, 0xFF));
-        QCOMPARE(t.offsetsWindow().Label6->text(), QString("0.00 В"));
-        QCOMPARE(t.readingsWindow().Edit1->text(), QString("10"));
-        QCOMPARE(t.readingsWindow().Edit5->text(), QString("В"));
+        QCOMPARE(t.mainWindow().voltageEdit(1)->palette().color(QPalette::Text),
+                 QColor(0, 0xFF, 0xFF));
+        QCOMPARE(t.offsetsWindow().offsetVoltsLabel(1)->text(), QString("0.00 В"));
+        QCOMPARE(t.readingsWindow().upperVoltsEdit(1)->text(), QString("10"));
+        QCOMPARE(t.readingsWindow().unitEdit(1)->text(), QString("В"));
         QCOMPARE(t.state().Reading[1], 1.0);
     }
 

@@ -76,8 +76,8 @@ private slots:
                      toQColor(t.state().ChannelColor[k]));
         }
         QCOMPARE(f.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
-        QCOMPARE(f.Edit7->objectName(), QString("Edit7"));
-        QCOMPARE(f.maxEdit(2), f.Edit7);
+        QCOMPARE(f.maxEdit(2)->objectName(), QString("Edit7"));
+        QCOMPARE(f.maxEdit(2), f.findChild<QLineEdit *>("Edit7"));
         QVERIFY(t.tone->calls.isEmpty());
     }
 
@@ -113,8 +113,8 @@ private slots:
         QFETCH(Calls, tones);
         TestProgram t;
         AlarmsWindow &f = alarmsWindow(t);
-        f.CheckBox3->setChecked(enabled);
-        f.TrackBar3->setValue(position);
+        f.alarmSoundBox(3)->setChecked(enabled);
+        f.toneSlider(3)->setValue(position);
         QCOMPARE(t.state().AlarmTone[3], hz);
         QCOMPARE(t.tone->calls, tones);
         for (int k : {1, 2, 4, 5})
@@ -126,12 +126,12 @@ private slots:
         TestProgram t;
         AlarmsWindow &f = alarmsWindow(t);
         f.show();
-        QTest::mouseClick(f.CheckBox2, Qt::LeftButton);
-        QVERIFY(f.CheckBox2->isChecked());
-        f.TrackBar2->setFocus();
-        QTest::keyClick(f.TrackBar2, Qt::Key_Right);
-        QTest::keyClick(f.TrackBar2, Qt::Key_Right);
-        QTest::keyClick(f.TrackBar2, Qt::Key_Left);
+        QTest::mouseClick(f.alarmSoundBox(2), Qt::LeftButton);
+        QVERIFY(f.alarmSoundBox(2)->isChecked());
+        f.toneSlider(2)->setFocus();
+        QTest::keyClick(f.toneSlider(2), Qt::Key_Right);
+        QTest::keyClick(f.toneSlider(2), Qt::Key_Right);
+        QTest::keyClick(f.toneSlider(2), Qt::Key_Left);
         QCOMPARE(t.tone->calls, (Calls{{200, 50}, {300, 50}, {200, 50}}));
         QCOMPARE(t.state().AlarmTone[2], 200);
     }
@@ -188,7 +188,7 @@ private slots:
         SettingsRecord r;
         r.AlarmTonePos[5] = stored;
         alarmsWindow(t).applySettings(r);
-        QCOMPARE(alarmsWindow(t).TrackBar5->value(), position);
+        QCOMPARE(alarmsWindow(t).toneSlider(5)->value(), position);
         QCOMPARE(t.state().AlarmTone[5], hz);
     }
 
@@ -213,10 +213,10 @@ private slots:
         QFETCH(double, storedMax);
         TestProgram t;
         AlarmsWindow &f = alarmsWindow(t);
-        f.Edit4->setText(min);
-        f.Edit9->setText(max);
-        f.CheckBox4->setChecked(true);
-        f.TrackBar4->setValue(11);
+        f.minEdit(4)->setText(min);
+        f.maxEdit(4)->setText(max);
+        f.alarmSoundBox(4)->setChecked(true);
+        f.toneSlider(4)->setValue(11);
         SettingsRecord r;
         f.gatherSettings(r);
         QCOMPARE(r.AlarmMin[4], storedMin);
@@ -233,10 +233,10 @@ private slots:
         {
             TestProgram t;
             AlarmsWindow &f = alarmsWindow(t);
-            f.Edit2->setText("0,125");
-            f.Edit7->setText("9,75");
-            f.CheckBox2->setChecked(true);
-            f.TrackBar2->setValue(13);
+            f.minEdit(2)->setText("0,125");
+            f.maxEdit(2)->setText("9,75");
+            f.alarmSoundBox(2)->setChecked(true);
+            f.toneSlider(2)->setValue(13);
             SettingsRecord r;
             f.gatherSettings(r);
             saved = r.encode();
@@ -244,10 +244,10 @@ private slots:
         TestProgram t;
         alarmsWindow(t).applySettings(SettingsRecord::decode(saved));
         AlarmsWindow &f = alarmsWindow(t);
-        QCOMPARE(f.Edit2->text(), QString("0,125"));
-        QCOMPARE(f.Edit7->text(), QString("9,75"));
-        QVERIFY(f.CheckBox2->isChecked());
-        QCOMPARE(f.TrackBar2->value(), 13);
+        QCOMPARE(f.minEdit(2)->text(), QString("0,125"));
+        QCOMPARE(f.maxEdit(2)->text(), QString("9,75"));
+        QVERIFY(f.alarmSoundBox(2)->isChecked());
+        QCOMPARE(f.toneSlider(2)->value(), 13);
         QCOMPARE(t.state().AlarmTone[2], 1400);
         QCOMPARE(t.tone->calls, (Calls{{1400, 50}}));
     }
@@ -263,7 +263,8 @@ private slots:
         QTest::mouseClick(colours.channelColourButtons[3], Qt::LeftButton);
         QTest::mouseClick(colours.backColourButton, Qt::LeftButton);
         AlarmsWindow &f = alarmsWindow(t);
-        QCOMPARE(f.channelCaptionLabels[3]->palette().color(QPalette::WindowText), QColor(12, 34, 56));
+        QCOMPARE(f.channelCaptionLabels[3]->palette().color(QPalette::WindowText),
+                 QColor(12, 34, 56));
         QCOMPARE(f.channelCaptionLabels[2]->palette().color(QPalette::WindowText),
                  toQColor(t.state().ChannelColor[3]));
         QCOMPARE(f.palette().color(QPalette::Window), QColor(Qt::white));
@@ -276,10 +277,10 @@ private slots:
         AlarmsWindow &f = alarmsWindow(t);
         QTest::mouseClick(t.mainWindow().alarmsButton, Qt::LeftButton); // Сигнализация
         QVERIFY(f.isVisible());
-        f.Edit1->setText("3");
+        f.minEdit(1)->setText("3");
         QTest::mouseClick(f.closeButton, Qt::LeftButton); // ОК
         QVERIFY(f.isHidden());
-        QCOMPARE(f.Edit1->text(), QString("3")); // kept, in force while hidden
+        QCOMPARE(f.minEdit(1)->text(), QString("3")); // kept, in force while hidden
         t.mainWindow().alarmsAction->trigger();
         QVERIFY(f.isVisible());
     }

@@ -29,15 +29,15 @@ private slots:
         TestProgram t(realPortOptions());
         stopSupervisionTimer(t);
         OutputsWindow &f = outputsWindow(t);
-        f.ComboBox1->setCurrentIndex(3); // output 1 on channel 3, on above 5 V, off below 3 V
-        f.Edit1->setText("5");
-        f.Edit2->setText("3");
+        f.channelList(1)->setCurrentIndex(3); // output 1 on channel 3, on above 5 V, off below 3 V
+        f.onVoltageEdit(1)->setText("5");
+        f.offVoltageEdit(1)->setText("3");
 
         // Closed: the states are shown, nothing goes out.
         t.mainWindow().voltageEdit(3)->setText("6");
         tick(t);
         tick(t);
-        QCOMPARE(f.Label11->text(), QString("сраб"));
+        QCOMPARE(f.stateLabel(1)->text(), QString("сраб"));
         QCOMPARE(t.mainWindow().statusPanels[2]->text(), QString("1 сраб."));
 
         openPortAsUser(t, path);
@@ -62,7 +62,7 @@ private slots:
         t.mainWindow().voltageEdit(3)->setText("9");
         tick(t);
         tick(t);
-        QCOMPARE(f.Label11->text(), QString("сраб"));
+        QCOMPARE(f.stateLabel(1)->text(), QString("сраб"));
         openPortAsUser(t, path);
         QVERIFY(t.serial().isOpen());
         tick(t);

@@ -39,9 +39,9 @@ void sixRules(OutputsWindow &f)
 {
     for (int k = 1; k <= 4; ++k)
         f.channelList(k)->setCurrentIndex(k);
-    f.ComboBox5->setCurrentIndex(4);
-    f.ComboBox6->setCurrentIndex(5);
-    f.ComboBox7->setCurrentIndex(0);
+    f.channelList(5)->setCurrentIndex(4);
+    f.channelList(6)->setCurrentIndex(5);
+    f.channelList(7)->setCurrentIndex(0);
     for (int j = 1; j <= 6; ++j) {
         f.onVoltageEdit(j)->setText("5");
         f.offVoltageEdit(j)->setText("3");
@@ -99,7 +99,7 @@ private slots:
             QCOMPARE(c->placeholderText(), QString("0")); // shown while nothing is chosen
         }
         // The untouched list's "0" looks like a chosen entry's, not greyed out.
-        QComboBox *list = f.ComboBox1;
+        QComboBox *list = f.channelList(1);
         const QImage untouched = list->grab().toImage();
         list->setCurrentIndex(0);
         QCOMPARE(list->grab().toImage(), untouched);
@@ -110,8 +110,8 @@ private slots:
             QCOMPARE(f.stateLabel(j)->text(), QString("    "));
             QVERIFY(!f.stateLabel(j)->autoFillBackground());
         }
-        QCOMPARE(f.Edit11->objectName(), QString("Edit11"));
-        QCOMPARE(f.Label16->objectName(), QString("Label16"));
+        QCOMPARE(f.onVoltageEdit(6)->objectName(), QString("Edit11"));
+        QCOMPARE(f.stateLabel(6)->objectName(), QString("Label16"));
         QCOMPARE(f.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
     }
 
@@ -137,8 +137,8 @@ private slots:
         f.evaluateOutputs();
         QCOMPARE(t.state().OutputOn.items, (std::array<int32_t, 6>{0, 1, 0, 0, 0, 0}));
         QCOMPARE(stateTexts(f), QStringList({"откл", "сраб", "откл", "откл", "откл", "откл"}));
-        QCOMPARE(background(f.Label12), QColor(0xFF, 0x00, 0xFF));
-        QCOMPARE(background(f.Label11), QColor(0x00, 0x00, 0xFF));
+        QCOMPARE(background(f.stateLabel(2)), QColor(0xFF, 0x00, 0xFF));
+        QCOMPARE(background(f.stateLabel(1)), QColor(0x00, 0x00, 0xFF));
         QCOMPARE(statusTexts(t),
                  QStringList({"1 откл.", "2 сраб.", "3 откл.", "4 откл.", "5 откл.", "6 откл."}));
         QCOMPARE(t.fakePort->writes, QList<QByteArray>({"a", "B", "c", "d", "e", "f"}));
@@ -213,7 +213,7 @@ private slots:
     {
         TestProgram t;
         OutputsWindow &f = outputsWindow(t);
-        f.ComboBox3->setCurrentIndex(2);
+        f.channelList(3)->setCurrentIndex(2);
         t.mainWindow().voltageEdit(2)->setText("abc");
         try {
             f.evaluateOutputs();
@@ -286,9 +286,9 @@ private slots:
         QFETCH(double, storedOff);
         TestProgram t;
         OutputsWindow &f = outputsWindow(t);
-        f.Edit11->setText(on);
-        f.Edit12->setText(off);
-        f.ComboBox7->setCurrentIndex(4);
+        f.onVoltageEdit(6)->setText(on);
+        f.offVoltageEdit(6)->setText(off);
+        f.channelList(7)->setCurrentIndex(4);
         SettingsRecord r;
         f.gatherSettings(r);
         QCOMPARE(r.TriggerVolts[6], storedOn);
@@ -303,7 +303,7 @@ private slots:
         QByteArray saved;
         {
             TestProgram t;
-            outputsWindow(t).ComboBox2->setCurrentIndex(0);
+            outputsWindow(t).channelList(2)->setCurrentIndex(0);
             SettingsRecord r;
             outputsWindow(t).gatherSettings(r);
             saved = r.encode();
@@ -311,10 +311,10 @@ private slots:
         TestProgram t;
         OutputsWindow &f = outputsWindow(t);
         f.applySettings(SettingsRecord::decode(saved));
-        QCOMPARE(f.ComboBox1->currentIndex(), -1);
-        QCOMPARE(f.ComboBox1->placeholderText(), QString());
-        QCOMPARE(f.ComboBox2->currentIndex(), 0);
-        QCOMPARE(f.ComboBox2->currentText(), QString("0"));
+        QCOMPARE(f.channelList(1)->currentIndex(), -1);
+        QCOMPARE(f.channelList(1)->placeholderText(), QString());
+        QCOMPARE(f.channelList(2)->currentIndex(), 0);
+        QCOMPARE(f.channelList(2)->currentText(), QString("0"));
     }
 
     void commandShowsAndOkHides()

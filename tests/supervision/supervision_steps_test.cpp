@@ -1,16 +1,16 @@
 // The supervision tick with its two windows on their own, a fake main window
 // and a fake port: no program around them.
 
+#include "core/app_error.h"
 #include "core/main_window_view.h"
 #include "core/measurement_state.h"
 #include "device/polling_link.h"
-#include "core/app_error.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/platform_services.h"
-#include "supervision/supervision_tick.h"
-#include "supervision/outputs_window.h"
 #include "supervision/alarms_window.h"
+#include "supervision/outputs_window.h"
+#include "supervision/supervision_tick.h"
 #include "support/fake_serial_service.h"
 #include "support/recording_error_report.h"
 #include "support/recording_tone.h"
@@ -90,10 +90,10 @@ private slots:
     void stepsRunInOrder()
     {
         Supervision s;
-        s.outputs->ComboBox1->setCurrentIndex(1); // output 1 follows channel 1
-        s.outputs->Edit1->setText("5");
+        s.outputs->channelList(1)->setCurrentIndex(1); // output 1 follows channel 1
+        s.outputs->onVoltageEdit(1)->setText("5");
         s.main.volts[0] = "7";
-        s.alarms->CheckBox2->setChecked(true);
+        s.alarms->alarmSoundBox(2)->setChecked(true);
         s.main.volts[1] = "-1";
         s.tone->calls.clear();
 
@@ -131,7 +131,7 @@ private slots:
         QFETCH(bool, logRan);
         QFETCH(bool, lettersSent);
         Supervision s;
-        s.outputs->ComboBox2->setCurrentIndex(2); // output 2 follows channel 2
+        s.outputs->channelList(2)->setCurrentIndex(2); // output 2 follows channel 2
         s.main.volts[1] = badVoltage;
         bool ran = false;
         QVERIFY_THROWS_EXCEPTION(AppError, s.tick([&] {

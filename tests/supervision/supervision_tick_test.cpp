@@ -43,8 +43,8 @@ private slots:
         TestProgram t;
         stopSupervisionTimer(t);
         t.fakePort->open("ttyS0", 9600);
-        outputsWindow(t).ComboBox1->setCurrentIndex(1);
-        outputsWindow(t).Edit1->setText("5");
+        outputsWindow(t).channelList(1)->setCurrentIndex(1);
+        outputsWindow(t).onVoltageEdit(1)->setText("5");
         t.mainWindow().voltageEdit(1)->setText("7");
 
         int logSteps = 0;
@@ -104,13 +104,13 @@ private slots:
         TestProgram t;
         AlarmsWindow &f = alarmsWindow(t);
         setVoltages(t, {"10,5", "-1", "4", "4", "4"});
-        f.CheckBox1->setChecked(true);
-        f.CheckBox2->setChecked(true);
-        f.TrackBar2->setValue(7); // previews 800 Hz
-        f.CheckBox3->setChecked(true);
-        f.Edit3->setText("5");
-        f.Edit8->setText("3");
-        f.Edit4->setText("5"); // below MIN, but channel 4 is silent
+        f.alarmSoundBox(1)->setChecked(true);
+        f.alarmSoundBox(2)->setChecked(true);
+        f.toneSlider(2)->setValue(7); // previews 800 Hz
+        f.alarmSoundBox(3)->setChecked(true);
+        f.minEdit(3)->setText("5");
+        f.maxEdit(3)->setText("3");
+        f.minEdit(4)->setText("5"); // below MIN, but channel 4 is silent
         t.tone->calls.clear();
 
         checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
@@ -120,8 +120,8 @@ private slots:
         // Nothing is kept: the next tick checks and sounds again.
         checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
         QCOMPARE(t.tone->calls.size(), 8);
-        f.CheckBox1->setChecked(false);
-        f.Edit6->setText("11");
+        f.alarmSoundBox(1)->setChecked(false);
+        f.maxEdit(1)->setText("11");
         checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
         QCOMPARE(t.mainWindow().extremeLabel(1)->text(), QString(" nor "));
         QCOMPARE(t.tone->calls.size(), 11);
@@ -132,8 +132,8 @@ private slots:
         TestProgram t;
         stopSupervisionTimer(t);
         t.fakePort->open("ttyS0", 9600);
-        outputsWindow(t).ComboBox2->setCurrentIndex(2);
-        alarmsWindow(t).CheckBox5->setChecked(true);
+        outputsWindow(t).channelList(2)->setCurrentIndex(2);
+        alarmsWindow(t).alarmSoundBox(5)->setChecked(true);
         setVoltages(t, {"1", "abc", "1", "1", "20"});
         int logSteps = 0;
         const auto tick = [&] {
@@ -167,7 +167,7 @@ private slots:
         const auto log = [] { throw AppError("log failed"); };
         runGuarded(*t.program().platform.errors, [&] { supervisionTick(t, log); });
         QCOMPARE(t.errors->tally().count("log failed"), 1);
-        QCOMPARE(outputsWindow(t).Label11->text(), QString("откл")); // outputs ran first
+        QCOMPARE(outputsWindow(t).stateLabel(1)->text(), QString("откл")); // outputs ran first
         QCOMPARE(indicatorTexts(t), QStringList(5, "     "));
     }
 };
