@@ -10,13 +10,13 @@
 // in /dev/shm where there is one.
 
 #include "app/engine.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
-#include "app/main_window.h"
-#include "platform/clock.h"
-#include "platform/tone.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_text.h"
+#include "platform/clock.h"
+#include "platform/tone.h"
 #include "widgets/error_report_window.h"
 
 #include <QApplication>
@@ -116,8 +116,8 @@ int main(int argc, char **argv)
     MainWindow &main = *program.windows.mainWindow;
     Engine &engine = *program.engine;
     main.pollIntervalEdit->setText(QString::number(tickMs));
-    engine.toggleEmulation();     // emulation on
-    engine.toggleRecording();  // recording on
+    engine.toggleEmulation();          // emulation on
+    engine.toggleRecording();          // recording on
     engine.supervisionTimer()->stop(); // the ticks below are the only ones
     engine.acquisitionTimer()->stop();
 

@@ -4,12 +4,12 @@
 
 #include "daylog/detail_log.h"
 #include "core/measurement_state.h"
-#include "platform/clock.h"
-#include "platform/error_report.h"
 #include "core/regional_settings.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_controls.h"
 #include "daylog/detail_log_text.h"
+#include "platform/clock.h"
+#include "platform/error_report.h"
 #include "run_values.h"
 
 #include <QCoreApplication>

@@ -7,9 +7,9 @@
 // from painting.
 
 #include "app/engine.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
-#include "app/main_window.h"
 #include "support/paint_counter.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 #include "fuzz_support.h"
 
 #include "core/measurement_state.h"
-#include "platform/clock.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
 #include "daylog/fake_log_controls.h"
+#include "platform/clock.h"
 #include "support/recording_error_report.h"
 
 namespace {

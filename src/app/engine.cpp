@@ -119,13 +119,12 @@ void Engine::acquisitionTick()
 
     // 9. Emulation.
     if (m_emulationTimer.isActive()) {
-        stepEmulation(s, EmulationIO{
-                             [&inputs](int k) { return inputs.inputOn(k); },
-                             [&controls] { return controls.fullScaleText(); },
-                             [&controls](int k, const QString &text) {
-                                 controls.showVoltage(k, text);
-                             },
-                         });
+        stepEmulation(
+            s, EmulationIO{
+                   [&inputs](int k) { return inputs.inputOn(k); },
+                   [&controls] { return controls.fullScaleText(); },
+                   [&controls](int k, const QString &text) { controls.showVoltage(k, text); },
+               });
     }
 
     // 10. Readings in the user's units.
@@ -150,8 +149,9 @@ void Engine::redrawChart()
 
 void Engine::supervisionTick()
 {
-    ::supervisionTick(*m_windows.outputs, [this] { m_log->logReadings(); }, *m_windows.alarms,
-                      *m_windows.main, *m_platform.tone);
+    ::supervisionTick(
+        *m_windows.outputs, [this] { m_log->logReadings(); }, *m_windows.alarms, *m_windows.main,
+        *m_platform.tone);
 }
 
 void Engine::toggleEmulation()
@@ -160,7 +160,7 @@ void Engine::toggleEmulation()
         m_emulationTimer.stop();
     else
         m_emulationTimer.start();
-    m_acquisitionTimer.stop(); // replies are no longer taken
+    m_acquisitionTimer.stop();                      // replies are no longer taken
     m_link->showStatus(QStringLiteral("Эмуляция")); // "emulation"
     if (!running())
         m_log->writeSeparator(false);

@@ -1,6 +1,6 @@
+#include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
-#include "app/main_window.h"
 #include "app/translations.h"
 
 #include <QApplication>
@@ -17,7 +17,8 @@ int main(int argc, char **argv)
 
     Program program(systemServices());
     program.start();
-    QObject::connect(program.windows.mainWindow, &MainWindow::closed, &app, &QCoreApplication::quit);
+    QObject::connect(program.windows.mainWindow, &MainWindow::closed, &app,
+                     &QCoreApplication::quit);
     program.windows.mainWindow->show();
     return app.exec();
 }

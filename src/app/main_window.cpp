@@ -190,9 +190,9 @@ void MainWindow::buildToolbar()
     std::sort(placed.begin(), placed.end(),
               [](const Command *a, const Command *b) { return a->buttonX < b->buttonX; });
     for (const Command *command : placed) {
-        QToolButton *b = pictureButton(toolbarPanel, command->buttonName, command->icon,
-                                       QString::fromUtf8(command->hint),
-                                       QRect(command->buttonX, 8, 41, 41));
+        QToolButton *b =
+            pictureButton(toolbarPanel, command->buttonName, command->icon,
+                          QString::fromUtf8(command->hint), QRect(command->buttonX, 8, 41, 41));
         this->*command->button = b;
         bindButton(b, this->*command->action);
     }
@@ -231,23 +231,26 @@ void MainWindow::buildReadoutColumn()
         indicatorButtons.at(std::size_t(k - 1)) = b;
         bindButton(b, indicatorActions.at(std::size_t(k - 1)));
 
-        voltageEdits.at(std::size_t(k - 1)) = readoutEdit<VoltageBox>(readoutPanel, edits[k - 1], y, channelCaption(k),
-                                                      QStringLiteral("000"), true);
+        voltageEdits.at(std::size_t(k - 1)) = readoutEdit<VoltageBox>(
+            readoutPanel, edits[k - 1], y, channelCaption(k), QStringLiteral("000"), true);
     }
 
     caption(readoutPanel, QStringLiteral("Шаг по Х, пикс."), 128);
-    stepPixelsEdit = readoutEdit(readoutPanel, "Edit6", 128, QStringLiteral("Шаг отрисовки по горизонтали"),
-                        QStringLiteral("1"), false);
+    stepPixelsEdit =
+        readoutEdit(readoutPanel, "Edit6", 128, QStringLiteral("Шаг отрисовки по горизонтали"),
+                    QStringLiteral("1"), false);
     caption(readoutPanel, QStringLiteral("Скорость, мкс."), 152);
-    pollIntervalEdit = readoutEdit(readoutPanel, "Edit7", 152, QStringLiteral("Скорость опроса АЦП"),
-                        QStringLiteral("10"), false);
-    caption(readoutPanel, QStringLiteral("Кол-во линий"), 176);
-    gridLinesEdit = readoutEdit(readoutPanel, "Edit8", 176, QStringLiteral("Количество горизонтальных линий"),
-                        QStringLiteral("10"), false);
-    caption(readoutPanel, QStringLiteral("Напряжение, max"), 200);
-    fullScaleEdit =
-        readoutEdit(readoutPanel, "Edit9", 200, QStringLiteral("Максимальное напряжение на входе АЦП"),
+    pollIntervalEdit =
+        readoutEdit(readoutPanel, "Edit7", 152, QStringLiteral("Скорость опроса АЦП"),
                     QStringLiteral("10"), false);
+    caption(readoutPanel, QStringLiteral("Кол-во линий"), 176);
+    gridLinesEdit =
+        readoutEdit(readoutPanel, "Edit8", 176, QStringLiteral("Количество горизонтальных линий"),
+                    QStringLiteral("10"), false);
+    caption(readoutPanel, QStringLiteral("Напряжение, max"), 200);
+    fullScaleEdit = readoutEdit(readoutPanel, "Edit9", 200,
+                                QStringLiteral("Максимальное напряжение на входе АЦП"),
+                                QStringLiteral("10"), false);
 
     caption(readoutPanel, QStringLiteral("Детализация"), 224);
     recordingSwitch = named(new BevelPanel(readoutPanel), "Panel4");
@@ -401,7 +404,7 @@ void MainWindow::showStatus(const QString &hint, const QString &linkStatus, cons
 QImage MainWindow::captureChart() const
 {
     return chartPictureFromPanel(frameGeometry().size(),
-                        chartImage->chart().grab(QRect(QPoint(0, 0), chartPanel->size())));
+                                 chartImage->chart().grab(QRect(QPoint(0, 0), chartPanel->size())));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -11,15 +11,15 @@
 #include "device/polling_link.h"
 #include "device/port_window.h"
 #include "pictures/picture_viewer.h"
-#include "settings/settings_file.h"
-#include "settings/settings_section.h"
 #include "settings/inputs_window.h"
 #include "settings/offsets_window.h"
 #include "settings/readings_window.h"
-#include "supervision/outputs_window.h"
+#include "settings/settings_file.h"
+#include "settings/settings_section.h"
 #include "supervision/alarms_window.h"
-#include "widgets/frame_pacer.h"
+#include "supervision/outputs_window.h"
 #include "widgets/bevel_panel.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/hints.h"
 
 #include <QPushButton>
@@ -54,8 +54,8 @@ template <class W> W *Program::addWindow(std::unique_ptr<W> window)
 
 IndicatorWindow *Program::addIndicator(int channel)
 {
-    IndicatorWindow *w = addWindow(
-        std::make_unique<IndicatorWindow>(state, platform, *windows.mainWindow, indicators, channel));
+    IndicatorWindow *w = addWindow(std::make_unique<IndicatorWindow>(
+        state, platform, *windows.mainWindow, indicators, channel));
     indicators.at(std::size_t(channel - 1)) = w;
     return w;
 }

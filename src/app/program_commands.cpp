@@ -60,7 +60,8 @@ void ProgramCommands::connectTo(MainWindow &main)
         }
         action->setEnabled(true);
     }
-    connect(main.helpShortcut, &QShortcut::activated, this, guarded(errors, [this] { showHelp(); }));
+    connect(main.helpShortcut, &QShortcut::activated, this,
+            guarded(errors, [this] { showHelp(); }));
 }
 
 void ProgramCommands::startPolling()

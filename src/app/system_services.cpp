@@ -1,8 +1,8 @@
 #include "app/system_services.h"
 
+#include "core/regional_settings.h"
 #include "help/window_help_system.h"
 #include "platform/qt_serial_service.h"
-#include "core/regional_settings.h"
 #include "widgets/error_report_window.h"
 
 #include <QCoreApplication>

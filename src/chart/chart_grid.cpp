@@ -1,8 +1,8 @@
 #include "chart/chart_grid.h"
 
 #include "chart/chart_surface.h"
-#include "core/measurement_state.h"
 #include "core/colors.h"
+#include "core/measurement_state.h"
 #include "core/number_text.h"
 
 namespace {

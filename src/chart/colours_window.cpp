@@ -45,7 +45,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at,
 } // namespace
 
 ColoursWindow::ColoursWindow(MeasurementState &state, PlatformServices &platform,
-               const std::vector<ColourView *> &views)
+                             const std::vector<ColourView *> &views)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_state(state), m_platform(platform),
       m_views(views)
 {
@@ -53,14 +53,15 @@ ColoursWindow::ColoursWindow(MeasurementState &state, PlatformServices &platform
                 dialogFont(11, false));
 
     titleLabel = label(this, "Label6", QStringLiteral("Установка толщины линий"), {7, 0}, 13, true);
-    titleSecondLineLabel = label(this, "Label7", QStringLiteral("и цвета графиков"), {35, 16}, 13, true);
+    titleSecondLineLabel =
+        label(this, "Label7", QStringLiteral("и цвета графиков"), {35, 16}, 13, true);
     const QIcon icon = paletteIcon();
     ErrorReport &errors = *platform.errors;
     for (int k = 1; k <= 5; ++k) {
         const int dy = 32 * (k - 1);
         const std::size_t i = std::size_t(k - 1);
         channelLabels[i] = label(this, QByteArray("Label" + QByteArray::number(k)).constData(),
-                                QStringLiteral("Канал %1-й").arg(k), {18, 46 + dy}, 13, true);
+                                 QStringLiteral("Канал %1-й").arg(k), {18, 46 + dy}, 13, true);
         auto *updown = new UpDown(0, 10, this);
         updown->setObjectName(QStringLiteral("UpDown%1").arg(k));
         updown->setGeometry(104, 40 + dy, 16, 24);
@@ -69,7 +70,7 @@ ColoursWindow::ColoursWindow(MeasurementState &state, PlatformServices &platform
                 guarded(errors, [this, k](int position) { setLineWidth(k, position); }));
         widthUpDowns[i] = updown;
         widthLabels[i] = label(this, QByteArray("Label" + QByteArray::number(10 + k)).constData(),
-                              QStringLiteral("1"), {138, 48 + dy}, 11, true);
+                               QStringLiteral("1"), {138, 48 + dy}, 11, true);
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(k));
         button->setGeometry(165, 41 + dy, 23, 22);
@@ -100,7 +101,8 @@ ColoursWindow::ColoursWindow(MeasurementState &state, PlatformServices &platform
     connect(backColourButton, &QToolButton::clicked, this,
             guarded(errors, [this] { chooseBackColour(); }));
     confirmButton = okButton(this, QRect(64, 264, 81, 25));
-    connect(confirmButton, &QPushButton::clicked, this, guarded(errors, [this] { acceptColours(); }));
+    connect(confirmButton, &QPushButton::clicked, this,
+            guarded(errors, [this] { acceptColours(); }));
 
     m_pickColour = [this](const QColor &initial, QWidget *parent) -> std::optional<QColor> {
         const QColor c = QColorDialog::getColor(initial, parent, windowTitle());

@@ -25,12 +25,12 @@ public:
     // views: every window that shows the chosen colours, this one too; the
     // program fills it as it creates them.
     ColoursWindow(MeasurementState &state, PlatformServices &platform,
-           const std::vector<ColourView *> &views);
+                  const std::vector<ColourView *> &views);
 
     QLabel *titleLabel, *titleSecondLineLabel, *backColourLabel, *gridColourLabel;
-    std::array<QLabel *, 5> channelLabels{};       // objectNames "Label1".."Label5"
-    std::array<QLabel *, 5> widthLabels{};         // objectNames "Label11".."Label15"
-    std::array<UpDown *, 5> widthUpDowns{};        // objectNames "UpDown1".."UpDown5"
+    std::array<QLabel *, 5> channelLabels{};             // objectNames "Label1".."Label5"
+    std::array<QLabel *, 5> widthLabels{};               // objectNames "Label11".."Label15"
+    std::array<UpDown *, 5> widthUpDowns{};              // objectNames "UpDown1".."UpDown5"
     std::array<QToolButton *, 5> channelColourButtons{}; // SpeedButton1..SpeedButton5
     QToolButton *backColourButton, *gridColourButton;
     QPushButton *confirmButton;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/one_based.h"
 #include "core/colors.h"
+#include "core/one_based.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "daylog/detail_file.h"
 
-#include "platform/regular_file.h"
 #include "daylog/cp1251_lines.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "daylog/detail_log.h"
 
 #include "core/measurement_state.h"
-#include "platform/clock.h"
-#include "platform/error_report.h"
 #include "core/number_text.h"
 #include "core/regional_settings.h"
-#include "platform/stale_temporaries.h"
 #include "daylog/detail_log_controls.h"
 #include "daylog/detail_log_text.h"
+#include "platform/clock.h"
+#include "platform/error_report.h"
+#include "platform/stale_temporaries.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "desktop/press_label.h"
 #include "desktop/program_version.h"
-#include "platform/platform_services.h"
 #include "pictures/jpeg_decoder.h"
+#include "platform/platform_services.h"
 #include "widgets/bevel_panel.h"
 #include "widgets/dialog_look.h"
 
@@ -64,15 +64,16 @@ AboutBox::AboutBox(PlatformServices &platform)
     programNameLabel =
         nameLabel(this, QStringLiteral("Label18"), QStringLiteral("Ortavix"), {175, 0}, title);
     kindLabel = nameLabel(this, QStringLiteral("Label19"),
-                        QStringLiteral("универсальный многоканальный"), {73, 18}, title);
-    kindSecondLineLabel = nameLabel(this, QStringLiteral("Label20"),
-                        QStringLiteral("аналогово-цифровой преобразователь"), {42, 34}, title);
+                          QStringLiteral("универсальный многоканальный"), {73, 18}, title);
+    kindSecondLineLabel =
+        nameLabel(this, QStringLiteral("Label20"),
+                  QStringLiteral("аналогово-цифровой преобразователь"), {42, 34}, title);
 
     const QFont credit = dialogFont(16);
-    softwareAuthorLabel = nameLabel(this, QStringLiteral("Label2"), QStringLiteral("Автор программной части:"),
-                       {5, 58}, credit);
-    hardwareAuthorLabel = nameLabel(this, QStringLiteral("Label3"), QStringLiteral("Автор аппаратной части:"),
-                       {220, 58}, credit);
+    softwareAuthorLabel = nameLabel(this, QStringLiteral("Label2"),
+                                    QStringLiteral("Автор программной части:"), {5, 58}, credit);
+    hardwareAuthorLabel = nameLabel(this, QStringLiteral("Label3"),
+                                    QStringLiteral("Автор аппаратной части:"), {220, 58}, credit);
     const QString software[] = {QStringLiteral("Разработчики Ortavix"),
                                 QStringLiteral("версия ") + programVersion(),
                                 QStringLiteral("лицензия ещё не выбрана")};

@@ -17,7 +17,7 @@ public:
 
     QLabel *pictureLabel;
     QLabel *programNameLabel, *kindLabel, *kindSecondLineLabel; // the program's name and kind
-    QLabel *softwareAuthorLabel, *hardwareAuthorLabel;             // the two credit headings
+    QLabel *softwareAuthorLabel, *hardwareAuthorLabel;          // the two credit headings
     BevelPanel *okBevel;
     PressLabel *okLabel; // "OK"
 

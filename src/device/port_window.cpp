@@ -3,10 +3,10 @@
 #include "core/measurement_state.h"
 #include "platform/error_report.h"
 
-#include "device/polling_link.h"
-#include "device/port_list.h"
 #include "core/app_error.h"
 #include "core/colors.h"
+#include "device/polling_link.h"
+#include "device/port_list.h"
 #include "platform/platform_services.h"
 #include "platform/serial_baud_rates.h"
 #include "platform/serial_service.h"

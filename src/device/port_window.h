@@ -19,7 +19,7 @@ class PortWindow final : public QWidget, public ColourView
 public:
     PortWindow(MeasurementState &state, PlatformServices &platform, PollingLink &link);
 
-    QComboBox *portComboBox; // port name
+    QComboBox *portComboBox;  // port name
     QComboBox *speedComboBox; // speed
     QPushButton *scanPortsButton, *openPortButton, *adcTestButton;
     QLineEdit *linkStatusEdit; // link status text

@@ -75,7 +75,8 @@ void HelpWindow::showMissing(const QString &fileName, const QStringList &lookedA
 {
     forgetFile();
     setNotice(QStringLiteral("Файл справки %1 не найден").arg(fileName));
-    topicBrowser->setPlainText(QStringLiteral("Файл искали здесь:\n") + lookedAt.join(QLatin1Char('\n')));
+    topicBrowser->setPlainText(QStringLiteral("Файл искали здесь:\n") +
+                               lookedAt.join(QLatin1Char('\n')));
 }
 
 bool HelpWindow::load(const QString &path)

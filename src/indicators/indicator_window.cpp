@@ -3,8 +3,8 @@
 #include "core/measurement_state.h"
 #include "platform/error_report.h"
 
-#include "core/main_window_view.h"
 #include "core/colors.h"
+#include "core/main_window_view.h"
 #include "core/number_text.h"
 #include "platform/platform_services.h"
 #include "widgets/dialog_look.h"

@@ -1,9 +1,9 @@
 #include "pictures/picture_viewer.h"
 
-#include "platform/error_report.h"
-#include "platform/platform_services.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_open_dialog.h"
+#include "platform/error_report.h"
+#include "platform/platform_services.h"
 #include "widgets/dialog_look.h"
 
 #include <QFileInfo>

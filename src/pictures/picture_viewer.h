@@ -21,7 +21,7 @@ public:
 
     QLabel *pictureLabel;
     QPushButton *printButton; // "Печать", over the picture's top-left corner
-    QPushButton *openButton; // "Op1", never shown: the open step
+    QPushButton *openButton;  // "Op1", never shown: the open step
 
     // The open dialog: the chosen file's path, or empty when cancelled. Tests
     // put a scripted one in its place.

@@ -41,7 +41,7 @@ public:
     QGroupBox *rowGroup(int row) const { return m_rowGroups.at(std::size_t(row - 1)); }
     QLabel *rowCaption(int row) const { return m_captions.at(std::size_t(row - 1)); }
 
-    // RadioButton1Click..RadioButton25Click: the user selected column c of row r.
+    // The user selected column c of row r.
     void selectCaption(int row, int column);
     void closeWindow();
     // Caption colours and background from the shared state.

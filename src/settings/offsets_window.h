@@ -31,7 +31,7 @@ public:
     UpDown *offsetUpDown(int k) const { return m_offsetUpDowns.at(std::size_t(k - 1)); }
     QLabel *offsetVoltsLabel(int k) const { return m_offsetVoltsLabels.at(std::size_t(k - 1)); }
 
-    // UpDown1Click..UpDown5Click: the arrow of row k moved the position.
+    // The up-down arrow of row k moved the position.
     void changeOffset(int k);
     void closeWindow();
     // Channel colours and background from the shared state.

@@ -10,7 +10,8 @@ void OutputEvaluation::takeVoltage(int entry, int selector, const ChannelReader 
         m_switchVolts[entry] = channel(selector);
 }
 
-int OutputEvaluation::singleOutputState(int k, const OutputRule &rule, int state, const ChannelReader &channel)
+int OutputEvaluation::singleOutputState(int k, const OutputRule &rule, int state,
+                                        const ChannelReader &channel)
 {
     takeVoltage(k, rule.selector, channel);
     state = switchState(m_switchVolts[k], rule.on, rule.off, state);
@@ -20,7 +21,7 @@ int OutputEvaluation::singleOutputState(int k, const OutputRule &rule, int state
 }
 
 int OutputEvaluation::sixthOutputState(int first, int second, double on, double off, int state,
-                            const ChannelReader &channel)
+                                       const ChannelReader &channel)
 {
     const bool firstUsed = first != Selector::NoChannel;
     const bool secondUsed = second != Selector::NoChannel;
@@ -47,7 +48,7 @@ void OutputEvaluation::run(const OutputSettings &settings, OneBased<int32_t, 6> 
         states[k] = singleOutputState(k, settings.rules[k], states[k], channel);
         shown(k);
     }
-    states[6] =
-        sixthOutputState(settings.first6, settings.second6, settings.on6, settings.off6, states[6], channel);
+    states[6] = sixthOutputState(settings.first6, settings.second6, settings.on6, settings.off6,
+                                 states[6], channel);
     shown(6);
 }

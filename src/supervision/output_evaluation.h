@@ -46,7 +46,7 @@ public:
     int singleOutputState(int k, const OutputRule &rule, int state, const ChannelReader &channel);
     // New state of output 6.
     int sixthOutputState(int first, int second, double on, double off, int state,
-              const ChannelReader &channel);
+                         const ChannelReader &channel);
 
     // Outputs 1 to 6 in order into `states`, calling `shown(k)` after output k
     // has its new state. If reading a channel throws, output k and the ones

@@ -2,8 +2,8 @@
 
 #include "core/main_window_view.h"
 #include "supervision/alarm_check.h"
-#include "supervision/outputs_window.h"
 #include "supervision/alarms_window.h"
+#include "supervision/outputs_window.h"
 
 void checkAlarms(const AlarmsWindow &alarms, MainWindowView &main, Tone &tone)
 {
@@ -13,8 +13,8 @@ void checkAlarms(const AlarmsWindow &alarms, MainWindowView &main, Tone &tone)
     }
 }
 
-void supervisionTick(OutputsWindow &outputs, const std::function<void()> &logStep, const AlarmsWindow &alarms,
-                     MainWindowView &main, Tone &tone)
+void supervisionTick(OutputsWindow &outputs, const std::function<void()> &logStep,
+                     const AlarmsWindow &alarms, MainWindowView &main, Tone &tone)
 {
     outputs.evaluateOutputs();
     logStep();

@@ -13,9 +13,9 @@ class Tone;
 void checkAlarms(const AlarmsWindow &alarms, MainWindowView &main, Tone &tone);
 
 // One supervision tick, the work of the engine's supervision timer and the
-// main window's hidden supervision button: the output evaluation with its letters, then `logStep` (the detail
-// log's step), then the alarm checks. A step that raises ends the tick there
-// and the error goes on to the caller, so run it guarded; the error report
-// then shows a repeated error once, with its count.
-void supervisionTick(OutputsWindow &outputs, const std::function<void()> &logStep, const AlarmsWindow &alarms,
-                     MainWindowView &main, Tone &tone);
+// main window's hidden supervision button: the output evaluation with its letters, then `logStep`
+// (the detail log's step), then the alarm checks. A step that raises ends the tick there and the
+// error goes on to the caller, so run it guarded; the error report then shows a repeated error
+// once, with its count.
+void supervisionTick(OutputsWindow &outputs, const std::function<void()> &logStep,
+                     const AlarmsWindow &alarms, MainWindowView &main, Tone &tone);

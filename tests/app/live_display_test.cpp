@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 #include "chart/chart_image.h"
+#include "daylog/detail_log.h"
 #include "device/port_window.h"
 #include "indicators/indicator_window.h"
 #include "platform/frame_clock.h"
-#include "daylog/detail_log.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 #include "widgets/bevel_panel.h"
@@ -128,9 +128,9 @@ private slots:
         QCOMPARE(f.voltageEdit(1)->text(), before);
         f.show();
         QCOMPARE(f.voltageEdit(1)->text(), QString("5,009765625"));
-        QCOMPARE(f.voltageEdit(1)->cursorPosition(), 0);   // from the whole volts on
-        QVERIFY(QTest::qWaitForWindowActive(&f)); // focus settles before the selection
-        f.voltageEdit(1)->setFocus();                      // a user selecting the text
+        QCOMPARE(f.voltageEdit(1)->cursorPosition(), 0); // from the whole volts on
+        QVERIFY(QTest::qWaitForWindowActive(&f));        // focus settles before the selection
+        f.voltageEdit(1)->setFocus();                    // a user selecting the text
         f.voltageEdit(1)->selectAll();
         f.acquisitionButton->click();
         waitOneFrame();

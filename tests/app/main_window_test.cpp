@@ -91,7 +91,8 @@ private slots:
         QCOMPARE(t.engine().emulationTimer()->interval(), 50);
         QVERIFY(t.engine().supervisionTimer()->isActive());
         QCOMPARE(t.engine().supervisionTimer()->interval(), 500);
-        for (QPushButton *hidden : {f.startAdcButton, f.acquisitionButton, f.redrawButton, f.supervisionButton})
+        for (QPushButton *hidden :
+             {f.startAdcButton, f.acquisitionButton, f.redrawButton, f.supervisionButton})
             QVERIFY(hidden->isHidden());
     }
 

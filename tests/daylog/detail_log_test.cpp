@@ -1,10 +1,10 @@
-#include "core/measurement_state.h"
-#include "fake_log_controls.h"
 #include "core/app_error.h"
-#include "platform/clock.h"
+#include "core/measurement_state.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
+#include "fake_log_controls.h"
+#include "platform/clock.h"
 #include "support/recording_error_report.h"
 #include "support/test_registry.h"
 
@@ -272,7 +272,7 @@ private slots:
         f.log.writeSeparator(false);
         QCOMPARE(f.lines(), header() + QStringList{Sep} + closed.mid(6));
         f.log.writeSeparator(true); // Stop: no third
-        f.logAt(QTime(10, 0, 5)); // nothing runs, nothing records
+        f.logAt(QTime(10, 0, 5));   // nothing runs, nothing records
         QCOMPARE(f.lines(), header() + QStringList{Sep} + closed.mid(6));
     }
 
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(f.lines(next), (header(next) + QStringList{zeroLine("00:00:00"), Sep}));
         QVERIFY(f.lines(next).at(2).startsWith("01.01.08 |"));
         QCOMPARE(f.bytes(), yesterday); // no closing separator, not touched again
-        f.log.writeSeparator(true);       // as the next start-up does
+        f.log.writeSeparator(true);     // as the next start-up does
         QCOMPARE(f.bytes(), yesterday);
     }
 

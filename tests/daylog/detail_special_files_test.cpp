@@ -1,10 +1,10 @@
 // The day's detail file's name taken by something other than a plain file.
 #include "core/measurement_state.h"
-#include "fake_log_controls.h"
-#include "platform/clock.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
+#include "fake_log_controls.h"
+#include "platform/clock.h"
 #include "support/recording_error_report.h"
 #include "support/special_files.h"
 #include "support/test_registry.h"

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
+#include "desktop/about_box.h"
 #include "desktop/press_label.h"
 #include "desktop/program_version.h"
-#include "desktop/about_box.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 #include "widgets/bevel_panel.h"

@@ -1,12 +1,12 @@
 // The main window folded into the notification area, against a fake of the
 // desktop's side.
 
-#include "app/program.h"
 #include "app/main_window.h"
+#include "app/program.h"
+#include "daylog/detail_log.h"
 #include "desktop/program_icon.h"
 #include "desktop/tray_icon.h"
 #include "indicators/indicator_window.h"
-#include "daylog/detail_log.h"
 #include "support/fake_serial_service.h"
 #include "support/fake_tray_shell.h"
 #include "support/test_program.h"
@@ -81,7 +81,7 @@ private slots:
         TestProgram t;
         MainWindow &f = t.mainWindow();
         showMain(t);
-        t.commands().toggleIndicator(1);                                  // indicator 1 shown
+        t.commands().toggleIndicator(1);                       // indicator 1 shown
         QTest::mouseClick(f.foldToTrayButton, Qt::LeftButton); // "Свернуть в трей"
         QVERIFY(!f.isVisible());
         QVERIFY(!f.isMinimized());

@@ -1,6 +1,6 @@
+#include "core/app_error.h"
 #include "core/measurement_state.h"
 #include "device/emulation.h"
-#include "core/app_error.h"
 #include "support/test_registry.h"
 
 #include <QTest>

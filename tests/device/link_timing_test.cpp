@@ -4,9 +4,9 @@
 // answers with its own code (100, 200, ... 500), so a reply taken for the
 // wrong input shows at once.
 
+#include "core/app_error.h"
 #include "core/measurement_state.h"
 #include "device/polling_link.h"
-#include "core/app_error.h"
 #include "platform/qt_serial_service.h"
 #include "platform/serial_errors.h"
 #include "support/boxsim_process.h"

@@ -1,6 +1,6 @@
+#include "core/app_error.h"
 #include "core/measurement_state.h"
 #include "device/polling_link.h"
-#include "core/app_error.h"
 #include "support/fake_serial_service.h"
 #include "support/recording_error_report.h"
 #include "support/test_registry.h"

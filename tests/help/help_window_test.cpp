@@ -162,7 +162,8 @@ private slots:
         QVERIFY(w.isVisible());
         QVERIFY(!w.noticeLabel->isHidden());
         if (notice.isEmpty())
-            QVERIFY2(w.noticeLabel->text().startsWith("Файл справки"), qPrintable(w.noticeLabel->text()));
+            QVERIFY2(w.noticeLabel->text().startsWith("Файл справки"),
+                     qPrintable(w.noticeLabel->text()));
         else
             QCOMPARE(w.noticeLabel->text(), notice);
         QCOMPARE(w.topicTitleLabel->text(), topic);

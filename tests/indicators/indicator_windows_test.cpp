@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(w->readingLabel->font().pointSize(), 20);
         QTest::mouseClick(w->readingLabel, Qt::LeftButton);
         QCOMPARE(offered.size(), 2);
-        QCOMPARE(offered[1].pointSize(), 20);        // the last choice, not the label's own
+        QCOMPARE(offered[1].pointSize(), 20);              // the last choice, not the label's own
         QCOMPARE(w->readingLabel->font().pointSize(), 20); // a cancel changes nothing
     }
 

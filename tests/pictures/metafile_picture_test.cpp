@@ -1,9 +1,9 @@
 // Metafiles written by libuemf's own writer, each drawing a known shape; the
 // rendered pixels are checked inside and outside the shape.
 
+#include "metafile_writers.h"
 #include "pictures/metafile/metafile_canvas.h"
 #include "pictures/metafile/metafile_picture.h"
-#include "metafile_writers.h"
 #include "support/test_registry.h"
 
 #include <QFile>

@@ -2,15 +2,15 @@
 // window's commands and the viewer, with files in the test's working
 // directory and prints to PDF files read back with poppler's tools.
 
-#include "app/program.h"
 #include "app/main_window.h"
+#include "app/program.h"
 #include "chart/chart_image.h"
+#include "metafile_writers.h"
 #include "pictures/chart_capture.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_open_dialog.h"
 #include "pictures/picture_print.h"
 #include "pictures/picture_viewer.h"
-#include "metafile_writers.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 #include "widgets/error_report_window.h"
@@ -408,7 +408,8 @@ private slots:
     void picturesFromEveryCommandAreEnabled()
     {
         TestProgram t;
-        for (QAction *a : {t.mainWindow().saveChartAction, t.mainWindow().viewPictureAction, t.mainWindow().printChartAction})
+        for (QAction *a : {t.mainWindow().saveChartAction, t.mainWindow().viewPictureAction,
+                           t.mainWindow().printChartAction})
             QVERIFY(a->isEnabled());
     }
 };

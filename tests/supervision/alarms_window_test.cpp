@@ -31,7 +31,7 @@ QList<int> positions(AlarmsWindow &f)
 }
 } // namespace
 
-class AlarmWindowTest : public QObject
+class AlarmsWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -286,5 +286,5 @@ private slots:
     }
 };
 
-ORTAVIX_TEST(AlarmWindowTest)
-#include "alarm_window_test.moc"
+ORTAVIX_TEST(AlarmsWindowTest)
+#include "alarms_window_test.moc"

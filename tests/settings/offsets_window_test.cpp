@@ -20,7 +20,7 @@ void clickArrow(OffsetsWindow &f, int k, int times, bool up)
 }
 } // namespace
 
-class OffsetsDialogTest : public QObject
+class OffsetsWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -141,5 +141,5 @@ private slots:
     }
 };
 
-ORTAVIX_TEST(OffsetsDialogTest)
-#include "offsets_dialog_test.moc"
+ORTAVIX_TEST(OffsetsWindowTest)
+#include "offsets_window_test.moc"

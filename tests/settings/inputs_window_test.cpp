@@ -28,7 +28,7 @@ QList<int> selectedColumns(InputsWindow &f)
 }
 } // namespace
 
-class InputDialogTest : public QObject
+class InputsWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -133,5 +133,5 @@ private slots:
     }
 };
 
-ORTAVIX_TEST(InputDialogTest)
-#include "input_dialog_test.moc"
+ORTAVIX_TEST(InputsWindowTest)
+#include "inputs_window_test.moc"
