@@ -69,7 +69,7 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption, Command
 {
     auto *a = menu->addAction(commandIcon(icon, channel), caption);
     a->setObjectName(QLatin1String(name));
-    // Commands whose windows are not part of the program yet stay unavailable.
+    // Unavailable until ProgramCommands connects it to its command.
     a->setEnabled(false);
     return a;
 }
