@@ -144,6 +144,34 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    // Identifiers say what things are: a form designer's control and handler
+    // names live on only as objectName strings.
+    void noDesignerNamesInCode()
+    {
+        static const QRegularExpression stringOrComment(
+            QStringLiteral("\"(?:\\\\.|[^\"\\\\])*\"|//[^\\n]*|/\\*.*?\\*/"),
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression designerName(QStringLiteral(
+            "\\b(TForm\\d+|[A-Za-z]+\\d+(?:Click|Change|MouseDown|MouseUp|Hint|RxChar)"
+            "|(?:Edit|Label|Button|BitBtn|Panel|ComboBox|CheckBox|UpDown|Timer|Image"
+            "|GroupBox|RadioButton|TrackBar|SpeedButton|N)\\d+"
+            "|zagr|sohr|razvern|proverka|klu4i|Ic)\\b"));
+        QStringList found;
+        for (const char *folder : {"src", "tests", "bench", "fuzz", "tools"}) {
+            QDirIterator it(QStringLiteral(ORTAVIX_SOURCE_DIR "/") + QLatin1String(folder),
+                            {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QString code = QString::fromUtf8(file.readAll());
+                code.replace(stringOrComment, QStringLiteral("\"\""));
+                for (auto m = designerName.globalMatch(code); m.hasNext();)
+                    found << file.fileName() + QStringLiteral(": ") + m.next().captured(1);
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
     // The map of the code names only paths that are there.
     void architectureMapNamesRealPaths()
     {
