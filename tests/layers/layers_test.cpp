@@ -172,14 +172,16 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
-    // The map of the code names only paths that are there.
+    // The map of the code names only paths that are there, each from the
+    // project's root: anything quoted as code that holds a slash or ends in
+    // a source or document file's extension.
     void architectureMapNamesRealPaths()
     {
         QFile map(QStringLiteral(ORTAVIX_SOURCE_DIR "/docs/architecture.md"));
         QVERIFY(map.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(map.readAll());
         static const QRegularExpression path(
-            QStringLiteral("`((?:src|tests|tools|bench|fuzz|docs)/[^`\\s]+)`"));
+            QStringLiteral("`([^`\\s]*/[^`\\s]*|[^`\\s]+\\.(?:h|cpp|md))`"));
         QStringList missing;
         int named = 0;
         for (auto m = path.globalMatch(text); m.hasNext();) {
