@@ -161,23 +161,23 @@ void MainWindow::buildMenus()
             menu->addSeparator();
         QAction *item = menuItem(menu, command.itemName, QString::fromUtf8(command.caption),
                                  command.icon, command.channel);
-        if (command.channel == 0) {
-            this->*command.action = item;
-        } else if (command.menu == CommandMenu::Tray) {
-            trayIndicatorActions.at(std::size_t(command.channel - 1)) = item;
-        } else {
-            indicatorActions.at(std::size_t(command.channel - 1)) = item;
+        commandItem(command) = item;
+        if (command.channel != 0 && command.menu == CommandMenu::Indicators)
             item->setToolTip(channelCaption(command.channel));
-        }
     }
 }
 
-QAction *MainWindow::commandAction(const Command &command) const
+QAction *&MainWindow::commandItem(const Command &command)
 {
     if (command.channel == 0)
         return this->*command.action;
-    const auto &items = command.menu == CommandMenu::Tray ? trayIndicatorActions : indicatorActions;
+    auto &items = command.menu == CommandMenu::Tray ? trayIndicatorActions : indicatorActions;
     return items.at(std::size_t(command.channel - 1));
+}
+
+QAction *MainWindow::commandAction(const Command &command)
+{
+    return commandItem(command);
 }
 
 void MainWindow::buildToolbar()

@@ -91,7 +91,7 @@ public:
     VoltageBox *voltageEdit(int k) const { return voltageEdits.at(std::size_t(k - 1)); }
     QLabel *extremeLabel(int k) const { return extremeLabels.at(std::size_t(k - 1)); }
     // The item of one command of the command table.
-    QAction *commandAction(const Command &command) const;
+    QAction *commandAction(const Command &command);
 
     // What the other windows and the engine read of this one and show on it.
     QString voltageText(int k) const override;
@@ -134,6 +134,8 @@ private:
     void buildChartPanel();
     void buildStatusBar();
     void placeRightAnchoredButtons();
+    // Where the window keeps a command's item.
+    QAction *&commandItem(const Command &command);
     void initialise();
     void loadSettings();
 

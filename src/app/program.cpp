@@ -5,7 +5,6 @@
 #include "app/program_commands.h"
 #include "chart/chart_image.h"
 #include "chart/colours_window.h"
-#include "core/date_words.h"
 #include "desktop/about_box.h"
 #include "desktop/tray_icon.h"
 #include "device/polling_link.h"

@@ -32,7 +32,7 @@ public:
     // Input k's switch; the acquisition tick reads it.
     QCheckBox *inputSwitch(int k) const { return m_switches.at(std::size_t(k - 1)); }
     bool inputOn(int k) const override;
-    // RadioButton(5(r-1)+c): row r, column c.
+    // Row r, column c (objectName "RadioButton<5(r-1)+c>").
     QRadioButton *captionButton(int row, int column) const
     {
         return m_captionButtons.at(std::size_t(5 * (row - 1) + column - 1));
