@@ -103,6 +103,9 @@ MainWindow::MainWindow(MeasurementState &state, PlatformServices &platform)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ortavix универсальный многоканальный АЦП"));
+    // Minimised, a window is named by its icon text: without one, screen
+    // readers and tools that find windows by name would meet a nameless window.
+    setWindowIconText(windowTitle());
     setWindowIcon(programIcon());
     setFont(sansFont(8));
     setMinimumSize(DesignWidth, DesignHeight);

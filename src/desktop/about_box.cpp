@@ -6,6 +6,7 @@
 #include "platform/platform_services.h"
 #include "widgets/bevel_panel.h"
 #include "widgets/dialog_look.h"
+#include "widgets/frame_placement.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,7 +48,8 @@ QLabel *nameLabel(QWidget *parent, const QString &name, const QString &text, QPo
 AboutBox::AboutBox(PlatformServices &platform)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_platform(platform)
 {
-    setUpDialog(this, QStringLiteral("Form9"), QStringLiteral("Об авторах"), QSize(428, 267),
+    // The picture fills the inside; the frame is the window manager's.
+    setUpDialog(this, QStringLiteral("Form9"), QStringLiteral("Об авторах"), QSize(420, 240),
                 dialogFont(13));
     QPalette face = palette();
     face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
@@ -76,7 +78,7 @@ AboutBox::AboutBox(PlatformServices &platform)
                                     QStringLiteral("Автор аппаратной части:"), {220, 58}, credit);
     const QString software[] = {QStringLiteral("Разработчики Ortavix"),
                                 QStringLiteral("версия ") + programVersion(),
-                                QStringLiteral("лицензия ещё не выбрана")};
+                                QStringLiteral("лицензия GPL 2 или новее")};
     const QString hardware[] = {QStringLiteral("изготовитель блока АЦП;"),
                                 QStringLiteral("сведения о нём — в"),
                                 QStringLiteral("документации к блоку")};
@@ -113,12 +115,9 @@ AboutBox::AboutBox(PlatformServices &platform)
     connect(okLabel, &PressLabel::released, this, [this] { raiseOkBevel(); });
     connect(okLabel, &PressLabel::clicked, this, [this] { dismiss(); });
 
-    placeOnDesktop();
-}
-
-void AboutBox::placeOnDesktop()
-{
-    move(dialogPlace(*m_platform.desktop, size()));
+    // Centred, the outer frame's bottom 60 pixels above the desktop's.
+    new FramePlacement(*this,
+                       [this](QSize outer) { return dialogPlace(*m_platform.desktop, outer); });
 }
 
 void AboutBox::lowerOkBevel()

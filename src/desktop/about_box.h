@@ -26,7 +26,5 @@ public:
     void dismiss();
 
 private:
-    void placeOnDesktop();
-
     PlatformServices &m_platform;
 };

@@ -1,12 +1,12 @@
 #include "desktop/tray_icon.h"
 
-#include <QMenu>
 #include <QWidget>
 
 TrayIcon::TrayIcon(TrayShell &shell, QWidget &main, QMenu &menu, QIcon icon, QString tip)
-    : m_shell(shell), m_main(main), m_menu(menu), m_icon(std::move(icon)), m_tip(std::move(tip))
+    : m_shell(shell), m_main(main), m_icon(std::move(icon)), m_tip(std::move(tip))
 {
     connect(&shell, &TrayShell::mouse, this, &TrayIcon::handleTrayMouse);
+    shell.setMenu(&menu);
 }
 
 void TrayIcon::changeTrayIcon(int operation, const QIcon &icon)
@@ -43,17 +43,12 @@ void TrayIcon::restoreFromTray()
 
 void TrayIcon::handleTrayMouse(TrayMouse event)
 {
-    const QPoint at = m_shell.cursorPos();
     switch (event) {
     case TrayMouse::LeftUp:
     case TrayMouse::LeftDoubleClick:
         // The double click's first release has restored the window already.
         if (m_shown)
             restoreFromTray();
-        break;
-    case TrayMouse::RightUp:
-        m_main.activateWindow();
-        m_shell.popUp(m_menu, at);
         break;
     case TrayMouse::Other: break;
     }

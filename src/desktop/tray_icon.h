@@ -10,8 +10,9 @@ class QMenu;
 class QWidget;
 
 // The main window folded into the notification area: an icon while the window
-// is hidden, a click on it to bring the window back, and its menu on a right
-// click. Everything else of the program runs on while the window is hidden.
+// is hidden, a click on it to bring the window back, and the icon's own menu,
+// which the desktop opens on a right click. Everything else of the program runs on while the window
+// is hidden.
 class TrayIcon final : public QObject
 {
     Q_OBJECT
@@ -27,15 +28,13 @@ public:
     void foldToTray();
     // Brings the main window back and removes the icon.
     void restoreFromTray();
-    // The mouse on the icon: a left click or double click restores, a right
-    // click pops the menu up at the cursor.
+    // The mouse on the icon: a left click or double click restores.
     void handleTrayMouse(TrayMouse event);
     bool iconShown() const { return m_shown; }
 
 private:
     TrayShell &m_shell;
     QWidget &m_main;
-    QMenu &m_menu;
     QIcon m_icon;
     QString m_tip;
     bool m_shown = false;

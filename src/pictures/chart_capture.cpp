@@ -4,18 +4,16 @@
 
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QPainter>
 #include <QSaveFile>
 
 QImage chartPictureFromPanel(QSize mainOuterSize, const QImage &panelPixels)
 {
-    const QSize size(std::max(0, mainOuterSize.width() - 154),
-                     std::max(0, mainOuterSize.height() - 129));
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.drawImage(QPoint(0, 0), panelPixels);
-    return picture;
+    const QSize size =
+        QSize(std::max(0, mainOuterSize.width() - 154), std::max(0, mainOuterSize.height() - 129))
+            .boundedTo(panelPixels.size());
+    if (size.isEmpty()) // copy() of an empty rectangle would copy it all
+        return QImage(size, QImage::Format_RGB32);
+    return panelPixels.copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32);
 }
 
 QString chartPictureName(const QDateTime &at)

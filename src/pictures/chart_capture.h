@@ -7,8 +7,9 @@
 
 // The chart as a picture: (outer width − 154) × (outer height − 129) of the
 // main window's outer size, holding the chart panel's pixels from its
-// top-left corner, cut at the right and bottom. The copy covers only the
-// panel, so what lies beyond it stays as a new picture is: white.
+// top-left corner, cut at the right and bottom. The size is held within the
+// panel: where the window's frame and bars are taller or wider than the
+// figures allow for, the picture would otherwise hold blank rows or columns.
 QImage chartPictureFromPanel(QSize mainOuterSize, const QImage &panelPixels);
 
 // The name proposed for a saved chart: "mm.dd.yy_hh.mm.ss.bmp".

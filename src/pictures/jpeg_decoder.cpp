@@ -1,5 +1,7 @@
 #include "pictures/jpeg_decoder.h"
 
+#include <QLocale>
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -29,9 +31,24 @@ extern "C" void onWarning(j_common_ptr info, int level)
         onError(info);
 }
 
-// The same bound Qt's own readers keep to: a few header bytes must not make
-// us allocate gigabytes.
-constexpr qint64 MaxImageBytes = 128 * 1024 * 1024;
+// The same bound Qt's own readers keep to (128 MB at four bytes a point): a
+// few header bytes must not make us allocate gigabytes.
+constexpr qint64 MaxPoints = 32 * 1024 * 1024;
+
+// libjpeg speaks English; its text goes in parentheses after ours.
+QString corruptJpeg(const char *libjpegText)
+{
+    return QStringLiteral("данные JPEG повреждены или неполны (%1)")
+        .arg(QString::fromLocal8Bit(libjpegText));
+}
+
+QString tooLarge(unsigned width, unsigned height)
+{
+    return QStringLiteral("рисунок %1 × %2 точек слишком велик: показать можно не больше %3 точек")
+        .arg(width)
+        .arg(height)
+        .arg(QLocale(QLocale::Russian).toString(MaxPoints));
+}
 
 // Adobe's CMYK is stored inverted; libjpeg hands it over as it is stored.
 QRgb cmykToRgb(const JSAMPLE *p, bool inverted)
@@ -64,19 +81,19 @@ QImage decodeJpeg(const QByteArray &bytes, QString *error)
         delete result;
         delete row;
         if (error)
-            *error = QString::fromLocal8Bit(errors.message);
+            *error = corruptJpeg(errors.message);
         return {};
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (qint64(info.image_width) * info.image_height * 4 > MaxImageBytes) {
+    if (qint64(info.image_width) * info.image_height > MaxPoints) {
         jpeg_destroy_decompress(&info);
         delete result;
         delete row;
         if (error)
-            *error = QStringLiteral("picture too large");
+            *error = tooLarge(info.image_width, info.image_height);
         return {};
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -89,7 +106,9 @@ QImage decodeJpeg(const QByteArray &bytes, QString *error)
         delete result;
         delete row;
         if (error)
-            *error = QStringLiteral("picture too large");
+            *error = QStringLiteral("не хватает памяти для рисунка %1 × %2 точек")
+                         .arg(info.output_width)
+                         .arg(info.output_height);
         return {};
     }
     row->resize(qsizetype(info.output_width) * info.output_components);

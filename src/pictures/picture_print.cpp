@@ -32,10 +32,16 @@ void printPicturePage(QPrinter &printer, const QImage &picture, const QString &c
     const int h =
         picture.width() > 0 ? roundHalfEven(double(pw) / picture.width() * picture.height()) : 0;
     painter.drawImage(QRect(0, 0, pw, h), picture);
-    // Text is placed by its top-left corner, under the line it names.
-    const int ascent = painter.fontMetrics().ascent();
-    painter.drawText(QPoint(0, h + ascent), caption);
-    painter.drawText(QPoint(0, h + 100 + ascent), printDateLine(now));
+    // Text is placed by its top-left corner, under the line it names. The date
+    // line goes 100 pixels under the caption where the caption's line fits in
+    // that; at a printer's resolution it seldom does (a 9-point line is some
+    // 150 pixels at 1200 dpi), and the date line then goes a line and a
+    // quarter down.
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int line = metrics.lineSpacing();
+    const int dateLineTop = h + (line <= 100 ? 100 : line + line / 4);
+    painter.drawText(QPoint(0, h + metrics.ascent()), caption);
+    painter.drawText(QPoint(0, dateLineTop + metrics.ascent()), printDateLine(now));
     if (!painter.end())
         throw AppError(QStringLiteral("Ошибка печати"));
 }

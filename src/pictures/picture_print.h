@@ -20,7 +20,8 @@ QString printDateLine(const QDateTime &now);
 
 // One page in printer pixels: the picture stretched across the printable
 // width with its aspect kept, the caption under it and the date and time of
-// printing 100 pixels below the caption, in the printer's default font.
+// printing 100 pixels below the caption, or further where the caption's line
+// is taller than that, in the printer's default font.
 // Raises AppError when the printer cannot be used.
 void printPicturePage(QPrinter &printer, const QImage &picture, const QString &caption,
                       const QDateTime &now);

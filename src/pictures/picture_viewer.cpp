@@ -5,6 +5,7 @@
 #include "platform/error_report.h"
 #include "platform/platform_services.h"
 #include "widgets/dialog_look.h"
+#include "widgets/frame_placement.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -41,12 +42,13 @@ PictureViewer::PictureViewer(PlatformServices &platform)
     connect(openButton, &QPushButton::clicked, this, guarded(errors, [this] { openPicture(); }));
 
     resize(printButton->size());
-    move(0, 77);
+    new FramePlacement(*this, [](QSize) { return QPoint(0, 77); }); // the frame's corner
 }
 
 void PictureViewer::loadFile(const QString &path)
 {
     m_picture = loadPicture(path);
+    m_shownFile = QFileInfo(path).absoluteFilePath();
     pictureLabel->setPixmap(QPixmap::fromImage(m_picture));
     pictureLabel->resize(m_picture.size());
     printButton->raise();
@@ -60,7 +62,6 @@ void PictureViewer::openPicture()
     const QString path = m_pickFile(this);
     if (path.isEmpty())
         return;
-    m_chosenFile = QFileInfo(path).absoluteFilePath();
     show();
     pictureLabel->show();
     loadFile(path); // a failed load leaves the picture held before on show
@@ -71,6 +72,6 @@ void PictureViewer::printPicture()
     QPrinter printer(QPrinter::HighResolution);
     if (!choosePrinter(printer))
         return;
-    printPicturePage(printer, m_picture, QStringLiteral("Распечатано из файла ") + m_chosenFile,
+    printPicturePage(printer, m_picture, QStringLiteral("Распечатано из файла ") + m_shownFile,
                      m_platform.clock->now());
 }

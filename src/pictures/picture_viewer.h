@@ -32,11 +32,13 @@ public:
     bool choosePrinter(QPrinter &printer) { return m_choosePrinter(printer, this); }
 
     // Loads a picture file into the picture box; the window takes the picture's size.
-    // A file that is no picture raises AppError and leaves the picture as it was.
+    // A file that is no picture raises AppError and leaves the picture, and
+    // the file it came from, as they were.
     void loadFile(const QString &path);
     const QImage &picture() const { return m_picture; }
-    // The file last chosen in the open dialog.
-    const QString &chosenFile() const { return m_chosenFile; }
+    // The file the picture on show came from, as an absolute path: what a
+    // printout names.
+    const QString &shownFile() const { return m_shownFile; }
 
     void printPicture();
     void openPicture();
@@ -44,7 +46,7 @@ public:
 private:
     PlatformServices &m_platform;
     QImage m_picture;
-    QString m_chosenFile;
+    QString m_shownFile;
     FilePicker m_pickFile;
     PrintChooser m_choosePrinter;
 };

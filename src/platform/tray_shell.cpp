@@ -1,6 +1,5 @@
 #include "platform/tray_shell.h"
 
-#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -18,7 +17,6 @@ public:
                     case QSystemTrayIcon::DoubleClick:
                         emit mouse(TrayMouse::LeftDoubleClick);
                         break;
-                    case QSystemTrayIcon::Context: emit mouse(TrayMouse::RightUp); break;
                     default: emit mouse(TrayMouse::Other); break;
                     }
                 });
@@ -35,9 +33,8 @@ public:
         m_icon.setIcon(icon);
         m_icon.setToolTip(tip);
     }
-    QPoint cursorPos() const override { return QCursor::pos(); }
     QRect iconGeometry() const override { return m_icon.isVisible() ? m_icon.geometry() : QRect(); }
-    void popUp(QMenu &menu, QPoint at) override { menu.exec(at); }
+    void setMenu(QMenu *menu) override { m_icon.setContextMenu(menu); }
 
 private:
     QSystemTrayIcon m_icon;

@@ -2,7 +2,6 @@
 
 #include <QIcon>
 #include <QObject>
-#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -10,11 +9,12 @@
 
 class QMenu;
 
-// What the mouse did on the notification-area icon.
-enum class TrayMouse { LeftUp, LeftDoubleClick, RightUp, Other };
+// What the mouse did on the notification-area icon. A right click is not
+// among them: it opens the icon's own menu, which the desktop pops up.
+enum class TrayMouse { LeftUp, LeftDoubleClick, Other };
 
 // The notification area of the desktop, as the program uses it: one icon with
-// a tip, its mouse events, and a menu popped up at the cursor.
+// a tip, its mouse events, and its own menu.
 class TrayShell : public QObject
 {
     Q_OBJECT
@@ -26,12 +26,12 @@ public:
     virtual void add(const QIcon &icon, const QString &tip) = 0;
     virtual void remove() = 0;
     virtual void update(const QIcon &icon, const QString &tip) = 0;
-    virtual QPoint cursorPos() const = 0;
     // Where the icon stands on the screen; empty while it is not shown.
     virtual QRect iconGeometry() const = 0;
-    // Shows the menu with its top-left corner at a screen point; returns when
-    // it has closed.
-    virtual void popUp(QMenu &menu, QPoint at) = 0;
+    // The icon's menu. The desktop opens it on a right click: on Wayland and
+    // on StatusNotifier hosts the program does not know where the cursor is,
+    // so a menu it popped up itself could open in the wrong place or not at all.
+    virtual void setMenu(QMenu *menu) = 0;
 
 signals:
     void mouse(TrayMouse event);

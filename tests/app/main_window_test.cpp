@@ -6,6 +6,7 @@
 #include "widgets/bevel_panel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,6 +258,19 @@ private slots:
         }
         // the toolbar, the indicator toggles, the nine edit boxes and the two switches
         QVERIFY(checked >= 17 + 5 + 9 + 2);
+    }
+
+    // A minimised window is spoken of by its icon text.
+    void minimisedWindowKeepsItsName()
+    {
+        TestProgram t;
+        MainWindow &f = t.mainWindow();
+        f.showMinimized();
+        QVERIFY(f.isMinimized());
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&f);
+        QVERIFY(window);
+        QCOMPARE(window->text(QAccessible::Name),
+                 QString("Ortavix универсальный многоканальный АЦП"));
     }
 
     void exitClosesTheMainWindow()

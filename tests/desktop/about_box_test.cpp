@@ -30,15 +30,16 @@ class AboutBoxTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Without a window manager the inside is the whole window.
     void placedAtCreation_data()
     {
         QTest::addColumn<QSize>("desktop");
         QTest::addColumn<QPoint>("place");
-        // left = (W - 428) / 2 with halves to even, top = H - 267 - 60
-        QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(298, 441);
-        QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(746, 753);
-        QTest::newRow("298.5 goes down") << QSize(1025, 768) << QPoint(298, 441);
-        QTest::newRow("299.5 goes up") << QSize(1027, 800) << QPoint(300, 473);
+        // left = (W - 420) / 2 with halves to even, top = H - 240 - 60
+        QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(302, 468);
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(750, 780);
+        QTest::newRow("302.5 goes down") << QSize(1025, 768) << QPoint(302, 468);
+        QTest::newRow("303.5 goes up") << QSize(1027, 800) << QPoint(304, 500);
     }
     void placedAtCreation()
     {
@@ -47,7 +48,7 @@ private slots:
         TestProgram t(desktop);
         AboutBox &f = aboutBox(t);
         QVERIFY(f.isHidden());
-        QCOMPARE(f.size(), QSize(428, 267));
+        QCOMPARE(f.size(), QSize(420, 240));
         QCOMPARE(f.pos(), place);
     }
 
@@ -60,6 +61,7 @@ private slots:
         QCOMPARE(f.palette().color(QPalette::Window),
                  QApplication::palette().color(QPalette::Button));
         QCOMPARE(f.pictureLabel->geometry(), QRect(0, 0, 420, 240));
+        QCOMPARE(f.size(), f.pictureLabel->size()); // no strips beside or under it
         QCOMPARE(f.okBevel->geometry(), QRect(168, 208, 81, 25));
         QVERIFY(!f.okBevel->isLowered());
         QCOMPARE(f.okLabel->geometry(), QRect(168, 212, 78, 16));
@@ -101,7 +103,7 @@ private slots:
         QVERIFY(!label->autoFillBackground()); // the clouds show through
     }
 
-    void creditsNameTheVersion()
+    void creditsNameTheVersionAndLicence()
     {
         TestProgram t;
         AboutBox &f = aboutBox(t);
@@ -110,6 +112,10 @@ private slots:
         for (QLabel *l : textLabels(f))
             shown += l->text().contains("версия " + programVersion());
         QCOMPARE(shown, 1);
+        int licence = 0;
+        for (QLabel *l : textLabels(f))
+            licence += l->text() == "лицензия GPL 2 или новее";
+        QCOMPARE(licence, 1);
     }
 
     // Every text fits on the picture (the OK label inside its frame) and no

@@ -105,18 +105,15 @@ private slots:
         QVERIFY(f.isVisible());
     }
 
-    // A right click pops the menu up at the cursor; its commands work with
-    // the window still hidden.
-    void menuAtTheCursor()
+    // The icon carries its menu for the desktop to open; its commands work
+    // with the window still hidden.
+    void theIconsOwnMenu()
     {
         TestProgram t;
         MainWindow &f = t.mainWindow();
         showMain(t);
         f.foldToTrayAction->trigger();
-        t.tray->cursor = QPoint(1200, 1000);
-        t.tray->press(TrayMouse::RightUp);
-        QCOMPARE(t.tray->poppedUp, f.trayMenu);
-        QCOMPARE(t.tray->poppedAt, QPoint(1200, 1000));
+        QCOMPARE(t.tray->menu, f.trayMenu);
         QCOMPARE(menuItems(*f.trayMenu),
                  (QStringList{"Выход", "-", "канал", "канал", "канал", "канал", "канал", "-",
                               "Стоп", "Старт", "-", "Развернуть"}));

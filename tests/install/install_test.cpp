@@ -129,6 +129,18 @@ private slots:
             R"(<screenshot type="default">.*<image>https://[^<]+\.png</image>)",
             QRegularExpression::DotMatchesEverythingOption);
         QVERIFY(screenshot.match(metainfo).hasMatch());
+
+        // One licence everywhere: the metadata, the package's copyright file
+        // and the text beside the sources.
+        QVERIFY(metainfo.contains("<project_license>GPL-2.0-or-later</project_license>"));
+        const QString copyright = readText(m_prefix.filePath("share/doc/ortavix/copyright"));
+        QVERIFY(copyright.contains("\nFiles: *\nCopyright: "));
+        QVERIFY(copyright.contains("\nLicense: GPL-2+\n"));
+        QVERIFY(copyright.contains("either version 2 of the License, or\n (at your option) any "
+                                   "later version."));
+        QVERIFY(readText(ORTAVIX_SOURCE_DIR "/LICENSE")
+                    .contains(
+                        "GNU GENERAL PUBLIC LICENSE\n                       Version 2, June 1991"));
     }
 
     // From the menu the launcher gives the program a data directory of its

@@ -17,6 +17,7 @@ QList<InstalledFile> expectedInstalledFiles()
         files.append({QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(side) + appId + ".png",
                       InstalledFile::Icon, side});
     files.append({QStringLiteral("share/ortavix/Ortavix.hlp"), InstalledFile::File});
+    files.append({QStringLiteral("share/doc/ortavix/copyright"), InstalledFile::File});
     return files;
 }
 

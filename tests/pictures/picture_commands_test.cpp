@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
+#include <QMultiMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -90,6 +91,35 @@ QByteArray encoded(const QImage &image, const char *format)
     return bytes;
 }
 
+// The boxes of a PDF's words in points from the page's top, by their text.
+QMultiMap<QString, QRectF> wordBoxes(const QString &pdf)
+{
+    QMultiMap<QString, QRectF> boxes;
+    const QString html = run("pdftotext", {"-bbox", pdf, "-"});
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        boxes.insert(w.captured(5),
+                     QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                            QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())));
+    }
+    return boxes;
+}
+
+// A JPEG whose frame header claims another size than its data holds.
+QByteArray jpegClaimingSize(QByteArray jpeg, quint16 width, quint16 height)
+{
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        return {};
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
 bool near(QRgb a, QRgb b, int tolerance)
 {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
@@ -132,26 +162,33 @@ private slots:
     void captureSize_data()
     {
         QTest::addColumn<QSize>("mainOuter");
+        QTest::addColumn<QSize>("panel");
         QTest::addColumn<QSize>("capture");
         // clang-format off
-        QTest::newRow("design size") << QSize(833, 387) << QSize(679, 258);
-        QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(870, 639);
+        QTest::newRow("design size") << QSize(833, 387) << QSize(700, 600) << QSize(679, 258);
+        QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(700, 600) << QSize(700, 600);
+        QTest::newRow("tall frame and bars") << QSize(833, 387) << QSize(679, 230) << QSize(679, 230);
+        QTest::newRow("wide frame") << QSize(833, 387) << QSize(650, 258) << QSize(650, 258);
+        QTest::newRow("smaller than the figures") << QSize(100, 100) << QSize(700, 600) << QSize(0, 0);
         // clang-format on
     }
-    // Panel pixels from the top-left corner, cut at the right and bottom;
-    // beyond the panel the picture is white.
+    // Panel pixels from the top-left corner, cut at the right and bottom,
+    // and never more than the panel holds.
     void captureSize()
     {
         QFETCH(QSize, mainOuter);
+        QFETCH(QSize, panel);
         QFETCH(QSize, capture);
-        QImage panel(700, 600, QImage::Format_RGB32);
-        panel.fill(qRgb(10, 20, 30));
-        const QImage picture = chartPictureFromPanel(mainOuter, panel);
+        QImage pixels(panel, QImage::Format_RGB32);
+        pixels.fill(qRgb(10, 20, 30));
+        if (!capture.isEmpty()) // the picture's last pixel
+            pixels.setPixel(capture.width() - 1, capture.height() - 1, qRgb(200, 0, 0));
+        const QImage picture = chartPictureFromPanel(mainOuter, pixels);
         QCOMPARE(picture.size(), capture);
+        if (capture.isEmpty())
+            return;
         QCOMPARE(picture.pixel(0, 0), qRgb(10, 20, 30));
-        const QPoint last(capture.width() - 1, capture.height() - 1);
-        const bool inside = QRect(QPoint(0, 0), panel.size()).contains(last);
-        QCOMPARE(picture.pixel(last), inside ? qRgb(10, 20, 30) : qRgb(255, 255, 255));
+        QCOMPARE(picture.pixel(capture.width() - 1, capture.height() - 1), qRgb(200, 0, 0));
     }
 
     void captureHoldsTheChartAsShown()
@@ -164,10 +201,10 @@ private slots:
         for (int i = 0; i < 50; ++i)
             t.engine().acquisitionTick();
         const QImage capture = f.captureChart();
-        QCOMPARE(capture.size(), f.frameGeometry().size() - QSize(154, 129));
-        const QSize shared = capture.size().boundedTo(f.chartPanel->size());
-        const QImage chart = f.chartImage->canvas().copy(QRect(QPoint(0, 0), shared));
-        QCOMPARE(capture.copy(QRect(QPoint(0, 0), shared)).convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(capture.size(),
+                 (f.frameGeometry().size() - QSize(154, 129)).boundedTo(f.chartPanel->size()));
+        const QImage chart = f.chartImage->canvas().copy(QRect(QPoint(0, 0), capture.size()));
+        QCOMPARE(capture.convertToFormat(QImage::Format_RGB32),
                  chart.convertToFormat(QImage::Format_RGB32));
     }
 
@@ -264,6 +301,43 @@ private slots:
                  qPrintable(QString("%1 against %2").arg(height / width).arg(aspect)));
     }
 
+    // The date line stands under the caption, never over it: 100 printer
+    // pixels down where the caption's line fits in them, further where not.
+    void dateLineClearsTheCaption_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<bool>("hundredPixels"); // whether the 100 pixels are kept
+        QTest::newRow("screen resolution") << 96 << true;
+        QTest::newRow("high resolution") << 1200 << false;
+    }
+    void dateLineClearsTheCaption()
+    {
+        QFETCH(int, dpi);
+        QFETCH(bool, hundredPixels);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("page.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(dpi);
+        printPicturePage(printer, cornersPicture(), "Распечатано из файла chart.bmp",
+                         QDateTime(QDate(2026, 12, 15), QTime(8, 5, 0)));
+        const QMultiMap<QString, QRectF> words = wordBoxes(pdf);
+        QVERIFY2(words.contains("Распечатано") && words.contains("Дата"),
+                 qPrintable(QStringList(words.keys()).join(' ')));
+        const QRectF caption = words.value("Распечатано"), date = words.value("Дата");
+        QVERIFY2(date.top() >= caption.bottom(),
+                 qPrintable(QString("date line at %1 pt, caption down to %2 pt")
+                                .arg(date.top())
+                                .arg(caption.bottom())));
+        const double hundredPixelsInPoints = 100.0 * 72 / dpi;
+        const double step = date.top() - caption.top();
+        if (hundredPixels)
+            QVERIFY2(qAbs(step - hundredPixelsInPoints) < 0.5, qPrintable(QString::number(step)));
+        else // a line and a quarter, not a page away
+            QVERIFY2(step < 2 * caption.height(), qPrintable(QString::number(step)));
+    }
+
     void viewerLoadsEachKind_data()
     {
         QTest::addColumn<QString>("name");
@@ -294,7 +368,7 @@ private slots:
         QVERIFY(!shown.isNull());
         QCOMPARE(viewer(t).size(), shown.size());
         QCOMPARE(viewer(t).pictureLabel->size(), shown.size());
-        QCOMPARE(viewer(t).chosenFile(), path);
+        QCOMPARE(viewer(t).shownFile(), path);
         QVERIFY2(near(shown.pixel(3, 3), qRgb(255, 0, 0), tolerance),
                  qPrintable(QString::number(shown.pixel(3, 3), 16)));
         const QPoint corner(shown.width() - 4, shown.height() - 4);
@@ -347,6 +421,63 @@ private slots:
         QVERIFY(viewer(t).isVisible());
         QVERIFY(viewer(t).pictureLabel->isVisible());
         QCOMPARE(viewer(t).picture(), before);
+    }
+
+    // After a failed open the picture held before stays on show; a printout
+    // names the file it came from, not the one that failed.
+    void printAfterAFailedOpenNamesThePictureShown()
+    {
+        TestProgram t;
+        const QString good = QDir(t.dir()).filePath("good.bmp");
+        writeFile(good, encoded(cornersPicture(), "bmp"));
+        const QString bad = QDir(t.dir()).filePath("bad.jpg");
+        writeFile(bad, "no picture");
+        viewer(t).setFilePicker([good](QWidget *) { return good; });
+        t.commands().viewPictureFile();
+        viewer(t).setFilePicker([bad](QWidget *) { return bad; });
+        t.mainWindow().viewPictureAction->trigger();
+        QVERIFY(!t.errors->shownText().isEmpty());
+        QCOMPARE(viewer(t).shownFile(), good);
+        const QString pdf = QDir(t.dir()).filePath("shown.pdf");
+        printToPdf(viewer(t), pdf);
+        QTest::mouseClick(viewer(t).printButton, Qt::LeftButton);
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY2(text.contains("Распечатано из файла " + good), qPrintable(text));
+        QVERIFY2(!text.contains("bad.jpg"), qPrintable(text));
+    }
+
+    // A JPEG that cannot be shown is refused in Russian; libjpeg's own English
+    // text comes only in parentheses after it.
+    void jpegFaultsAreSaidInRussian_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray jpeg = encoded(cornersPicture(400, 300), "jpg");
+        const QString damaged = "данные JPEG повреждены или неполны (";
+        // clang-format off
+        QTest::newRow("garbage") << QByteArray("no picture at all") << damaged;
+        QTest::newRow("truncated") << jpeg.left(jpeg.size() / 2) << damaged;
+        QTest::newRow("too large") << jpegClaimingSize(jpeg, 20000, 20000)
+            << QString("рисунок 20000 × 20000 точек слишком велик: "
+                       "показать можно не больше 33\u00A0554\u00A0432 точек");
+        // clang-format on
+    }
+    void jpegFaultsAreSaidInRussian()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QVERIFY(!bytes.isEmpty());
+        TestProgram t;
+        const QString path = QDir(t.dir()).filePath("p.jpg");
+        writeFile(path, bytes);
+        viewer(t).setFilePicker([path](QWidget *) { return path; });
+        t.mainWindow().viewPictureAction->trigger();
+        const QString shown = t.errors->shownText();
+        const QString prefix = "Файл p.jpg не является рисунком: ";
+        QVERIFY2(shown.startsWith(prefix + reason), qPrintable(shown));
+        QString ours = shown.mid(prefix.size());
+        ours.remove(QRegularExpression("\\([^()]*\\)")).remove("JPEG");
+        QVERIFY2(!ours.contains(QRegularExpression("[A-Za-z]{2,}")), qPrintable(ours));
     }
 
     // The open dialog previews a picture it can read, and nothing else.

@@ -29,22 +29,13 @@ public:
         calls << QStringLiteral("update");
         this->tip = tip;
     }
-    QPoint cursorPos() const override { return cursor; }
     QRect iconGeometry() const override { return shown ? QRect(1250, 1000, 24, 24) : QRect(); }
-    // Records the menu and where it went up; the test chooses from it.
-    void popUp(QMenu &menu, QPoint at) override
-    {
-        calls << QStringLiteral("popUp");
-        poppedUp = &menu;
-        poppedAt = at;
-    }
+    void setMenu(QMenu *menu) override { this->menu = menu; }
     void press(TrayMouse event) { emit mouse(event); }
 
     bool isAvailable = true;
     bool shown = false;
     QString tip;
     QStringList calls;
-    QPoint cursor{700, 740};
-    QMenu *poppedUp = nullptr;
-    QPoint poppedAt;
+    QMenu *menu = nullptr; // the icon's own, opened by the desktop
 };

@@ -1,6 +1,0 @@
-#!/bin/sh
-# Runs the given test program on a private X display with a notification
-# area (trayer) beside it.
-exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-  trayer --edge bottom --align right --widthtype request --height 24 --transparent false &
-  QT_QPA_PLATFORM=xcb "$0"; status=$?; kill $! 2>/dev/null; exit $status' "$1"
