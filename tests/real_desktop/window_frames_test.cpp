@@ -53,21 +53,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.frameGeometry(), outer, 10000);
     }
 
+    // Loaded, then shown, as after its open dialog; the frame's corner at
+    // (0, 77) whatever the picture's size.
     void viewerFrameAtItsPlace()
     {
         TestProgram t;
         PictureViewer &viewer = *t.program().windows.pictureViewer;
-        QImage picture(120, 90, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
         const QString path = QDir(t.dir()).filePath("p.bmp");
-        QVERIFY(picture.save(path, "bmp"));
-        // Chosen at once: the window manager is still framing the viewer the
-        // command showed when it is shown again and resized.
-        viewer.setFilePicker([path](QWidget *) { return path; });
-        t.commands().viewPictureFile();
-        QTRY_VERIFY_WITH_TIMEOUT(framed(viewer), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(viewer.size(), QSize(120, 90), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(viewer.frameGeometry().topLeft(), QPoint(0, 77), 10000);
+        for (const QSize size : {QSize(120, 90), QSize(300, 200)}) {
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(path, "bmp"));
+            viewer.loadFile(path);
+            viewer.show();
+            QTRY_VERIFY_WITH_TIMEOUT(framed(viewer), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(viewer.size(), size, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(viewer.frameGeometry().topLeft(), QPoint(0, 77), 10000);
+        }
     }
 
     // However tall the frame and bars, the picture holds the chart alone: its
