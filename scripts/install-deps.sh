@@ -10,7 +10,7 @@ packages=(
   libgl-dev
   libjpeg62-turbo-dev libasound2-dev libbenchmark-dev libuemf-dev
   fonts-dejavu-core fonts-liberation
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick libxcb1-dev dbus-daemon
   poppler-utils trayer xdotool openbox
   desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev llvm-14

@@ -1,5 +1,7 @@
 #include "chart/chart_canvas.h"
 
+#include "platform/large_image.h"
+
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
@@ -14,12 +16,7 @@ QImage ringImage(QSize size)
 {
     constexpr qsizetype Line = 64;
     const qsizetype stride = (((qsizetype(size.width()) * 4 + Line - 1) / Line) | 1) * Line;
-    auto *data = static_cast<uchar *>(std::malloc(size_t(stride) * size_t(size.height())));
-    if (!data)
-        return QImage(size, QImage::Format_RGB32);
-    return QImage(
-        data, size.width(), size.height(), stride, QImage::Format_RGB32,
-        [](void *p) { std::free(p); }, data);
+    return largeImage(size, stride);
 }
 } // namespace
 
@@ -30,7 +27,7 @@ void ChartCanvas::reset(QSize size, const QColor &fill)
     m_ringArea = QRect();
     m_ring = QImage();
     m_ringRows = {};
-    m_bitmap = QImage(size, QImage::Format_RGB32);
+    m_bitmap = largeImage(size);
     m_bitmapRows = rowsOf(m_bitmap);
     clear(fill);
 }
@@ -38,9 +35,24 @@ void ChartCanvas::reset(QSize size, const QColor &fill)
 void ChartCanvas::clear(const QColor &brush)
 {
     setBrush(brush);
-    m_ringArea = QRect(); // the stale bitmap under the ring is filled too
-    m_bitmap.fill(brush);
+    m_ringArea = QRect(); // the stale bitmap under the ring is cleared too
+    // Filled when first touched: the bitmap is as large as the desktop, and
+    // most of it may never be drawn on or shown.
+    m_filled = QRect();
+    m_clearPixel = brush.rgb();
     changed(m_bitmap.rect());
+}
+
+void ChartCanvas::fillUpTo(const QRect &area)
+{
+    const QRect wanted = area & m_bitmap.rect();
+    if (wanted.isEmpty() || m_filled.contains(wanted))
+        return;
+    const QRect grown = m_filled.isEmpty() ? wanted : (m_filled | wanted);
+    for (const QRect &r : QRegion(grown).subtracted(QRegion(m_filled)))
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(m_bitmapRows[y] + r.left(), r.width(), m_clearPixel);
+    m_filled = grown;
 }
 
 void ChartCanvas::setRingArea(const QRect &area)
@@ -53,6 +65,7 @@ void ChartCanvas::setRingArea(const QRect &area)
     m_offset = 0;
     if (area.isEmpty())
         return;
+    fillUpTo(area);
     if (m_ring.size() != area.size()) {
         m_ring = ringImage(area.size());
         m_ringRows = rowsOf(m_ring);
@@ -164,8 +177,10 @@ void ChartCanvas::paint(const QRect &bounds, const Drawing &draw)
     const QRect b = bounds & m_bitmap.rect();
     if (b.isEmpty())
         return;
+    fillUpTo(b);
     if (!b.intersects(m_ringArea)) {
         QPainter p(&m_bitmap);
+        p.setClipRect(b); // beyond the bounds the bitmap may be unfilled yet
         draw(p, QPoint(0, 0));
         changed(b);
         return;
@@ -209,8 +224,13 @@ void ChartCanvas::draw(QPainter &painter, const QRect &area) const
             painter.drawImage(ring.topLeft() + QPoint(first, 0), m_ring,
                               QRect(0, ring.top(), ring.width() - first, ring.height()));
     }
-    for (const QRect &r : QRegion(a).subtracted(QRegion(m_ringArea)))
-        painter.drawImage(r.topLeft(), m_bitmap, r);
+    for (const QRect &r : QRegion(a).subtracted(QRegion(m_ringArea))) {
+        const QRect filled = r & m_filled;
+        if (!filled.isEmpty())
+            painter.drawImage(filled.topLeft(), m_bitmap, filled);
+        for (const QRect &clear : QRegion(r).subtracted(QRegion(m_filled)))
+            painter.fillRect(clear, QColor::fromRgb(m_clearPixel));
+    }
 }
 
 QImage ChartCanvas::grab(const QRect &area) const

@@ -39,6 +39,8 @@ protected:
 
 private:
     void changed(const QRect &area);
+    // Fills what of `area` the bitmap has not filled since it was cleared.
+    void fillUpTo(const QRect &area);
     // Makes `area` the ring (an empty one flattens the ring into the bitmap).
     void setRingArea(const QRect &area);
     // Copies the pixels of `r` (inside the bitmap) to or from rows `stride`
@@ -59,7 +61,9 @@ private:
     static Rows rowsOf(QImage &image) { return {image.bits(), image.bytesPerLine()}; }
 
     QImage m_bitmap; // holds every pixel outside the ring area
-    QImage m_ring;   // the ring area's columns, turned by m_offset
+    QRect m_filled;  // of the bitmap; beyond it every pixel is m_clearPixel
+    QRgb m_clearPixel = 0;
+    QImage m_ring; // the ring area's columns, turned by m_offset
     Rows m_bitmapRows;
     Rows m_ringRows;
     QRect m_ringArea; // starts at (0, 0); empty while nothing scrolls

@@ -1,11 +1,18 @@
 #include "widgets/command_icons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtMath>
+#include <algorithm>
 #include <initializer_list>
+#include <map>
+#include <tuple>
 
 // Every glyph is drawn on a 16 × 16 grid. One unit is one pixel at menu size,
 // so one-unit lines sit on half-unit coordinates to land on whole pixels; at
@@ -468,10 +475,72 @@ QPixmap commandPixmap(CommandIcon icon, int size, int channel, qreal devicePixel
     return pixmap;
 }
 
+namespace {
+
+// Draws the glyph at the size asked for when it is first asked for, and keeps
+// it: a toolbar shows one size, a menu none until it opens, so drawing every
+// size of every command up front would only slow the start.
+class CommandIconEngine final : public QIconEngine
+{
+public:
+    CommandIconEngine(CommandIcon icon, int channel) : m_icon(icon), m_channel(channel) {}
+
+    QIconEngine *clone() const override { return new CommandIconEngine(*this); }
+    QString key() const override { return QStringLiteral("OrtavixCommandIcon"); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(41, 41), QSize(48, 48)};
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        const Key key{side, int(mode), qRound(scale * 100)};
+        QPixmap &kept = m_drawn[key];
+        if (kept.isNull()) {
+            kept = commandPixmap(m_icon, side, m_channel, scale);
+            // Disabled and selected looks come from the style, as for any icon.
+            if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+                QStyleOption option;
+                option.palette = QGuiApplication::palette();
+                kept = QApplication::style()->generatedIconPixmap(mode, kept, &option);
+            }
+        }
+        return kept;
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    }
+
+private:
+    struct Key {
+        int side, mode, scalePercent;
+        bool operator<(const Key &o) const
+        {
+            return std::tie(side, mode, scalePercent) < std::tie(o.side, o.mode, o.scalePercent);
+        }
+    };
+    CommandIcon m_icon;
+    int m_channel;
+    std::map<Key, QPixmap> m_drawn;
+};
+
+} // namespace
+
 QIcon commandIcon(CommandIcon icon, int channel)
 {
-    QIcon result;
-    for (int size : {16, 24, 32, 41, 48})
-        result.addPixmap(commandPixmap(icon, size, channel));
-    return result;
+    return QIcon(new CommandIconEngine(icon, channel));
 }

@@ -34,5 +34,5 @@ enum class CommandIcon {
 // the indicator, 0 leaves it blank; other icons ignore it.
 QPixmap commandPixmap(CommandIcon icon, int size, int channel = 0, qreal devicePixelRatio = 1.0);
 
-// The same picture at 16, 24, 32, 41 and 48 px.
+// The same picture as an icon, drawn at each size when first shown at it.
 QIcon commandIcon(CommandIcon icon, int channel = 0);

@@ -8,15 +8,14 @@
 #include <QVBoxLayout>
 
 ErrorReportWindow::ErrorReportWindow(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_messageLabel(new QLabel(this)),
-      m_okButton(new QPushButton(QStringLiteral("ОК"), this))
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_iconLabel(new QLabel(this)),
+      m_messageLabel(new QLabel(this)), m_okButton(new QPushButton(QStringLiteral("ОК"), this))
 {
     setObjectName(QStringLiteral("ErrorReport"));
     setWindowTitle(QStringLiteral("Ortavix"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
-    icon->setAccessibleName(QStringLiteral("Ошибка"));
+    m_iconLabel->setFixedSize(32, 32); // its picture comes with the first error
+    m_iconLabel->setAccessibleName(QStringLiteral("Ошибка"));
     m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_messageLabel->setObjectName(QStringLiteral("ErrorText"));
     m_okButton->setObjectName(QStringLiteral("ErrorOk"));
@@ -24,7 +23,7 @@ ErrorReportWindow::ErrorReportWindow(QWidget *parent)
     connect(m_okButton, &QPushButton::clicked, this, &ErrorReportWindow::dismiss);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(m_iconLabel, 0, Qt::AlignTop);
     row->addWidget(m_messageLabel, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
@@ -34,6 +33,10 @@ ErrorReportWindow::ErrorReportWindow(QWidget *parent)
 void ErrorReportWindow::report(const QString &text)
 {
     m_tally.add(text);
+    // Rendered on first use: the style's icon costs more to make than the
+    // whole window, and most runs never show it.
+    if (m_iconLabel->pixmap().isNull())
+        m_iconLabel->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
     refresh();
     if (!isVisible())
         show();

@@ -26,6 +26,7 @@ private:
     void dismiss();
 
     ErrorTally m_tally;
+    QLabel *m_iconLabel;
     QLabel *m_messageLabel;
     QPushButton *m_okButton;
 };
