@@ -59,7 +59,6 @@ AboutBox::AboutBox(PlatformServices &platform)
     pictureLabel->setObjectName(QStringLiteral("Image1"));
     pictureLabel->setGeometry(0, 0, 420, 240);
     pictureLabel->setScaledContents(true); // stretched to the element
-    pictureLabel->setPixmap(QPixmap::fromImage(aboutPicture()));
 
     // Labels draw no background of their own, so the clouds show through.
     const QFont title = dialogFont(16, true);
@@ -118,6 +117,14 @@ AboutBox::AboutBox(PlatformServices &platform)
     // Centred, the outer frame's bottom 60 pixels above the desktop's.
     new FramePlacement(*this,
                        [this](QSize outer) { return dialogPlace(*m_platform.desktop, outer); });
+}
+
+void AboutBox::showEvent(QShowEvent *event)
+{
+    // Decoded when first shown: most runs never open the box.
+    if (pictureLabel->pixmap().isNull())
+        pictureLabel->setPixmap(QPixmap::fromImage(aboutPicture()));
+    QWidget::showEvent(event);
 }
 
 void AboutBox::lowerOkBevel()

@@ -25,6 +25,9 @@ public:
     void raiseOkBevel();
     void dismiss();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     PlatformServices &m_platform;
 };

@@ -11,7 +11,10 @@ QIcon programIcon()
     Q_INIT_RESOURCE(program_icon);
     QSvgRenderer svg(QStringLiteral(":/desktop/ortavix.svg"));
     QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    // The window manager is handed every size at once; larger ones only slow
+    // the start, as docks and menus take the installed icon of the desktop
+    // entry at those sizes.
+    for (int side : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);

@@ -148,6 +148,7 @@ private slots:
     {
         TestProgram t;
         AboutBox &f = aboutBox(t);
+        t.mainWindow().aboutAction->trigger();
         const QPixmap shown = f.pictureLabel->pixmap();
         QCOMPARE(shown.size(), QSize(420, 240));
         QVERIFY(f.pictureLabel->hasScaledContents());
