@@ -102,19 +102,21 @@ void Engine::acquisitionTick()
     setTickInterval(m_acquisitionTimer, s.PollInterval);
     setTickInterval(m_emulationTimer, s.PollInterval);
 
-    // 2. Voltage texts; a switched-off input reads 0.
+    // 2. Voltage texts; a switched-off input reads 0. The full-scale box is
+    // read once: nothing in a tick changes it.
+    const QString fullScaleText = controls.fullScaleText();
+    const int fullScale = parseIntOr(fullScaleText, 10);
     for (int k = 1; k <= 5; ++k) {
         if (!inputs.inputOn(k))
             s.RawCode[k] = 0;
-        const int fullScale = parseIntOr(controls.fullScaleText(), 10);
         controls.showVoltage(k,
                              formatVoltage(codeToVolts(s.RawCode[k], s.OffsetStep[k], fullScale)));
     }
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
     chartTick(s,
-              chartTickInput(s, controls.chartPanelSize(), controls.gridLinesText(),
-                             controls.fullScaleText(), m_platform.clock->now()),
+              chartTickInput(s, controls.chartPanelSize(), controls.gridLinesText(), fullScaleText,
+                             m_platform.clock->now()),
               m_chart);
 
     // 9. Emulation.
@@ -122,7 +124,7 @@ void Engine::acquisitionTick()
         stepEmulation(
             s, EmulationIO{
                    [&inputs](int k) { return inputs.inputOn(k); },
-                   [&controls] { return controls.fullScaleText(); },
+                   [&fullScaleText] { return fullScaleText; },
                    [&controls](int k, const QString &text) { controls.showVoltage(k, text); },
                });
     }
