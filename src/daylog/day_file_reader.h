@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/measurement_state.h"
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// One second of a day's detail log, as read back from its file.
+struct DayPoint {
+    QDateTime time; // local date and time
+    std::array<double, ChannelCount> volts{};
+    std::array<bool, OutputCount> outputs{};
+};
+
+// A day's detail log read back: its points oldest first, where each recording
+// run after the first begins, and how many lines did not parse.
+struct DayRecord {
+    QDate date;
+    std::vector<DayPoint> points;
+    // Indexes into points: a separator stands between points[i - 1] and points[i].
+    std::vector<qsizetype> runStarts;
+    int skippedLines = 0;
+};
+
+// The day a file's name gives ("Детализация_mm.dd.yy.txt"); invalid when it
+// gives none.
+QDate dayFileDate(const QString &fileName);
+
+// Reads a day file's bytes: code page 1251, any line ends, six header lines,
+// then data lines and separators, newest first. The file is not trusted: a
+// line that does not parse is skipped and counted. The date comes from the
+// name or, failing that, from the header's third line; with neither the
+// record is empty and *error says why.
+DayRecord readDayFile(QByteArrayView bytes, const QString &fileName, QString *error);
+
+// The same for a file on disk; false, with *error naming the file and the
+// fault, when it cannot be read.
+bool loadDayFile(const QString &path, DayRecord &record, QString *error);

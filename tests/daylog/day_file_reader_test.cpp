@@ -1,0 +1,179 @@
+// Reading a day's detail file back: points in time order, run boundaries,
+// skipped lines, the date, and files that are damaged or foreign.
+
+#include "daylog/cp1251_lines.h"
+#include "daylog/day_file_reader.h"
+#include "daylog/detail_log_text.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDate Day(2026, 12, 15);
+const QString DayName = detailFileName(Day);
+
+QString data(const QString &time, const QStringList &volts, const QString &outputs = "000000")
+{
+    QStringList fields{time};
+    fields << volts;
+    for (QChar bit : outputs)
+        fields << QString(bit);
+    return detailDataLine(fields);
+}
+
+const QStringList Volts{"1.0000", "2.0000", "3.0000", "4.0000", "5.0000"};
+
+// A file as the log writes it: the header, then the lines newest first.
+QByteArray file(const QStringList &linesNewestFirst, const QByteArray &end = "\r\n")
+{
+    QStringList lines = detailHeaderLines(Day).mid(0, DetailHeaderSize);
+    lines << linesNewestFirst;
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += encodeCp1251(line) + end;
+    return bytes;
+}
+
+// Each point as "time v1 v2 v3 v4 v5 outputs".
+QStringList summary(const DayRecord &record)
+{
+    QStringList out;
+    for (const DayPoint &p : record.points) {
+        QString line = p.time.toString("hh:mm:ss");
+        for (double v : p.volts)
+            line += ' ' + QString::number(v);
+        line += ' ';
+        for (bool on : p.outputs)
+            line += on ? '1' : '0';
+        out << line;
+    }
+    return out;
+}
+
+} // namespace
+
+using Boundaries = QList<qsizetype>;
+
+class DayFileReaderTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void reads_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<Boundaries>("runStarts");
+        QTest::addColumn<int>("skipped");
+        const QString sep = detailSeparatorLine();
+        const QStringList two{data("10:00:01", Volts, "100001"), data("10:00:00", Volts)};
+        const QStringList twoRead{"10:00:00 1 2 3 4 5 000000", "10:00:01 1 2 3 4 5 100001"};
+        // clang-format off
+        QTest::newRow("fresh header only")
+            << file({sep}) << QStringList() << Boundaries() << 0;
+        QTest::newRow("several runs")
+            << file({data("10:00:05", Volts), sep, sep, data("10:00:03", Volts), data("10:00:02", Volts), sep,
+                     data("10:00:01", Volts), data("10:00:00", Volts), sep})
+            << QStringList{"10:00:00 1 2 3 4 5 000000", "10:00:01 1 2 3 4 5 000000",
+                           "10:00:02 1 2 3 4 5 000000", "10:00:03 1 2 3 4 5 000000",
+                           "10:00:05 1 2 3 4 5 000000"}
+            << Boundaries{2, 4} << 0;
+        QTest::newRow("value wider than its column")
+            << file({data("23:59:59", {"1234.56", "2.0000", "3.0000", "4.0000", "5.0000"})})
+            << QStringList{"23:59:59 1234.56 2 3 4 5 000000"} << Boundaries() << 0;
+        QTest::newRow("negative value")
+            << file({data("00:00:00", {"-0.2500", "2.0000", "3.0000", "4.0000", "-12.500"})})
+            << QStringList{"00:00:00 -0.25 2 3 4 -12.5 000000"} << Boundaries() << 0;
+        QTest::newRow("damaged line and a line of another file")
+            << file({two.at(0), "10:00:0 | 1.0000 | 2.0000", "Привет, это письмо", two.at(1),
+                     data("10:00:00", {"1.0000", "x", "3.0000", "4.0000", "5.0000"}),
+                     data("10:00:00", Volts, "000002"), data("25:00:00", Volts)})
+            << twoRead << Boundaries() << 5;
+        QTest::newRow("CR LF") << file(two, "\r\n") << twoRead << Boundaries() << 0;
+        QTest::newRow("LF") << file(two, "\n") << twoRead << Boundaries() << 0;
+        QTest::newRow("CR") << file(two, "\r") << twoRead << Boundaries() << 0;
+        QTest::newRow("fewer than six lines")
+            << encodeCp1251(detailHeaderLines(Day).mid(0, 3).join("\r\n")) << QStringList()
+            << Boundaries() << 0;
+        QTest::newRow("empty") << QByteArray() << QStringList() << Boundaries() << 0;
+        QTest::newRow("point and comma")
+            << file({data("10:00:01", {"1,2500", "2.5000", "3,7500", "4.0000", "5,0000"}),
+                     data("10:00:00", {"1.2500", "2,5000", "3.7500", "4,0000", "5.0000"})})
+            << QStringList{"10:00:00 1.25 2.5 3.75 4 5 000000", "10:00:01 1.25 2.5 3.75 4 5 000000"}
+            << Boundaries() << 0;
+        // clang-format on
+    }
+    void reads()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, points);
+        QFETCH(Boundaries, runStarts);
+        QFETCH(int, skipped);
+        QString error;
+        const DayRecord record = readDayFile(bytes, DayName, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(record.date, Day);
+        QCOMPARE(summary(record), points);
+        QCOMPARE(Boundaries(record.runStarts.begin(), record.runStarts.end()), runStarts);
+        QCOMPARE(record.skippedLines, skipped);
+        for (const DayPoint &p : record.points)
+            QCOMPARE(p.time.date(), Day);
+    }
+
+    void dateFromTheNameOrTheHeader_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("fails");
+        const QByteArray other = encodeCp1251(
+            (detailHeaderLines(QDate(2025, 1, 2)) << data("10:00:00", Volts)).join("\r\n"));
+        const QByteArray headless = encodeCp1251(QStringList(7, "no header here").join("\n"));
+        // clang-format off
+        QTest::newRow("the name") << "Детализация_03.04.26.txt" << other << QDate(2026, 3, 4) << false;
+        QTest::newRow("a path") << "/var/log/Детализация_03.04.26.txt" << other << QDate(2026, 3, 4) << false;
+        QTest::newRow("the header") << "copy.txt" << other << QDate(2025, 1, 2) << false;
+        QTest::newRow("a name that is no date") << "Детализация_13.40.26.txt" << other << QDate(2025, 1, 2) << false;
+        QTest::newRow("neither") << "copy.txt" << headless << QDate() << true;
+        // clang-format on
+    }
+    void dateFromTheNameOrTheHeader()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QDate, date);
+        QFETCH(bool, fails);
+        QString error;
+        const DayRecord record = readDayFile(bytes, name, &error);
+        QCOMPARE(record.date, date);
+        QCOMPARE(error.isEmpty(), !fails);
+        QCOMPARE(record.points.size(), size_t(fails ? 0 : 1));
+    }
+
+    void loadsAFileAndNamesItsFaults()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(DayName);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file({data("10:00:00", Volts), detailSeparatorLine()}));
+        f.close();
+        DayRecord record;
+        QString error;
+        QVERIFY(loadDayFile(path, record, &error));
+        QCOMPARE(summary(record), QStringList{"10:00:00 1 2 3 4 5 000000"});
+
+        QVERIFY(
+            !loadDayFile(QDir(dir.path()).filePath("Детализация_01.01.26.txt"), record, &error));
+        QVERIFY2(error.startsWith("Не удалось открыть файл Детализация_01.01.26.txt: "),
+                 qPrintable(error));
+        QVERIFY(!loadDayFile(dir.path(), record, &error)); // a directory
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+ORTAVIX_TEST(DayFileReaderTest)
+#include "day_file_reader_test.moc"
