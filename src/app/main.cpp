@@ -1,3 +1,4 @@
+#include "app/csv_command.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
@@ -5,8 +6,20 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    // A day file as CSV for scripts: no display, no windows.
+    if (argc >= 2 && qstrcmp(argv[1], "--csv") == 0) {
+        QCoreApplication app(argc, argv);
+        if (argc != 3) {
+            std::fputs("usage: ortavix --csv DAYFILE\n", stderr);
+            return 2;
+        }
+        return runCsvCommand(QString::fromLocal8Bit(argv[2]));
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortavix"));
     // Lets the desktop match the windows to the menu entry (icon, name).

@@ -2,6 +2,7 @@
 // skipped lines, the date, and files that are damaged or foreign.
 
 #include "daylog/cp1251_lines.h"
+#include "daylog/day_csv.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log_text.h"
 #include "support/test_registry.h"
@@ -151,6 +152,31 @@ private slots:
         QCOMPARE(record.date, date);
         QCOMPARE(error.isEmpty(), !fails);
         QCOMPARE(record.points.size(), size_t(fails ? 0 : 1));
+    }
+
+    // The rows of a range, for the part of a day on show; the header always.
+    void csvOfARange_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("times");
+        QTest::newRow("all") << 0 << -1 << QStringList{"10:00:00", "10:00:01", "10:00:02"};
+        QTest::newRow("the middle") << 1 << 2 << QStringList{"10:00:01"};
+        QTest::newRow("beyond the end") << 2 << 99 << QStringList{"10:00:02"};
+        QTest::newRow("empty") << 2 << 2 << QStringList();
+    }
+    void csvOfARange()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, times);
+        const DayRecord record = readDayFile(
+            file({data("10:00:02", Volts), data("10:00:01", Volts), data("10:00:00", Volts)}),
+            DayName, nullptr);
+        QStringList expected{"time,ch1,ch2,ch3,ch4,ch5,out1,out2,out3,out4,out5,out6"};
+        for (const QString &t : times)
+            expected << "2026-12-15T" + t + ",1,2,3,4,5,0,0,0,0,0,0";
+        QCOMPARE(QString::fromUtf8(dayCsv(record, from, to)), expected.join('\n') + '\n');
     }
 
     void loadsAFileAndNamesItsFaults()

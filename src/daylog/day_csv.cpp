@@ -1,0 +1,28 @@
+#include "daylog/day_csv.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+QByteArray dayCsv(const DayRecord &record, qsizetype from, qsizetype to)
+{
+    const qsizetype count = qsizetype(record.points.size());
+    const qsizetype end = to < 0 ? count : std::min(to, count);
+    const QLocale c = QLocale::c();
+    QByteArray out = "time";
+    for (int k = 1; k <= ChannelCount; ++k)
+        out += ",ch" + QByteArray::number(k);
+    for (int n = 1; n <= OutputCount; ++n)
+        out += ",out" + QByteArray::number(n);
+    out += '\n';
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < end; ++i) {
+        const DayPoint &p = record.points[size_t(i)];
+        QString row = p.time.toString(Qt::ISODate);
+        for (double v : p.volts)
+            row += QLatin1Char(',') + c.toString(v, 'g', QLocale::FloatingPointShortest);
+        for (bool on : p.outputs)
+            row += on ? QLatin1String(",1") : QLatin1String(",0");
+        out += row.toUtf8() + '\n';
+    }
+    return out;
+}
