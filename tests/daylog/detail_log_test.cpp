@@ -1,6 +1,7 @@
 #include "core/app_error.h"
 #include "core/measurement_state.h"
 #include "daylog/cp1251_lines.h"
+#include "daylog/day_file_reader.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
 #include "fake_log_controls.h"
@@ -155,6 +156,48 @@ private slots:
         f.controls.volts[0] = "2.25";
         f.logAt(QTime(8, 0, 5));
         QCOMPARE(f.lines().at(6).left(18), QStringLiteral("08:00:05 | 02.250 "));
+    }
+
+    // What the log writes, the reader gives back: each second, value and
+    // output, the runs apart, in either region's numbers.
+    void readBackAsWritten_data()
+    {
+        QTest::addColumn<QLocale>("region");
+        QTest::newRow("decimal comma") << QLocale(QLocale::Russian, QLocale::Russia);
+        QTest::newRow("decimal point") << QLocale::c();
+    }
+    void readBackAsWritten()
+    {
+        QFETCH(QLocale, region);
+        QLocale::setDefault(region);
+        Fixture f;
+        f.controls.recording = true;
+        f.controls.isRunning = true;
+        const double volts[] = {1.5, -2.25, 0, 10.5, 123.4}; // the last wider than its column
+        for (int k = 0; k < 5; ++k)
+            f.controls.volts.at(size_t(k)) = region.toString(volts[k]);
+        f.state.OutputOn[2] = 1;
+        f.logAt(QTime(12, 0, 1));
+        f.logAt(QTime(12, 0, 2));
+        f.log.writeSeparator(true); // a stop
+        f.state.OutputOn[2] = 0;
+        f.logAt(QTime(12, 0, 4));
+
+        QString error;
+        const DayRecord record = readDayFile(f.bytes(), f.path(), &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(record.skippedLines, 0);
+        QCOMPARE(record.points.size(), size_t(3));
+        QCOMPARE(QList<qsizetype>(record.runStarts.begin(), record.runStarts.end()),
+                 QList<qsizetype>{2});
+        const QTime times[] = {QTime(12, 0, 1), QTime(12, 0, 2), QTime(12, 0, 4)};
+        for (size_t i = 0; i < 3; ++i) {
+            const DayPoint &p = record.points[i];
+            QCOMPARE(p.time, QDateTime(Day, times[i]));
+            for (size_t k = 0; k < 5; ++k)
+                QCOMPARE(p.volts[k], volts[k]);
+            QCOMPARE(p.outputs[1], i < 2);
+        }
     }
 
     void headerMadeOrRepaired_data()
