@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             last = start;
         }
         for (const DayPoint &p : record.points) {
-            FUZZ_CHECK(p.time.date() == record.date && p.time.time().isValid());
+            FUZZ_CHECK(record.date.isValid() && p.time.isValid());
             for (double v : p.volts)
                 FUZZ_CHECK(std::isfinite(v));
         }

@@ -15,9 +15,10 @@ QByteArray dayCsv(const DayRecord &record, qsizetype from, qsizetype to)
     for (int n = 1; n <= OutputCount; ++n)
         out += ",out" + QByteArray::number(n);
     out += '\n';
+    const QString date = record.date.toString(Qt::ISODate) + QLatin1Char('T');
     for (qsizetype i = std::max<qsizetype>(from, 0); i < end; ++i) {
         const DayPoint &p = record.points[size_t(i)];
-        QString row = p.time.toString(Qt::ISODate);
+        QString row = date + p.time.toString(Qt::ISODate);
         for (double v : p.volts)
             row += QLatin1Char(',') + c.toString(v, 'g', QLocale::FloatingPointShortest);
         for (bool on : p.outputs)

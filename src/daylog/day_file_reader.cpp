@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -26,42 +27,85 @@ bool isSeparator(QStringView line)
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'~'; });
 }
 
-// "hh:mm:ss" with whatever time separator the region had.
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+int digitsValue(QStringView text)
+{
+    int value = 0;
+    for (QChar c : text)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
+}
+
+// "hh:mm:ss" with whatever time separator the region had. Lines are parsed by
+// hand: a day holds 86,400 of them, and a regular expression per field costs
+// many times the reading of the file.
 bool parseTime(QStringView text, QTime &time)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})\\D(\\d\\d)\\D(\\d\\d)$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    const qsizetype n = text.size();
+    if (n != 7 && n != 8)
         return false;
-    time = QTime(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    const qsizetype h = n - 6; // one or two hour digits
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool separator = i == h || i == h + 3;
+        if (separator ? isDigit(text[i]) : !isDigit(text[i]))
+            return false;
+    }
+    time = QTime(digitsValue(text.left(h)), digitsValue(text.mid(h + 1, 2)),
+                 digitsValue(text.mid(h + 4, 2)));
     return time.isValid();
 }
 
 // A value in either decimal separator, as wide as it came out.
 bool parseVolts(QStringView text, double &volts)
 {
-    static const QRegularExpression pattern(QStringLiteral("^-?\\d+([.,]\\d+)?$"));
-    if (!pattern.match(text).hasMatch())
+    char buffer[40];
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof buffer))
         return false;
-    bool ok = false;
-    volts = text.toString().replace(u',', u'.').toDouble(&ok);
-    return ok && std::isfinite(volts);
+    qsizetype i = 0;
+    if (text[0] == u'-')
+        buffer[i++] = '-';
+    const qsizetype firstDigit = i;
+    bool separator = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (isDigit(c)) {
+            buffer[i] = char(c.unicode());
+        } else if ((c == u'.' || c == u',') && !separator && i > firstDigit && i + 1 < n) {
+            separator = true;
+            buffer[i] = '.';
+        } else {
+            return false;
+        }
+    }
+    if (firstDigit == n)
+        return false;
+    const std::from_chars_result r = std::from_chars(buffer, buffer + n, volts);
+    return r.ec == std::errc() && r.ptr == buffer + n && std::isfinite(volts);
 }
 
-bool parseDataLine(QStringView line, const QDate &date, DayPoint &point)
+bool parseDataLine(QStringView line, DayPoint &point)
 {
-    const QList<QStringView> fields = line.split(u'|');
-    if (fields.size() != FieldCount)
+    std::array<QStringView, FieldCount> fields;
+    qsizetype from = 0;
+    for (int f = 0; f < FieldCount; ++f) {
+        const qsizetype bar = line.indexOf(u'|', from);
+        if ((bar < 0) != (f == FieldCount - 1)) // twelve fields exactly
+            return false;
+        fields[size_t(f)] = line.mid(from, bar < 0 ? -1 : bar - from).trimmed();
+        from = bar + 1;
+    }
+    if (!parseTime(fields[0], point.time))
         return false;
-    QTime time;
-    if (!parseTime(fields.at(0).trimmed(), time))
-        return false;
-    point.time = QDateTime(date, time);
     for (int k = 0; k < ChannelCount; ++k)
-        if (!parseVolts(fields.at(1 + k).trimmed(), point.volts[size_t(k)]))
+        if (!parseVolts(fields[size_t(1 + k)], point.volts[size_t(k)]))
             return false;
     for (int n = 0; n < OutputCount; ++n) {
-        const QStringView bit = fields.at(1 + ChannelCount + n).trimmed();
+        const QStringView bit = fields[size_t(1 + ChannelCount + n)];
         if (bit != u"0" && bit != u"1")
             return false;
         point.outputs[size_t(n)] = bit == u"1";
@@ -121,7 +165,7 @@ DayRecord readDayFile(QByteArrayView bytes, const QString &fileName, QString *er
             continue;
         }
         DayPoint point;
-        if (!parseDataLine(line, record.date, point)) {
+        if (!parseDataLine(line, point)) {
             ++record.skippedLines;
             continue;
         }

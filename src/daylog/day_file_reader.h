@@ -4,7 +4,7 @@
 
 #include <QByteArrayView>
 #include <QDate>
-#include <QDateTime>
+#include <QTime>
 #include <QString>
 
 #include <array>
@@ -12,7 +12,7 @@
 
 // One second of a day's detail log, as read back from its file.
 struct DayPoint {
-    QDateTime time; // local date and time
+    QTime time; // local time on the record's date
     std::array<double, ChannelCount> volts{};
     std::array<bool, OutputCount> outputs{};
 };

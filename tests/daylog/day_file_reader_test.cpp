@@ -120,8 +120,6 @@ private slots:
         QCOMPARE(summary(record), points);
         QCOMPARE(Boundaries(record.runStarts.begin(), record.runStarts.end()), runStarts);
         QCOMPARE(record.skippedLines, skipped);
-        for (const DayPoint &p : record.points)
-            QCOMPARE(p.time.date(), Day);
     }
 
     void dateFromTheNameOrTheHeader_data()

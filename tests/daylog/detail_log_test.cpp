@@ -193,7 +193,7 @@ private slots:
         const QTime times[] = {QTime(12, 0, 1), QTime(12, 0, 2), QTime(12, 0, 4)};
         for (size_t i = 0; i < 3; ++i) {
             const DayPoint &p = record.points[i];
-            QCOMPARE(p.time, QDateTime(Day, times[i]));
+            QCOMPARE(p.time, times[i]);
             for (size_t k = 0; k < 5; ++k)
                 QCOMPARE(p.volts[k], volts[k]);
             QCOMPARE(p.outputs[1], i < 2);
