@@ -4,7 +4,6 @@
 // desktop has one (without a bus Qt starts one for the tray icon):
 //   xvfb-run -a dbus-run-session build/bench/bench_startup [STARTS]
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 

@@ -4,8 +4,8 @@
 
 #include <QByteArrayView>
 #include <QDate>
-#include <QTime>
 #include <QString>
+#include <QTime>
 
 #include <array>
 #include <vector>

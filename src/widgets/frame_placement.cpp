@@ -22,12 +22,11 @@ QMargins FramePlacement::currentFrame() const
 void FramePlacement::placeWindow(QMargins frame)
 {
     m_placedWithFrame = frame;
-    const QSize outer = m_window.size().grownBy(frame);
-    const QPoint inside = m_place(outer) + QPoint(frame.left(), frame.top());
+    const QPoint corner = m_place(m_window.size().grownBy(frame));
     if (m_window.windowHandle() && m_window.isVisible())
-        m_window.setGeometry(QRect(inside, m_window.size()));
+        m_window.setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), m_window.size()));
     else
-        m_window.move(m_place(outer)); // before the first show, Qt places the frame
+        m_window.move(corner); // before the first show, Qt places the frame
 }
 
 bool FramePlacement::eventFilter(QObject *watched, QEvent *event)
