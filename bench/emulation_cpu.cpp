@@ -51,7 +51,8 @@ int main(int argc, char **argv)
     program.start();
     MainWindow &main = *program.windows.mainWindow;
     Engine &engine = *program.engine;
-    if (!(argc > 2 && QByteArray(argv[2]) == "hidden"))
+    const bool hidden = argc > 2 && QByteArray(argv[2]) == "hidden";
+    if (!hidden)
         main.show();
     engine.toggleEmulation(); // emulation on
     long ticks = 0;
@@ -82,9 +83,11 @@ int main(int argc, char **argv)
     const double cpu = user + system;
     const double elapsed = wall.elapsed() / 1000.0;
     std::printf(
-        "platform %s, %.1f s: CPU %.2f s (user %.2f, system %.2f), share of one core %.1f %% "
-        "(aim: under 5 %%), %ld ticks, %.0f wake-ups a second, %ld repaints of a voltage box\n",
-        qPrintable(QGuiApplication::platformName()), elapsed, cpu, user, system,
-        100.0 * cpu / elapsed, ticks, (end.wakeUps - start.wakeUps) / elapsed, counter.paints);
+        "platform %s, %s, %.1f s: CPU %.2f s (user %.2f, system %.2f), share of one core %.1f %% "
+        "(aim: under %.1f %%), %ld ticks, %.0f wake-ups a second (aim: under 110), "
+        "%ld repaints of a voltage box\n",
+        qPrintable(QGuiApplication::platformName()), hidden ? "hidden" : "shown", elapsed, cpu,
+        user, system, 100.0 * cpu / elapsed, hidden ? 1.0 : 2.5, ticks,
+        (end.wakeUps - start.wakeUps) / elapsed, counter.paints);
     return 0;
 }
