@@ -4,7 +4,10 @@
 // minute past the next midnight. Prints the memory in use after the first
 // simulated minute and at the end, the data lines of both days' files, and
 // the time taken.
-//   bench_day_soak [HOURS (24)] [TICK_MS (100)]
+//   bench_day_soak [HOURS (24)] [TICK_MS (100)] [KEEP_DIR]
+// Outputs 1..5 follow channels 1..5, on above 6 V and off below 4 V. With
+// KEEP_DIR the day files are copied there at the end: a real day's log for
+// the history window.
 // HOURS shorter than a day starts that many hours before midnight. The day
 // files are rewritten twice a second, as the program does, so they are kept
 // in /dev/shm where there is one.
@@ -17,9 +20,11 @@
 #include "daylog/detail_log_text.h"
 #include "platform/clock.h"
 #include "platform/tone.h"
+#include "supervision/outputs_window.h"
 #include "widgets/error_report_window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -116,6 +121,12 @@ int main(int argc, char **argv)
     MainWindow &main = *program.windows.mainWindow;
     Engine &engine = *program.engine;
     main.pollIntervalEdit->setText(QString::number(tickMs));
+    OutputsWindow &outputs = *program.windows.outputsWindow;
+    for (int j = 1; j <= 5; ++j) {
+        outputs.channelList(j)->setCurrentIndex(j - 1);
+        outputs.onVoltageEdit(j)->setText(QStringLiteral("6"));
+        outputs.offVoltageEdit(j)->setText(QStringLiteral("4"));
+    }
     engine.toggleEmulation();          // emulation on
     engine.toggleRecording();          // recording on
     engine.supervisionTimer()->stop(); // the ticks below are the only ones
@@ -181,6 +192,11 @@ int main(int argc, char **argv)
         std::printf("  %s (%d)\n", qPrintable(e.text), e.count);
     const bool ok =
         firstOk && nextOk && std::abs(growth) <= 5.0 && errors->tally().entries().isEmpty();
+    if (argc > 3) {
+        for (const QDate &d : {day, day.addDays(1)})
+            QFile::copy(detailFileName(d),
+                        QDir(QString::fromLocal8Bit(argv[3])).filePath(detailFileName(d)));
+    }
     std::printf("%s\n", ok ? "OK" : "FAILED");
     return ok ? 0 : 1;
 }

@@ -22,6 +22,7 @@ const std::vector<Command> &commandTable()
          &W::viewPictureButton, "BitBtn10", 344, "Просмотр из файла"},
         {M::Measure, false, "N9", "Печать", I::Print, 0, &W::printChartAction, &P::printChart,
          &W::printChartButton, "BitBtn12", 440, "Печать с экрана"},
+        {M::Measure, false, "historyItem", "История…", I::History, 0, &W::historyAction, &P::showHistory},
         {M::Measure, true, "N11", "Выход", I::Exit, 0, &W::exitAction, &P::exitProgram,
          &W::exitButton, "BitBtn5", 775, "Выход"},
         // "Настройка" (setup)

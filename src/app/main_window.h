@@ -56,7 +56,7 @@ public:
     // Main menu items, named for their commands
     QMenu *measureMenu, *setupMenu, *indicatorsMenu, *helpMenu;
     QAction *startAction, *stopAction, *saveChartAction, *viewPictureAction, *printChartAction,
-        *exitAction;
+        *historyAction, *exitAction;
     QAction *portSetupAction, *inputsAction, *outputsAction, *emulationAction, *offsetsAction,
         *readingsAction, *alarmsAction;
     QAction *coloursAction, *foldToTrayAction;

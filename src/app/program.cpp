@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "history/history_window.h"
 
 #include "app/engine.h"
 #include "app/main_window.h"
@@ -35,6 +36,7 @@ Program::~Program()
     // Later windows may refer to earlier ones: destroy in reverse order. The
     // engine outlives them: some hold its link.
     tray.reset();
+    history.reset();
     while (!m_ownedWindows.empty())
         m_ownedWindows.pop_back();
 }

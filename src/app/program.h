@@ -13,6 +13,7 @@
 class QWidget;
 class ApplicationEvents;
 class Engine;
+class HistoryWindow;
 class ProgramCommands;
 class SettingsSection;
 class TrayIcon;
@@ -40,6 +41,8 @@ public:
     // The main window's icon in the notification area; null where the
     // platform has none.
     std::unique_ptr<TrayIcon> tray;
+    // "История показаний", made when first asked for: it is no part of start-up.
+    std::unique_ptr<HistoryWindow> history;
     // The windows whose fields the settings file keeps, in creation order.
     std::vector<SettingsSection *> settingsSections;
     ApplicationEvents *events() const { return m_events.get(); }

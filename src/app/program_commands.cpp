@@ -6,14 +6,18 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "chart/colours_window.h"
+#include "core/colors.h"
+#include "daylog/detail_log.h"
 #include "desktop/about_box.h"
 #include "desktop/tray_icon.h"
 #include "device/polling_link.h"
 #include "device/port_window.h"
+#include "history/history_window.h"
 #include "pictures/chart_capture.h"
 #include "pictures/chart_printout.h"
 #include "pictures/picture_viewer.h"
 #include "platform/error_report.h"
+#include "platform/help_system.h"
 #include "settings/inputs_window.h"
 #include "settings/offsets_window.h"
 #include "settings/readings_window.h"
@@ -32,6 +36,17 @@ void showWindow(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// The history is drawn in the main chart's colours.
+HistoryStyle historyStyleOf(const MeasurementState &state)
+{
+    HistoryStyle style;
+    style.background = toQColor(state.BackColor);
+    style.grid = toQColor(state.GridColor);
+    for (int k = 1; k <= ChannelCount; ++k)
+        style.channels[size_t(k - 1)] = toQColor(state.ChannelColor[k]);
+    return style;
 }
 
 } // namespace
@@ -100,6 +115,23 @@ void ProgramCommands::printChart()
 {
     printChartPicture(m_program.windows.mainWindow->captureChart(),
                       *m_program.windows.pictureViewer, *m_program.platform.clock);
+}
+
+void ProgramCommands::showHistory()
+{
+    std::unique_ptr<HistoryWindow> &history = m_program.history;
+    if (!history) {
+        const Engine &engine = *m_program.engine;
+        history = std::make_unique<HistoryWindow>(
+            *m_program.platform.errors, [&engine] { return engine.detailLog().todaysPath(); });
+        HelpSystem &help = *m_program.platform.help;
+        history->setHelp(
+            [&help] { help.showContext(QString::fromLatin1(HelpFileName), HistoryHelpContext); });
+    }
+    history->setStyle(historyStyleOf(m_program.state));
+    if (!history->isVisible())
+        history->openToday();
+    showWindow(history.get());
 }
 
 void ProgramCommands::exitProgram()

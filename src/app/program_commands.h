@@ -27,6 +27,9 @@ public:
     void saveChartPicture();
     void viewPictureFile();
     void printChart();
+    // The day's history window, opened at today's detail file.
+    static constexpr quint32 HistoryHelpContext = 33;
+    void showHistory();
     void exitProgram();
 
     void showPortWindow();

@@ -354,6 +354,16 @@ void drawRestore(QPainter &p, bool)
     fillOnly(p, arrow({12, 11}, {12, 1}, 2, 4, 6), Green.fill);
 }
 
+void drawHistory(QPainter &p, bool fine)
+{
+    // A page of the log with a trace across it, and a clock over its corner.
+    const QPainterPath page = polyline({{1.5, 0.5}, {11.5, 0.5}, {11.5, 15.5}, {1.5, 15.5}}, true);
+    fillEdged(p, page, Paper);
+    stroke(p, polyline({{3, 11}, {5, 7}, {7, 9}, {9, 4}, {10.5, 6}}), Blue.fill, fine ? 1 : 1.2);
+    fillEdged(p, circle({11, 11}, 4.5), Amber, fine ? 0.75 : 1);
+    stroke(p, polyline({{11, 8.5}, {11, 11}, {13, 12}}), InkColor, fine ? 0.75 : 1);
+}
+
 void drawHelp(QPainter &p, bool fine)
 {
     fillEdged(p, circle({8, 8}, 7.5), Blue);
@@ -446,6 +456,7 @@ void drawGlyph(QPainter &p, CommandIcon icon, bool fine, int channel)
     case CommandIcon::Indicator: return drawIndicator(p, fine, channel);
     case CommandIcon::MainWindow: return drawMainWindow(p, fine);
     case CommandIcon::Restore: return drawRestore(p, fine);
+    case CommandIcon::History: return drawHistory(p, fine);
     }
 }
 

@@ -25,7 +25,8 @@ enum class CommandIcon {
     Exit,
     Indicator,  // a small floating readout window; drawn with a channel number 1..5
     MainWindow, // settings of the main window (colours and lines of the chart)
-    Restore     // bring the window back from the notification area
+    Restore,    // bring the window back from the notification area
+    History     // a day's log as a chart
 };
 
 // A square picture on a transparent background. From 40 px up the glyph is

@@ -221,8 +221,9 @@ private slots:
             return out;
         };
         QCOMPARE(f.measureMenu->title(), QString("Измерения"));
-        QCOMPARE(captions(f.measureMenu), QStringList({"Старт", "Стоп", "-", "Сохранить",
-                                                       "Просмотр", "Печать", "-", "Выход"}));
+        QCOMPARE(captions(f.measureMenu),
+                 QStringList({"Старт", "Стоп", "-", "Сохранить", "Просмотр", "Печать", "История…",
+                              "-", "Выход"}));
         QCOMPARE(captions(f.setupMenu), QStringList({"COM-порт", "Входы", "Выходы", "Эмуляция",
                                                      "Смещения", "Показания", "Сигнализация"}));
         QCOMPARE(captions(f.indicatorsMenu), QStringList({"Главное окно", "Свернуть окно", " канал",

@@ -16,13 +16,13 @@ struct Picture {
 // Every command picture, and the indicator once per channel.
 QList<Picture> allPictures()
 {
-    const char *names[] = {"Start",   "Stop",      "PortSetup", "Inputs",     "Outputs",
-                           "Colours", "Emulation", "ViewFile",  "SaveChart",  "Print",
-                           "Offsets", "Readings",  "Alarm",     "ToTray",     "Help",
-                           "About",   "Exit",      "Indicator", "MainWindow", "Restore"};
-    static_assert(std::size(names) == int(CommandIcon::Restore) + 1);
+    const char *names[] = {"Start",      "Stop",     "PortSetup", "Inputs", "Outputs", "Colours",
+                           "Emulation",  "ViewFile", "SaveChart", "Print",  "Offsets", "Readings",
+                           "Alarm",      "ToTray",   "Help",      "About",  "Exit",    "Indicator",
+                           "MainWindow", "Restore",  "History"};
+    static_assert(std::size(names) == int(CommandIcon::History) + 1);
     QList<Picture> pictures;
-    for (int i = 0; i <= int(CommandIcon::Restore); ++i) {
+    for (int i = 0; i <= int(CommandIcon::History); ++i) {
         const auto icon = CommandIcon(i);
         pictures.push_back({icon, 0, names[i]});
         if (icon == CommandIcon::Indicator) {

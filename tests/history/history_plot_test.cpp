@@ -1,0 +1,263 @@
+// The history chart's logic: spans of the day, the nearest line to a time,
+// the traces reduced to pixel columns, the output strips, and the picture.
+
+#include "history/history_plot.h"
+#include "support/test_registry.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+
+Q_DECLARE_METATYPE(TimeSpan)
+
+namespace {
+
+// A point at a second of the day with channel k (1..5) at k * volts and the
+// given outputs on.
+DayPoint pointAt(int second, double volts = 1.0, std::initializer_list<int> on = {})
+{
+    DayPoint p;
+    p.time = QTime(0, 0).addSecs(second);
+    for (int k = 0; k < ChannelCount; ++k)
+        p.volts[size_t(k)] = (k + 1) * volts;
+    for (int j : on)
+        p.outputs[size_t(j - 1)] = true;
+    return p;
+}
+
+DayRecord recordOf(std::vector<DayPoint> points, std::vector<qsizetype> runStarts = {})
+{
+    DayRecord r;
+    r.date = QDate(2026, 12, 15);
+    r.points = std::move(points);
+    r.runStarts = std::move(runStarts);
+    return r;
+}
+
+// Where the picture's lines begin, as the seconds of their first points.
+QList<int> lineStartSeconds(const TraceLines &lines, TimeSpan span, const HistoryLayout &layout)
+{
+    QList<int> out;
+    for (qsizetype i : lines.lineStarts)
+        out << int(std::lround(layout.secondsAt(lines.points[size_t(i)].x(), span)));
+    return out;
+}
+
+} // namespace
+
+class HistoryPlotTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void spansStayInsideTheDay_data()
+    {
+        QTest::addColumn<TimeSpan>("start");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("anchor");
+        QTest::addColumn<TimeSpan>("expected");
+        const TimeSpan day = TimeSpan::wholeDay();
+        QTest::newRow("zoom in at noon halves around it")
+            << day << "zoom" << 0.5 << 43200.0 << TimeSpan{21600, 64800};
+        QTest::newRow("zoom in at the left edge keeps the edge")
+            << day << "zoom" << 0.5 << 0.0 << TimeSpan{0, 43200};
+        QTest::newRow("zoom keeps the anchor's place across the chart")
+            << TimeSpan{1000, 2000} << "zoom" << 0.5 << 1250.0 << TimeSpan{1125, 1625};
+        QTest::newRow("zoom out never passes the whole day")
+            << TimeSpan{80000, 86000} << "zoom" << 100.0 << 83000.0 << day;
+        QTest::newRow("zoom out at the right edge keeps it")
+            << TimeSpan{84000, 86000} << "zoom" << 2.0 << 86000.0 << TimeSpan{82000, 86000};
+        QTest::newRow("zoom out past midnight shifts back inside")
+            << TimeSpan{84000, 86000} << "zoom" << 4.0 << 85000.0 << TimeSpan{78400, 86400};
+        QTest::newRow("zoom in stops at the shortest span")
+            << TimeSpan{100, 120} << "zoom" << 0.01 << 110.0 << TimeSpan{105, 115};
+        QTest::newRow("a non-finite factor changes nothing")
+            << TimeSpan{100, 200} << "zoom" << qInf() << 150.0 << TimeSpan{100, 200};
+        QTest::newRow("moving later")
+            << TimeSpan{100, 200} << "move" << 50.0 << 0.0 << TimeSpan{150, 250};
+        QTest::newRow("moving stops at midnight before")
+            << TimeSpan{100, 200} << "move" << -500.0 << 0.0 << TimeSpan{0, 100};
+        QTest::newRow("moving stops at midnight after")
+            << TimeSpan{86000, 86300} << "move" << 500.0 << 0.0 << TimeSpan{86100, 86400};
+        QTest::newRow("a range dragged right to left")
+            << day << "between" << 3000.0 << 1000.0 << TimeSpan{1000, 3000};
+        QTest::newRow("a range shorter than the shortest widens around it")
+            << day << "between" << 1000.0 << 1002.0 << TimeSpan{996, 1006};
+        QTest::newRow("a short range at midnight stays inside the day")
+            << day << "between" << 0.0 << 1.0 << TimeSpan{0, 10};
+    }
+    void spansStayInsideTheDay()
+    {
+        QFETCH(TimeSpan, start);
+        QFETCH(QString, change);
+        QFETCH(double, amount);
+        QFETCH(double, anchor);
+        QFETCH(TimeSpan, expected);
+        const TimeSpan got = change == "zoom"   ? start.zoomedAround(anchor, amount)
+                             : change == "move" ? start.moved(amount)
+                                                : TimeSpan::between(amount, anchor);
+        QCOMPARE(got.from, expected.from);
+        QCOMPARE(got.to, expected.to);
+    }
+
+    void nearestLine_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qsizetype>("expected");
+        // Lines at 10, 11 and 20 s.
+        QTest::newRow("before the first") << 0.0 << qsizetype(0);
+        QTest::newRow("on a line") << 11.0 << qsizetype(1);
+        QTest::newRow("nearer the earlier") << 15.4 << qsizetype(1);
+        QTest::newRow("nearer the later") << 15.6 << qsizetype(2);
+        QTest::newRow("halfway takes the earlier") << 15.5 << qsizetype(1);
+        QTest::newRow("after the last") << 86000.0 << qsizetype(2);
+    }
+    void nearestLine()
+    {
+        QFETCH(double, seconds);
+        QFETCH(qsizetype, expected);
+        const DayRecord r = recordOf({pointAt(10), pointAt(11), pointAt(20)});
+        QCOMPARE(nearestPoint(r, seconds), expected);
+        QCOMPARE(nearestPoint(DayRecord{}, seconds), qsizetype(-1));
+    }
+
+    void linesBreakBetweenRunsAndSilences()
+    {
+        // Run 1: 100..104; a silence of 20 s; 125..126; a separator; run 2: 127..129.
+        std::vector<DayPoint> points;
+        for (int s : {100, 101, 102, 103, 104, 125, 126, 127, 128, 129})
+            points.push_back(pointAt(s));
+        const DayRecord r = recordOf(points, {7});
+        const HistoryLayout layout(QSize(1000, 600));
+        const TimeSpan span{90, 140};
+        const auto lines = traceLines(r, span, voltRangeOf(r), layout);
+        for (const TraceLines &trace : lines)
+            QCOMPARE(lineStartSeconds(trace, span, layout), (QList<int>{100, 125, 127}));
+        // Each point is its own column at this zoom: every one is a vertex.
+        QCOMPARE(lines[0].points.size(), size_t(10));
+    }
+
+    void columnsKeepEveryExtreme()
+    {
+        // A whole day of a saw-tooth squeezed into 200 columns: each column's
+        // lowest and highest value must survive, and no column gives more
+        // than four vertices.
+        std::vector<DayPoint> points;
+        for (int s = 0; s < 86400; ++s)
+            points.push_back(pointAt(s, (s * 7919) % 1000 / 100.0));
+        const DayRecord r = recordOf(points);
+        const HistoryLayout layout(QSize(200 + 72, 400));
+        const TimeSpan day = TimeSpan::wholeDay();
+        const VoltRange volts = voltRangeOf(r);
+        const auto lines = traceLines(r, day, volts, layout);
+        const TraceLines &trace = lines[0];
+        QVERIFY(trace.points.size() <= size_t(4 * layout.plot.width()));
+        QCOMPARE(trace.lineStarts.size(), size_t(1));
+        std::map<int, std::pair<double, double>> drawn, expected;
+        for (const QPointF &p : trace.points) {
+            auto &[lo, hi] = drawn.try_emplace(int(std::floor(p.x())), 1e9, -1e9).first->second;
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+        const double perVolt = layout.plot.height() / (volts.high - volts.low);
+        for (const DayPoint &p : r.points) {
+            const int column = int(std::floor(layout.xAt(secondsOfDay(p), day)));
+            const double y = layout.plot.top() + (volts.high - p.volts[0]) * perVolt;
+            auto &[lo, hi] = expected.try_emplace(column, 1e9, -1e9).first->second;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        QCOMPARE(drawn.size(), expected.size());
+        for (const auto &[column, range] : expected) {
+            QCOMPARE(drawn[column].first, range.first);
+            QCOMPARE(drawn[column].second, range.second);
+        }
+    }
+
+    void outputsLastUntilTheNextLine()
+    {
+        // Output 2 on at 10 and 11 s, off at 12 s; output 3 on in the last
+        // line of a run (12 s) and after a separator (20 s): one second each.
+        const DayRecord r = recordOf(
+            {pointAt(10, 1, {2}), pointAt(11, 1, {2}), pointAt(12, 1, {3}), pointAt(20, 1, {3})},
+            {3});
+        const HistoryLayout layout(QSize(100 + 72, 400));
+        const TimeSpan span{0, 100}; // one pixel a second
+        const auto on = outputStretches(r, span, layout);
+        const double left = layout.plot.left();
+        QCOMPARE(on[0].size(), size_t(0));
+        QCOMPARE(on[1], (OnStretches{{left + 10, left + 12}}));
+        QCOMPARE(on[2], (OnStretches{{left + 12, left + 13}, {left + 20, left + 21}}));
+    }
+
+    void voltRangeHoldsEveryValueAndZero_data()
+    {
+        QTest::addColumn<double>("volts");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("positive") << 1.0 << 0.0 << 5.0;
+        QTest::newRow("negative") << -1.0 << -5.0 << 0.0;
+        QTest::newRow("all zero") << 0.0 << 0.0 << 1.0;
+        QTest::newRow("beyond any box stays finite") << 1e300 << 0.0 << 1e9;
+    }
+    void voltRangeHoldsEveryValueAndZero()
+    {
+        QFETCH(double, volts);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        const VoltRange range = voltRangeOf(recordOf({pointAt(5, volts)}));
+        QCOMPARE(range.low, low);
+        QCOMPARE(range.high, high);
+    }
+
+    void pictureShowsTracesAndNoLineAcrossAGap()
+    {
+        // Channel 1 flat at 1 V from 01:00 to 02:00 and from 03:00 to 04:00,
+        // two runs; channel 2 above it, the others below.
+        std::vector<DayPoint> points;
+        for (int s = 3600; s < 7200; ++s)
+            points.push_back(pointAt(s, 1, {1}));
+        for (int s = 10800; s < 14400; ++s)
+            points.push_back(pointAt(s, 1));
+        for (DayPoint &p : points) {
+            p.volts = {1, 2, 0, 0, 0};
+        }
+        const DayRecord r = recordOf(points, {3600});
+        HistoryStyle style;
+        style.background = Qt::black;
+        style.grid = QColor(0, 0, 128);
+        style.channels[0] = Qt::red;
+        const QSize size(24 * 40 + 72, 500);
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        const TimeSpan day = TimeSpan::wholeDay();
+        const VoltRange volts = voltRangeOf(r);
+        drawHistory(p, size, r, day, volts, style);
+        p.end();
+        const HistoryLayout layout(size);
+        const int y =
+            int(std::floor(layout.plot.top() +
+                           (volts.high - 1.0) / (volts.high - volts.low) * layout.plot.height()));
+        const auto redAt = [&](double hour) {
+            const int x = int(layout.xAt(hour * 3600, day));
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixelColor(x, y + dy) == QColor(Qt::red))
+                    return true;
+            return false;
+        };
+        QVERIFY(redAt(1.5));
+        QVERIFY(redAt(3.5));
+        QVERIFY(!redAt(2.5)); // between the runs
+        QVERIFY(!redAt(5));   // after the last line
+        // Output 1's strip is lit in the first run only.
+        const QRect strip = layout.outputStrips[0];
+        QCOMPARE(image.pixelColor(int(layout.xAt(1.5 * 3600, day)), strip.center().y()),
+                 style.outputOn);
+        QVERIFY(image.pixelColor(int(layout.xAt(3.5 * 3600, day)), strip.center().y()) !=
+                style.outputOn);
+    }
+};
+
+ORTAVIX_TEST(HistoryPlotTest)
+#include "history_plot_test.moc"
