@@ -29,7 +29,7 @@ void HistoryChart::setRecord(const DayRecord *record)
 
 void HistoryChart::recordChanged()
 {
-    m_volts = m_record ? voltRangeOf(*m_record) : VoltRange{};
+    m_series = m_record ? DaySeries(*m_record) : DaySeries();
     m_stale = true;
     // The read-out follows the new values even where the index stays.
     m_cursorPoint = -2;
@@ -70,9 +70,7 @@ void HistoryChart::redraw()
 {
     if (m_picture.size() != size())
         m_picture = QImage(size(), QImage::Format_RGB32);
-    QPainter p(&m_picture);
-    static const DayRecord none;
-    drawHistory(p, size(), m_record ? *m_record : none, m_span, m_volts, m_style);
+    drawHistory(m_picture, m_series, m_span, m_style);
     m_stale = false;
 }
 

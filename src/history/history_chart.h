@@ -53,7 +53,7 @@ private:
 
     const DayRecord *m_record = nullptr;
     HistoryStyle m_style;
-    VoltRange m_volts;
+    DaySeries m_series;
     TimeSpan m_span;
     QImage m_picture;
     bool m_stale = true;

@@ -50,37 +50,53 @@ double yAt(double volts, VoltRange range, const QRect &plot)
     return plot.top() + plot.height() * (1.0 - share);
 }
 
-// Where a new line must start: a run's first point, or one long after the last.
-class LineBreaks
+// Where each pixel column's lines begin: boundaries[c] is the first line at
+// or after column c's left edge, for c = 0..width. Rising even where the
+// file's times do not.
+std::vector<qsizetype> columnBoundaries(const DaySeries &series, TimeSpan span, int width)
 {
-public:
-    LineBreaks(const DayRecord &record, qsizetype from)
-        : m_record(record),
-          m_nextRun(std::lower_bound(record.runStarts.begin(), record.runStarts.end(), from))
-    {
+    std::vector<qsizetype> boundaries(size_t(width) + 1);
+    const auto begin = series.seconds.begin(), end = series.seconds.end();
+    auto at = begin;
+    for (int c = 0; c <= width; ++c) {
+        const double edge = span.from + c * span.length() / width;
+        // The next boundary is near the last one: gallop, then bisect.
+        qsizetype reach = 1;
+        while (reach < end - at && at[reach - 1] < edge)
+            reach *= 2;
+        at = std::lower_bound(at, at + std::min(reach, qsizetype(end - at)), edge);
+        boundaries[size_t(c)] = at - begin;
     }
-    // Asked for rising indexes only.
-    bool before(qsizetype i)
-    {
-        while (m_nextRun != m_record.runStarts.end() && *m_nextRun < i)
-            ++m_nextRun;
-        if (m_nextRun != m_record.runStarts.end() && *m_nextRun == i)
-            return true;
-        return i > 0 && secondsOfDay(m_record.points[i]) - secondsOfDay(m_record.points[i - 1]) >
-                            LongestJoinedGap;
-    }
+    return boundaries;
+}
 
-private:
-    const DayRecord &m_record;
-    std::vector<qsizetype>::const_iterator m_nextRun;
-};
-
-// The span's points with the one just outside each edge.
-std::pair<qsizetype, qsizetype> pointsToDraw(const DayRecord &record, TimeSpan span)
+// The lowest and highest of p[0, n), n > 0.
+std::pair<float, float> lowestAndHighestOf(const float *p, qsizetype n)
 {
-    auto [first, last] = pointsInside(record, span);
-    return {std::max<qsizetype>(first - 1, 0),
-            std::min<qsizetype>(last + 1, qsizetype(record.points.size()))};
+    float lo = p[0], hi = p[0];
+    for (qsizetype i = 1; i < n; ++i) {
+        lo = std::min(lo, p[i]);
+        hi = std::max(hi, p[i]);
+    }
+    return {lo, hi};
+}
+
+// Fills the spans straight into the picture, clipped to `clip`: a whole
+// day's traces can be millions of pixels, which a painter sets one by one
+// at several times the cost.
+void fillSpans(QImage &picture, const std::vector<ColumnSpan> &spans, QRgb colour, QRect clip)
+{
+    clip &= picture.rect();
+    uchar *const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    for (const ColumnSpan &s : spans) {
+        if (s.x < clip.left() || s.x > clip.right())
+            continue;
+        const int top = std::max(s.top, clip.top()), bottom = std::min(s.bottom, clip.bottom());
+        uchar *row = bits + top * stride + s.x * qsizetype(sizeof(QRgb));
+        for (int y = top; y <= bottom; ++y, row += stride)
+            *reinterpret_cast<QRgb *>(row) = colour;
+    }
 }
 
 } // namespace
@@ -128,102 +144,181 @@ double HistoryLayout::xAt(double seconds, TimeSpan span) const
     return plot.left() + (seconds - span.from) * plot.width() / span.length();
 }
 
-std::array<TraceLines, ChannelCount> traceLines(const DayRecord &record, TimeSpan span,
-                                                VoltRange volts, const HistoryLayout &layout)
+DaySeries::DaySeries(const DayRecord &record) : range(voltRangeOf(record))
 {
-    std::array<TraceLines, ChannelCount> out;
-    const auto [lo, hi] = pointsToDraw(record, span);
-    if (lo >= hi)
-        return out;
-    const auto &points = record.points;
-
-    // The column's first, lowest, highest and last point, by index.
-    struct Column {
-        qsizetype first = -1, low = -1, high = -1, last = -1;
-    };
-    for (int k = 0; k < ChannelCount; ++k) {
-        TraceLines &lines = out[k];
-        lines.points.reserve(size_t(std::min<qsizetype>(hi - lo, 4 * layout.plot.width() + 8)));
-        const auto vertex = [&](qsizetype i) {
-            return QPointF(layout.xAt(secondsOfDay(points[i]), span),
-                           yAt(points[i].volts[k], volts, layout.plot));
-        };
-        Column column;
-        double columnX = 0;
-        const auto flush = [&] {
-            if (column.first < 0)
-                return;
-            qsizetype order[4] = {column.first, std::min(column.low, column.high),
-                                  std::max(column.low, column.high), column.last};
-            qsizetype previous = -1;
-            for (qsizetype i : order)
-                if (i != previous) {
-                    lines.points.push_back(vertex(i));
-                    previous = i;
-                }
-            column = {};
-        };
-        LineBreaks breaks(record, lo);
-        for (qsizetype i = lo; i < hi; ++i) {
-            const double x = std::floor(layout.xAt(secondsOfDay(points[i]), span));
-            const bool newLine = i > lo && breaks.before(i);
-            if (newLine || column.first < 0 || x != columnX) {
-                flush();
-                if (newLine || lines.points.empty())
-                    lines.lineStarts.push_back(qsizetype(lines.points.size()));
-                column.first = column.low = column.high = i;
-                columnX = x;
-            }
-            const double v = points[i].volts[k];
-            if (v < points[column.low].volts[k])
-                column.low = i;
-            if (v > points[column.high].volts[k])
-                column.high = i;
-            column.last = i;
-        }
-        flush();
+    const size_t n = record.points.size();
+    seconds.reserve(n);
+    for (auto &channel : volts)
+        channel.reserve(n);
+    outputs.reserve(n);
+    joined.reserve(n);
+    auto runStart = record.runStarts.begin();
+    for (size_t i = 0; i < n; ++i) {
+        const DayPoint &p = record.points[i];
+        seconds.push_back(secondsOfDay(p));
+        for (int k = 0; k < ChannelCount; ++k)
+            volts[size_t(k)].push_back(float(clampedVolts(p.volts[size_t(k)])));
+        quint8 bits = 0;
+        for (int j = 0; j < OutputCount; ++j)
+            bits |= quint8(p.outputs[size_t(j)] ? 1 << j : 0);
+        outputs.push_back(bits);
+        while (runStart != record.runStarts.end() && *runStart < qsizetype(i))
+            ++runStart;
+        const bool startsRun = runStart != record.runStarts.end() && *runStart == qsizetype(i);
+        joined.push_back(i > 0 && !startsRun && seconds[i] - seconds[i - 1] < LongestJoinedGap);
     }
+    for (int k = 0; k < ChannelCount; ++k) {
+        const std::vector<float> &v = volts[size_t(k)];
+        auto &b = blocks[size_t(k)];
+        b.reserve(v.size() / BlockSize);
+        for (size_t from = 0; from + BlockSize <= v.size(); from += BlockSize)
+            b.push_back(lowestAndHighestOf(v.data() + from, BlockSize));
+    }
+}
+
+std::pair<float, float> DaySeries::lowestAndHighest(int k, qsizetype from, qsizetype to) const
+{
+    const float *v = volts[size_t(k)].data();
+    const qsizetype firstBlock = (from + BlockSize - 1) / BlockSize, endBlock = to / BlockSize;
+    if (endBlock - firstBlock < 2)
+        return lowestAndHighestOf(v + from, to - from);
+    const auto &b = blocks[size_t(k)];
+    float lo = b[size_t(firstBlock)].first, hi = b[size_t(firstBlock)].second;
+    for (qsizetype i = firstBlock + 1; i < endBlock; ++i) {
+        lo = std::min(lo, b[size_t(i)].first);
+        hi = std::max(hi, b[size_t(i)].second);
+    }
+    for (qsizetype i = from; i < firstBlock * BlockSize; ++i) {
+        lo = std::min(lo, v[i]);
+        hi = std::max(hi, v[i]);
+    }
+    for (qsizetype i = endBlock * BlockSize; i < to; ++i) {
+        lo = std::min(lo, v[i]);
+        hi = std::max(hi, v[i]);
+    }
+    return {lo, hi};
+}
+
+std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, TimeSpan span,
+                                                      const HistoryLayout &layout)
+{
+    std::array<TraceSegments, ChannelCount> out;
+    const int width = layout.plot.width();
+    const std::vector<qsizetype> bounds = columnBoundaries(series, span, width);
+    const qsizetype n = series.size();
+    const double left = layout.plot.left();
+    const double xScale = width / span.length();
+    const double yScale = layout.plot.height() / (series.range.high - series.range.low);
+    const double top = layout.plot.top();
+    const auto xOf = [&](qsizetype i) {
+        return left + (series.seconds[size_t(i)] - span.from) * xScale;
+    };
+    const auto yOf = [&](double v) { return top + (series.range.high - v) * yScale; };
+    const auto joinedAt = [&](qsizetype i) { return i > 0 && i < n && series.joined[size_t(i)]; };
+
+    for (TraceSegments &trace : out)
+        trace.spans.reserve(size_t(width));
+    // Column by column, the five channels together: where a column's lines
+    // lie and how they join is the same for all of them.
+    for (int c = 0; c < width; ++c) {
+        const qsizetype from = bounds[size_t(c)], to = bounds[size_t(c) + 1];
+        if (from == to)
+            continue;
+        const bool joined = joinedAt(from);
+        // Where the line before ends in the column to the left, one span
+        // from low to high takes in the join as well.
+        const bool besideBefore = joined && c > 0 && bounds[size_t(c) - 1] < from;
+        const bool span = to - from > 1 || besideBefore;
+        const bool dot = !span && !joined && !joinedAt(from + 1);
+        for (int k = 0; k < ChannelCount; ++k) {
+            const std::vector<float> &v = series.volts[size_t(k)];
+            TraceSegments &trace = out[size_t(k)];
+            if (joined && !besideBefore)
+                trace.lines.emplace_back(xOf(from - 1), yOf(v[size_t(from - 1)]), xOf(from),
+                                         yOf(v[size_t(from)]));
+            if (span) {
+                const auto [lowest, highest] =
+                    series.lowestAndHighest(k, besideBefore ? from - 1 : from, to);
+                // Inside the plot, since the range holds every value: whole
+                // pixels by truncation.
+                trace.spans.push_back({int(left) + c, int(yOf(highest)), int(yOf(lowest))});
+            } else if (dot) {
+                trace.dots.emplace_back(xOf(from), yOf(v[size_t(from)]));
+            }
+        }
+    }
+    // The lines that leave the span on the right.
+    const qsizetype after = bounds.back();
+    if (joinedAt(after))
+        for (int k = 0; k < ChannelCount; ++k) {
+            const std::vector<float> &v = series.volts[size_t(k)];
+            out[size_t(k)].lines.emplace_back(xOf(after - 1), yOf(v[size_t(after - 1)]), xOf(after),
+                                              yOf(v[size_t(after)]));
+        }
     return out;
 }
 
-std::array<OnStretches, OutputCount> outputStretches(const DayRecord &record, TimeSpan span,
+std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
                                                      const HistoryLayout &layout)
 {
     std::array<OnStretches, OutputCount> out;
-    const auto [lo, hi] = pointsToDraw(record, span);
-    const auto &points = record.points;
-    const double left = layout.plot.left(), right = layout.plot.left() + layout.plot.width();
-    LineBreaks breaks(record, lo);
-    for (qsizetype i = lo; i < hi; ++i) {
-        const double start = secondsOfDay(points[i]);
-        const bool joined = i + 1 < qsizetype(points.size()) && !breaks.before(i + 1);
-        const double end = joined ? secondsOfDay(points[i + 1]) : start + 1;
-        const double x0 = std::max(layout.xAt(start, span), left);
-        const double x1 = std::min(layout.xAt(end, span), right);
-        if (x1 <= x0)
-            continue;
+    const int width = layout.plot.width();
+    const std::vector<qsizetype> bounds = columnBoundaries(series, span, width);
+    const qsizetype n = series.size();
+    const double xScale = width / span.length();
+    // Where a line's state stops holding, in columns from the plot's left edge.
+    const auto holdsUntil = [&](qsizetype i) {
+        const double end = i + 1 < n && series.joined[size_t(i + 1)]
+                               ? series.seconds[size_t(i + 1)]
+                               : series.seconds[size_t(i)] + 1;
+        return (end - span.from) * xScale;
+    };
+    quint8 carried = 0;
+    double carriedUntil = -1;
+    if (bounds.front() > 0) {
+        carried = series.outputs[size_t(bounds.front() - 1)];
+        carriedUntil = holdsUntil(bounds.front() - 1);
+    }
+    std::array<int, OutputCount> litSince;
+    litSince.fill(-1);
+    for (int c = 0; c <= width; ++c) {
+        quint8 lit = 0;
+        if (c < width) {
+            lit = c < carriedUntil ? carried : 0;
+            const qsizetype from = bounds[size_t(c)], to = bounds[size_t(c) + 1];
+            for (qsizetype i = from; i < to; ++i)
+                lit |= series.outputs[size_t(i)];
+            if (to > from) {
+                carried = series.outputs[size_t(to - 1)];
+                carriedUntil = holdsUntil(to - 1);
+            }
+        }
         for (int j = 0; j < OutputCount; ++j) {
-            if (!points[i].outputs[j])
-                continue;
-            OnStretches &on = out[j];
-            if (!on.empty() && x0 <= on.back().second + 0.5)
-                on.back().second = std::max(on.back().second, x1);
-            else
-                on.emplace_back(x0, x1);
+            const bool on = lit & (1 << j);
+            int &since = litSince[size_t(j)];
+            if (on && since < 0) {
+                since = c;
+            } else if (!on && since >= 0) {
+                out[size_t(j)].emplace_back(layout.plot.left() + since, layout.plot.left() + c);
+                since = -1;
+            }
         }
     }
     return out;
 }
 
-void drawHistory(QPainter &p, QSize size, const DayRecord &record, TimeSpan span, VoltRange volts,
-                 const HistoryStyle &style)
+void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const HistoryStyle &style)
 {
+    Q_ASSERT(picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32);
+    const QSize size = picture.size();
+    const VoltRange volts = series.range;
     const HistoryLayout layout(size);
     const QRect plot = layout.plot;
-    p.save();
+    const QFontMetrics metrics(style.font);
+
+    QPainter p(&picture);
     p.fillRect(QRect(QPoint(0, 0), size), style.background);
     p.setFont(style.font);
-    const QFontMetrics metrics(style.font);
 
     // Volts: a grid line with its label every round step.
     const double voltStep = roundStep((volts.high - volts.low) / std::max(plot.height() / 40, 1));
@@ -254,36 +349,33 @@ void drawHistory(QPainter &p, QSize size, const DayRecord &record, TimeSpan span
     }
     p.drawRect(plot.adjusted(0, 0, -1, -1));
 
-    // The traces, channel 1 on top.
-    p.save();
-    p.setClipRect(plot);
-    const auto lines = traceLines(record, span, volts, layout);
-    for (int k = ChannelCount - 1; k >= 0; --k) {
-        p.setPen(QPen(style.channels[k], 1));
-        const TraceLines &trace = lines[k];
-        for (size_t n = 0; n < trace.lineStarts.size(); ++n) {
-            const qsizetype from = trace.lineStarts[n];
-            const qsizetype to = n + 1 < trace.lineStarts.size() ? trace.lineStarts[n + 1]
-                                                                 : qsizetype(trace.points.size());
-            if (to - from == 1)
-                p.drawPoint(trace.points[size_t(from)]);
-            else
-                p.drawPolyline(trace.points.data() + from, int(to - from));
-        }
-    }
-    p.restore();
-
     // The outputs: a dim strip, lit where the output was on.
-    const auto stretches = outputStretches(record, span, layout);
+    const auto stretches = outputStretches(series, span, layout);
     for (int j = 0; j < OutputCount; ++j) {
-        const QRect strip = layout.outputStrips[j];
+        const QRect strip = layout.outputStrips[size_t(j)];
         p.fillRect(strip, style.grid.darker(250));
-        for (const auto &[x0, x1] : stretches[j])
+        for (const auto &[x0, x1] : stretches[size_t(j)])
             p.fillRect(QRectF(x0, strip.top(), std::max(x1 - x0, 1.0), strip.height()),
                        style.outputOn);
-        p.setPen(style.grid);
         p.drawText(QRect(0, strip.top() - 3, layout.outputNames.width(), strip.height() + 6),
                    Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Вых. %1").arg(j + 1));
     }
-    p.restore();
+    p.end();
+
+    // The traces, channel 1 on top. A painter ends before the spans go
+    // straight into the picture, and begins again for the lines.
+    const auto traces = traceSegments(series, span, layout);
+    for (int k = ChannelCount - 1; k >= 0; --k) {
+        const TraceSegments &trace = traces[size_t(k)];
+        const QColor colour = style.channels[size_t(k)];
+        fillSpans(picture, trace.spans, colour.rgb(), plot);
+        if (trace.lines.empty() && trace.dots.empty())
+            continue;
+        p.begin(&picture);
+        p.setClipRect(plot);
+        p.setPen(QPen(colour, 1));
+        p.drawLines(trace.lines.data(), int(trace.lines.size()));
+        p.drawPoints(trace.dots.data(), int(trace.dots.size()));
+        p.end();
+    }
 }

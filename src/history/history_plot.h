@@ -5,12 +5,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineF>
 #include <QPointF>
 #include <QRect>
 #include <array>
 #include <vector>
 
-class QPainter;
+class QImage;
 
 // The volts the chart's height stands for.
 struct VoltRange {
@@ -47,30 +48,64 @@ struct HistoryStyle {
     QFont font;
 };
 
-// One channel's trace reduced to what a pixel column can show: in each
-// column the first, lowest, highest and last value, in the order they came,
-// as points in picture pixels. A break between two runs of the log, or a
-// silence longer than LongestJoinedGap, ends a line; the next one starts
-// after it. The point just outside each edge of the span is kept, so lines
-// run to the edges.
-struct TraceLines {
-    std::vector<QPointF> points;
-    std::vector<qsizetype> lineStarts; // indexes into points; the first is 0
+// A day's points laid out for drawing: times and each channel's values in
+// arrays of their own, so that a pixel column's lowest and highest value is
+// a tight loop. Made once per reading of the file.
+struct DaySeries {
+    std::vector<double> seconds; // from midnight, oldest first
+    // Within ±1e9; single precision, which is finer than a pixel and halves
+    // what a whole day's redraw reads.
+    std::array<std::vector<float>, ChannelCount> volts;
+    // Each channel's lowest and highest value in every block of BlockSize
+    // lines, so that a column holding many lines reads few values.
+    static constexpr qsizetype BlockSize = 8;
+    std::array<std::vector<std::pair<float, float>>, ChannelCount> blocks;
+    // The lowest and highest value of channel k's lines [from, to), from < to.
+    std::pair<float, float> lowestAndHighest(int k, qsizetype from, qsizetype to) const;
+    std::vector<quint8> outputs; // bit j: output j + 1 on
+    // Whether a line continues the one before it: not the first of a run,
+    // nor LongestJoinedGap or more after it.
+    std::vector<bool> joined;
+    VoltRange range;
+
+    DaySeries() = default;
+    explicit DaySeries(const DayRecord &record);
+    qsizetype size() const { return qsizetype(seconds.size()); }
 };
 
 // Lines of the log further apart than this are not joined.
 constexpr double LongestJoinedGap = 10;
 
-std::array<TraceLines, ChannelCount> traceLines(const DayRecord &record, TimeSpan span,
-                                                VoltRange volts, const HistoryLayout &layout);
+// A pixel column's stretch of a trace, rows top to bottom inclusive.
+struct ColumnSpan {
+    int x, top, bottom;
+};
 
-// Each output's on stretches across the strip, in picture x: a line's state
-// holds until the next line of its run, or for one second after the last.
+// One channel's trace in picture pixels, at most two pieces per pixel column
+// however many lines of the log fall in it: where a column holds more than
+// one line, or its first line joins one in the column to its left, a span
+// from the lowest to the highest value (the join included); a line to the
+// column's first line from the line before it where the two join and lie
+// further apart. A break between runs of the log, or a silence of
+// LongestJoinedGap, is never joined. Lines that join nothing on either side
+// are dots.
+struct TraceSegments {
+    std::vector<ColumnSpan> spans;
+    std::vector<QLineF> lines;
+    std::vector<QPointF> dots;
+};
+std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, TimeSpan span,
+                                                      const HistoryLayout &layout);
+
+// Each output's on stretches across the strip, in picture x, whole pixel
+// columns: a line's state holds until the next line of its run, or for one
+// second after the last.
 using OnStretches = std::vector<std::pair<double, double>>;
-std::array<OnStretches, OutputCount> outputStretches(const DayRecord &record, TimeSpan span,
+std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
                                                      const HistoryLayout &layout);
 
 // Draws the whole picture: background, grid with volts and time labels,
-// the traces, the output strips with their names.
-void drawHistory(QPainter &painter, QSize size, const DayRecord &record, TimeSpan span,
-                 VoltRange volts, const HistoryStyle &style);
+// the traces, the output strips with their names. The cost hangs on the
+// picture's width, hardly on how many lines the span holds.
+void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span,
+                 const HistoryStyle &style);

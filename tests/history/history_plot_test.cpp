@@ -35,13 +35,18 @@ DayRecord recordOf(std::vector<DayPoint> points, std::vector<qsizetype> runStart
     return r;
 }
 
-// Where the picture's lines begin, as the seconds of their first points.
-QList<int> lineStartSeconds(const TraceLines &lines, TimeSpan span, const HistoryLayout &layout)
+// Whether a line of the trace joins the point at `before` seconds (or
+// earlier) to the one at `after` (or later).
+bool joinsAcross(const TraceSegments &trace, double before, double after, TimeSpan span,
+                 const HistoryLayout &layout)
 {
-    QList<int> out;
-    for (qsizetype i : lines.lineStarts)
-        out << int(std::lround(layout.secondsAt(lines.points[size_t(i)].x(), span)));
-    return out;
+    for (const QLineF &line : trace.lines) {
+        const double t1 = layout.secondsAt(std::min(line.x1(), line.x2()), span);
+        const double t2 = layout.secondsAt(std::max(line.x1(), line.x2()), span);
+        if (t1 <= before && t2 >= after)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -124,50 +129,65 @@ private slots:
 
     void linesBreakBetweenRunsAndSilences()
     {
-        // Run 1: 100..104; a silence of 20 s; 125..126; a separator; run 2: 127..129.
+        // Run 1: 100..104, a silence of 20 s, 125..126; a separator; run 2:
+        // 127..129, then 140 alone after a silence.
         std::vector<DayPoint> points;
-        for (int s : {100, 101, 102, 103, 104, 125, 126, 127, 128, 129})
+        for (int s : {100, 101, 102, 103, 104, 125, 126, 127, 128, 129, 140})
             points.push_back(pointAt(s));
-        const DayRecord r = recordOf(points, {7});
+        const DaySeries series(recordOf(points, {7}));
         const HistoryLayout layout(QSize(1000, 600));
-        const TimeSpan span{90, 140};
-        const auto lines = traceLines(r, span, voltRangeOf(r), layout);
-        for (const TraceLines &trace : lines)
-            QCOMPARE(lineStartSeconds(trace, span, layout), (QList<int>{100, 125, 127}));
-        // Each point is its own column at this zoom: every one is a vertex.
-        QCOMPARE(lines[0].points.size(), size_t(10));
+        const TimeSpan span{90, 150};
+        const auto traces = traceSegments(series, span, layout);
+        for (const TraceSegments &trace : traces) {
+            QVERIFY(joinsAcross(trace, 103, 104, span, layout));
+            QVERIFY(!joinsAcross(trace, 104, 125, span, layout)); // silence
+            QVERIFY(joinsAcross(trace, 125, 126, span, layout));
+            QVERIFY(!joinsAcross(trace, 126, 127, span, layout)); // separator
+            QVERIFY(joinsAcross(trace, 128, 129, span, layout));
+            QVERIFY(!joinsAcross(trace, 129, 140, span, layout));
+            // Each point has a column of its own and columns between: lines
+            // from point to point, no spans, and the lone line a dot.
+            QCOMPARE(trace.lines.size(), size_t(4 + 1 + 2));
+            QCOMPARE(trace.spans.size(), size_t(0));
+            QCOMPARE(trace.dots.size(), size_t(1));
+        }
+        // Lines run on past the span's edges to the points outside it.
+        const auto inside = traceSegments(series, {101.5, 102.5}, layout);
+        QVERIFY(joinsAcross(inside[0], 101, 102, {101.5, 102.5}, layout));
+        QVERIFY(joinsAcross(inside[0], 102, 103, {101.5, 102.5}, layout));
     }
 
     void columnsKeepEveryExtreme()
     {
         // A whole day of a saw-tooth squeezed into 200 columns: each column's
         // lowest and highest value must survive, and no column gives more
-        // than four vertices.
+        // than two segments.
         std::vector<DayPoint> points;
         for (int s = 0; s < 86400; ++s)
             points.push_back(pointAt(s, (s * 7919) % 1000 / 100.0));
-        const DayRecord r = recordOf(points);
+        const DaySeries series(recordOf(points));
         const HistoryLayout layout(QSize(200 + 72, 400));
         const TimeSpan day = TimeSpan::wholeDay();
-        const VoltRange volts = voltRangeOf(r);
-        const auto lines = traceLines(r, day, volts, layout);
-        const TraceLines &trace = lines[0];
-        QVERIFY(trace.points.size() <= size_t(4 * layout.plot.width()));
-        QCOMPARE(trace.lineStarts.size(), size_t(1));
+        const VoltRange volts = series.range;
+        const TraceSegments trace = traceSegments(series, day, layout)[0];
+        QVERIFY(trace.lines.size() + trace.spans.size() <= size_t(2 * layout.plot.width()));
         std::map<int, std::pair<double, double>> drawn, expected;
-        for (const QPointF &p : trace.points) {
-            auto &[lo, hi] = drawn.try_emplace(int(std::floor(p.x())), 1e9, -1e9).first->second;
-            lo = std::min(lo, p.y());
-            hi = std::max(hi, p.y());
-        }
-        const double perVolt = layout.plot.height() / (volts.high - volts.low);
-        for (const DayPoint &p : r.points) {
-            const int column = int(std::floor(layout.xAt(secondsOfDay(p), day)));
-            const double y = layout.plot.top() + (volts.high - p.volts[0]) * perVolt;
-            auto &[lo, hi] = expected.try_emplace(column, 1e9, -1e9).first->second;
+        const auto extend = [](auto &map, int column, double y) {
+            auto &[lo, hi] = map.try_emplace(column, 1e9, -1e9).first->second;
             lo = std::min(lo, y);
             hi = std::max(hi, y);
+        };
+        for (const QLineF &line : trace.lines)
+            for (const QPointF &end : {line.p1(), line.p2()})
+                extend(drawn, int(std::floor(end.x())), std::floor(end.y()));
+        for (const ColumnSpan &span : trace.spans) {
+            extend(drawn, span.x, span.top);
+            extend(drawn, span.x, span.bottom);
         }
+        const double perVolt = layout.plot.height() / (volts.high - volts.low);
+        for (const DayPoint &p : points)
+            extend(expected, int(std::floor(layout.xAt(secondsOfDay(p), day))),
+                   std::floor(layout.plot.top() + (volts.high - p.volts[0]) * perVolt));
         QCOMPARE(drawn.size(), expected.size());
         for (const auto &[column, range] : expected) {
             QCOMPARE(drawn[column].first, range.first);
@@ -184,7 +204,7 @@ private slots:
             {3});
         const HistoryLayout layout(QSize(100 + 72, 400));
         const TimeSpan span{0, 100}; // one pixel a second
-        const auto on = outputStretches(r, span, layout);
+        const auto on = outputStretches(DaySeries(r), span, layout);
         const double left = layout.plot.left();
         QCOMPARE(on[0].size(), size_t(0));
         QCOMPARE(on[1], (OnStretches{{left + 10, left + 12}}));
@@ -230,11 +250,10 @@ private slots:
         style.channels[0] = Qt::red;
         const QSize size(24 * 40 + 72, 500);
         QImage image(size, QImage::Format_RGB32);
-        QPainter p(&image);
         const TimeSpan day = TimeSpan::wholeDay();
-        const VoltRange volts = voltRangeOf(r);
-        drawHistory(p, size, r, day, volts, style);
-        p.end();
+        const DaySeries series(r);
+        const VoltRange volts = series.range;
+        drawHistory(image, series, day, style);
         const HistoryLayout layout(size);
         const int y =
             int(std::floor(layout.plot.top() +
