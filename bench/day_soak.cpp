@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     main.pollIntervalEdit->setText(QString::number(tickMs));
     OutputsWindow &outputs = *program.windows.outputsWindow;
     for (int j = 1; j <= 5; ++j) {
-        outputs.channelList(j)->setCurrentIndex(j - 1);
+        outputs.channelList(j)->setCurrentIndex(j); // item "0" is no channel
         outputs.onVoltageEdit(j)->setText(QStringLiteral("6"));
         outputs.offVoltageEdit(j)->setText(QStringLiteral("4"));
     }

@@ -106,7 +106,8 @@ void HistoryChart::paintEvent(QPaintEvent *)
         const double x =
             HistoryLayout(size()).xAt(secondsOfDay(m_record->points[m_cursorPoint]), m_span);
         if (x >= plot.left() && x <= plot.right()) {
-            p.setPen(QPen(m_style.grid.lighter(170), 1, Qt::DashLine));
+            const QColor ink = m_style.background.lightness() > 128 ? Qt::black : Qt::white;
+            p.setPen(QPen(ink, 1, Qt::DashLine));
             p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         }
     }

@@ -44,7 +44,7 @@ struct HistoryStyle {
     QColor grid = Qt::darkGreen;
     std::array<QColor, ChannelCount> channels{Qt::yellow, Qt::green, Qt::cyan, Qt::magenta,
                                               Qt::white};
-    QColor outputOn = QColor(0x2E, 0x7D, 0x32);
+    QColor outputOn = QColor(0x4C, 0xAF, 0x50);
     QFont font;
 };
 
