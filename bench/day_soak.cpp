@@ -12,7 +12,7 @@
 // files are rewritten twice a second, as the program does, so they are kept
 // in /dev/shm where there is one.
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"

@@ -6,7 +6,7 @@
 // "hidden" runs without showing the main window, to tell the tick's own cost
 // from painting.
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"

@@ -12,7 +12,7 @@ packages=(
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick libxcb1-dev dbus-daemon
   poppler-utils trayer xdotool openbox
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file systemd
   clang libclang-rt-14-dev llvm-14
 )
 

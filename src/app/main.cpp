@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "app/system_services.h"
 #include "app/translations.h"
+#include "service/headless_command.h"
 
 #include <QApplication>
 
@@ -19,6 +20,10 @@ int main(int argc, char **argv)
         }
         return runCsvCommand(QString::fromLocal8Bit(argv[2]));
     }
+
+    // The service: polling, rules and the day's log, without a display.
+    if (argc >= 2 && qstrcmp(argv[1], "--headless") == 0)
+        return runHeadlessCommand(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortavix"));

@@ -1,7 +1,6 @@
 #include "app/program.h"
 #include "history/history_window.h"
 
-#include "app/engine.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
 #include "chart/chart_image.h"
@@ -10,6 +9,7 @@
 #include "desktop/tray_icon.h"
 #include "device/polling_link.h"
 #include "device/port_window.h"
+#include "engine/engine.h"
 #include "pictures/picture_viewer.h"
 #include "settings/inputs_window.h"
 #include "settings/offsets_window.h"
@@ -75,7 +75,7 @@ void Program::start()
     if (TrayShell *shell = platform.tray.get())
         tray = std::make_unique<TrayIcon>(*shell, *main, *main->trayMenu, main->windowIcon(),
                                           main->windowTitle());
-    engine = std::make_unique<Engine>(state, platform, *main, main->chartImage->chart());
+    engine = std::make_unique<Engine>(state, platform, *main, &main->chartImage->chart());
     commands = std::make_unique<ProgramCommands>(*this);
     commands->connectTo(*main);
     ErrorReport &errors = *platform.errors;

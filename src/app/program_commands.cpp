@@ -1,7 +1,7 @@
 #include "app/program_commands.h"
 
 #include "app/command_table.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/exit_sequence.h"
 #include "app/main_window.h"
 #include "app/program.h"

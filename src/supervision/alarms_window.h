@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/settings_section.h"
-#include "supervision/alarm_check.h"
+#include "supervision/supervision_rules.h"
 #include "widgets/colour_views.h"
 
 #include <QWidget>
@@ -19,7 +19,10 @@ class QSlider;
 // Alarm settings: per channel a lower and an upper limit, whether the alarm
 // sounds, and the pitch of its tone. The fields are read afresh at every
 // supervision tick, so an edit is in force at once, shown or not.
-class AlarmsWindow final : public QWidget, public SettingsSection, public ColourView
+class AlarmsWindow final : public QWidget,
+                           public SettingsSection,
+                           public ColourView,
+                           public AlarmLimits
 {
     Q_OBJECT
 public:
@@ -36,7 +39,7 @@ public:
     QSlider *toneSlider(int k) const { return m_toneSliders.at(std::size_t(k - 1)); }
 
     // Channel k's alarm as the fields and its tone stand now, for the given voltage text.
-    AlarmChannel alarm(int k, const QString &voltage) const;
+    AlarmChannel alarm(int k, const QString &voltage) const override;
 
     // A moved track bar sets the channel's tone and, when its alarm is on, plays it.
     void changeAlarmTone(int k);

@@ -168,15 +168,8 @@ void OutputsWindow::showState(int output)
 
 void OutputsWindow::evaluateOutputs()
 {
-    MeasurementState &state = m_state;
-    const auto channel = [this](int p) { return parseFloatStrict(m_main.voltageText(p)); };
-    m_evaluation.run(outputSettings(), state.OutputOn, channel,
-                     [this](int output) { showState(output); });
-    for (int k = 1; k <= 6; ++k)
-        m_main.showOutputState(
-            k, QStringLiteral("%1 %2").arg(k).arg(
-                   state.OutputOn[k] == 1 ? QStringLiteral("сраб.") : QStringLiteral("откл.")));
-    m_link.sendOutputLetters();
+    switchOutputs(m_evaluation, outputSettings(), m_state, m_main, m_link,
+                  [this](int output) { showState(output); });
 }
 
 void OutputsWindow::hideWindow()

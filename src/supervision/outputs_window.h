@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/settings_section.h"
-#include "supervision/output_evaluation.h"
+#include "supervision/supervision_rules.h"
 #include "widgets/colour_views.h"
 
 #include <QWidget>
@@ -20,7 +20,10 @@ class QPushButton;
 // voltages, and the output's state. Output 6 has two lists and follows the
 // difference of their channels when both are in use. The fields are read
 // afresh at every evaluation, shown or not.
-class OutputsWindow final : public QWidget, public SettingsSection, public ColourView
+class OutputsWindow final : public QWidget,
+                            public SettingsSection,
+                            public ColourView,
+                            public OutputRules
 {
     Q_OBJECT
 public:
@@ -50,7 +53,7 @@ public:
     // here and in the main window's status bar, then sends the six letters.
     // A voltage text that is not a number raises and ends the evaluation at
     // the output reading it.
-    void evaluateOutputs();
+    void evaluateOutputs() override;
     void hideWindow();
 
     // Applies the output fields of a settings record: the voltages in the order

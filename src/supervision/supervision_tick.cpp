@@ -2,10 +2,9 @@
 
 #include "core/main_window_view.h"
 #include "supervision/alarm_check.h"
-#include "supervision/alarms_window.h"
-#include "supervision/outputs_window.h"
+#include "supervision/supervision_rules.h"
 
-void checkAlarms(const AlarmsWindow &alarms, MainWindowView &main, Tone &tone)
+void checkAlarms(const AlarmLimits &alarms, MainWindowView &main, Tone &tone)
 {
     for (int k = 1; k <= 5; ++k) {
         const Extreme e = checkAlarm(alarms.alarm(k, main.voltageText(k)), tone);
@@ -13,8 +12,8 @@ void checkAlarms(const AlarmsWindow &alarms, MainWindowView &main, Tone &tone)
     }
 }
 
-void supervisionTick(OutputsWindow &outputs, const std::function<void()> &logStep,
-                     const AlarmsWindow &alarms, MainWindowView &main, Tone &tone)
+void supervisionTick(OutputRules &outputs, const std::function<void()> &logStep,
+                     const AlarmLimits &alarms, MainWindowView &main, Tone &tone)
 {
     outputs.evaluateOutputs();
     logStep();

@@ -107,6 +107,35 @@ private slots:
                  checked.output.constData());
     }
 
+    // The service's unit, as one instance would run it, is one systemd takes
+    // without a word; it runs the program installed beside it.
+    void serviceUnitVerifies()
+    {
+        const QString tool = QStandardPaths::findExecutable("systemd-analyze");
+        QVERIFY2(!tool.isEmpty(), "systemd-analyze is missing: scripts/install-deps.sh");
+        QString unit = readText(m_prefix.filePath("lib/systemd/system/ortavix-headless@.service"));
+        const QRegularExpression exec(QStringLiteral("\\nExecStart=(\\S+) --headless --port "
+                                                     "/dev/%I --dir %S/ortavix/%i\\n"));
+        const QRegularExpressionMatch found = exec.match(unit);
+        QVERIFY2(found.hasMatch(), qPrintable(unit));
+        QVERIFY(found.captured(1).endsWith("/bin/ortavix"));
+        QVERIFY(unit.contains("\nSupplementaryGroups=dialout\n"));
+        QVERIFY(unit.contains("\nNoNewPrivileges=yes\n"));
+        QVERIFY(unit.contains("\nProtectSystem=strict\n"));
+        // The prefix it was configured for is not this test's staging prefix.
+        unit.replace(found.captured(1), m_prefix.filePath("bin/ortavix"));
+        QTemporaryDir units;
+        const QString instance = units.filePath("ortavix-headless@ttyUSB0.service");
+        QFile file(instance);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(unit.toUtf8());
+        file.close();
+        const Outcome checked = runToEnd(tool, {"verify", "--man=no", instance},
+                                         QProcessEnvironment::systemEnvironment());
+        QVERIFY2(checked.exitCode == 0, checked.output.constData());
+        QVERIFY2(checked.output.trimmed().isEmpty(), checked.output.constData());
+    }
+
     // The files name one another: a rename in one must not leave the others
     // pointing nowhere.
     void filesAgree()

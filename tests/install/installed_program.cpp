@@ -18,6 +18,8 @@ QList<InstalledFile> expectedInstalledFiles()
                       InstalledFile::Icon, side});
     files.append({QStringLiteral("share/ortavix/Ortavix.hlp"), InstalledFile::File});
     files.append({QStringLiteral("share/doc/ortavix/copyright"), InstalledFile::File});
+    files.append(
+        {QStringLiteral("lib/systemd/system/ortavix-headless@.service"), InstalledFile::File});
     return files;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/program.h"
 #include "app/program_commands.h"
 #include "platform/clock.h"

@@ -7,13 +7,13 @@
 #include <memory>
 
 class AcquisitionControls;
-class AlarmsWindow;
+class AlarmLimits;
 class ChartSurface;
 class DetailLog;
 class DetailLogControls;
 class InputSwitches;
 class MainWindowView;
-class OutputsWindow;
+class OutputRules;
 class PollingLink;
 class ReadingsView;
 struct MeasurementState;
@@ -21,26 +21,29 @@ struct PlatformServices;
 
 // The program's engine: the acquisition, emulation and supervision timers,
 // the polling link with the box, the detail log and the ticks' steps. It owns
-// no widget; it reads and shows through the small interfaces of core/ (and
-// the supervision windows, whose rules it runs).
+// no widget; it reads and shows through the small interfaces of core/ and
+// supervision/, which the windows implement on the desktop and the settings
+// file in the headless service.
 class Engine final : public QObject
 {
     Q_OBJECT
 public:
     // controls and chart: the main window's readout column and chart, which
-    // exist before the engine. Writes the detail log's separator, closing the
-    // recording run left open in today's file, and starts the supervision tick.
+    // exist before the engine; no chart without a screen. Writes the detail
+    // log's separator, closing the recording run left open in today's file,
+    // and starts the supervision tick.
     Engine(MeasurementState &state, PlatformServices &platform, AcquisitionControls &controls,
-           ChartSurface &chart);
+           ChartSurface *chart);
     ~Engine() override;
 
     // The windows made after the engine that the ticks read and show on.
+    // Without a screen there are no readings nor indicators to show.
     struct Windows {
         const InputSwitches *inputs = nullptr;
         ReadingsView *readings = nullptr;
         const IndicatorWindow::All *indicators = nullptr;
-        OutputsWindow *outputs = nullptr;
-        const AlarmsWindow *alarms = nullptr;
+        OutputRules *outputs = nullptr;
+        const AlarmLimits *alarms = nullptr;
         MainWindowView *main = nullptr;
     };
     void attachWindows(const Windows &windows) { m_windows = windows; }
@@ -71,7 +74,7 @@ private:
     MeasurementState &m_state;
     PlatformServices &m_platform;
     AcquisitionControls &m_controls;
-    ChartSurface &m_chart;
+    ChartSurface *m_chart;
     QTimer m_acquisitionTimer;
     QTimer m_emulationTimer;
     QTimer m_supervisionTimer;

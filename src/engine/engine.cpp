@@ -1,4 +1,4 @@
-#include "app/engine.h"
+#include "engine/engine.h"
 
 #include "chart/chart_grid.h"
 #include "chart/chart_tick.h"
@@ -52,7 +52,7 @@ private:
 } // namespace
 
 Engine::Engine(MeasurementState &state, PlatformServices &platform, AcquisitionControls &controls,
-               ChartSurface &chart)
+               ChartSurface *chart)
     : m_state(state), m_platform(platform), m_controls(controls), m_chart(chart)
 {
     m_acquisitionTimer.setObjectName(QStringLiteral("Timer1"));
@@ -114,10 +114,11 @@ void Engine::acquisitionTick()
     }
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
-    chartTick(s,
-              chartTickInput(s, controls.chartPanelSize(), controls.gridLinesText(), fullScaleText,
-                             m_platform.clock->now()),
-              m_chart);
+    if (m_chart)
+        chartTick(s,
+                  chartTickInput(s, controls.chartPanelSize(), controls.gridLinesText(),
+                                 fullScaleText, m_platform.clock->now()),
+                  *m_chart);
 
     // 9. Emulation.
     if (m_emulationTimer.isActive()) {
@@ -130,11 +131,13 @@ void Engine::acquisitionTick()
     }
 
     // 10. Readings in the user's units.
+    if (!m_windows.readings)
+        return;
     ReadingsView &readings = *m_windows.readings;
     readings.updateReadings();
 
     // 11. Indicator texts.
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= 5 && m_windows.indicators; ++k) {
         IndicatorWindow *indicator = m_windows.indicators->at(std::size_t(k - 1));
         indicator->setReading(indicatorText(s.Reading[k], readings.unitText(k)));
         indicator->showChannelColour(k, toQColor(s.ChannelColor[k]));
@@ -143,10 +146,12 @@ void Engine::acquisitionTick()
 
 void Engine::redrawChart()
 {
+    if (!m_chart)
+        return;
     ::redrawChart(m_state,
                   chartGridInput(m_state, m_controls.chartPanelSize(), m_controls.gridLinesText(),
                                  m_controls.fullScaleText()),
-                  m_chart);
+                  *m_chart);
 }
 
 void Engine::supervisionTick()

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/measurement_state.h"
+#include "platform/platform_services.h"
+#include "service/service_settings.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class Engine;
+class ServiceOutputs;
+class ServicePanel;
+
+// The engine without a screen: polls the box on a serial device (or
+// emulates), runs the supervision tick with the rules and limits of the
+// settings file, keeps the detail log, and tells what changes as lines on
+// the error report. A device that is missing or goes away is tried again
+// every two seconds, and polling starts again from input 1 once it opens.
+class HeadlessService final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options {
+        QString device;
+        int baudRate = 9600;
+        bool emulate = false;
+    };
+    static constexpr int RetryMs = 2000;
+
+    // platform: serial port, clock, tone and error report; no screen. The
+    // settings file and the day files are those of the working directory.
+    HeadlessService(Options options, PlatformServices platform);
+    ~HeadlessService() override;
+
+    void start();
+    // The settings file again: rules, limits, recording switch. The port stays open.
+    void reloadSettings();
+    // Exit's steps for the box: all outputs off, the port closed.
+    void stop();
+
+    Engine &engine() const { return *m_engine; }
+
+private:
+    void say(const QString &line);
+    void applySettings();
+    void tryOpenPort();
+    void portLost();
+
+    Options m_options;
+    MeasurementState m_state;
+    PlatformServices m_platform;
+    ServiceSettings m_settings;
+    std::unique_ptr<ServicePanel> m_panel;
+    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<ServiceOutputs> m_outputs;
+    QTimer m_retry;
+    QString m_lastStatus;
+    bool m_waitingSaid = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "supervision/alarm_check.h"
+#include "supervision/output_evaluation.h"
+
+#include <functional>
+
+class MainWindowView;
+class PollingLink;
+struct MeasurementState;
+
+// The outputs' step of the supervision tick: the rules as someone holds
+// them (the outputs window's fields, or the settings file for the service).
+class OutputRules
+{
+public:
+    virtual ~OutputRules() = default;
+    // Evaluates the six rules on the voltages, shows the states and sends
+    // the six letters; a voltage text that is not a number raises.
+    virtual void evaluateOutputs() = 0;
+};
+
+// The alarms' limits as someone holds them.
+class AlarmLimits
+{
+public:
+    virtual ~AlarmLimits() = default;
+    // Channel k's (1..5) alarm for the voltage text.
+    virtual AlarmChannel alarm(int k, const QString &voltage) const = 0;
+};
+
+// What evaluating the outputs does, whoever holds the rules: the six rules
+// on the main window's voltage texts (`shown(k)` after output k has its new
+// state), the states in the status bar, then the six letters on the wire.
+void switchOutputs(OutputEvaluation &evaluation, const OutputSettings &settings,
+                   MeasurementState &state, MainWindowView &main, PollingLink &link,
+                   const std::function<void(int)> &shown);
