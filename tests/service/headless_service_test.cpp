@@ -1,0 +1,332 @@
+// `ortavix --headless` as a service runs it: no display, a simulated box on a
+// pseudo-terminal, the settings file and the day files in its directory,
+// signals to stop it and to read the settings again.
+
+#include "daylog/cp1251_lines.h"
+#include "engine/engine.h"
+#include "settings/settings_record.h"
+#include "support/boxsim_process.h"
+#include "support/test_program.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+constexpr int StartMs = 15000; // generous: the sanitizer build starts slowly
+
+// A settings file as the desktop program writes it, with output 1 following
+// channel 1 (on above `on`, off below `off`) and the others unused.
+SettingsRecord settingsWithRule(double on, double off, bool recording = false)
+{
+    SettingsRecord r;
+    r.StepPixels = 1;
+    r.PollSpeed = 10;
+    r.GridLineCount = 10;
+    r.FullScale = 10;
+    for (int k = 1; k <= 5; ++k) {
+        r.AlarmMin[k] = 0;
+        r.AlarmMax[k] = 10;
+        r.AlarmTonePos[k] = 0;
+    }
+    for (int n = 1; n <= 7; ++n)
+        r.OutputChannel[n] = -1;
+    for (int j = 1; j <= 6; ++j) {
+        r.TriggerVolts[j] = 10;
+        r.ReleaseVolts[j] = 0;
+    }
+    r.OutputChannel[1] = 1;
+    r.TriggerVolts[1] = on;
+    r.ReleaseVolts[1] = off;
+    r.DetailRecording = recording ? 1 : 0;
+    return r;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the box received, as its log gives it: the time in ms and the byte.
+struct Received {
+    qint64 ms;
+    char byte;
+};
+QList<Received> receivedLog(const BoxSimProcess &box)
+{
+    QList<Received> out;
+    for (const QByteArray &line : readFile(box.logPath()).split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() >= 2)
+            out.append({f[0].toLongLong(), char(f[1].toInt(nullptr, 16))});
+    }
+    return out;
+}
+
+// The service as a child process with no display in its environment.
+class Service
+{
+public:
+    explicit Service(const QString &dir) : m_dir(dir)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        // The regional numbers the tests give the desktop program in-process.
+        env.insert("LC_ALL", "ru_RU.UTF-8");
+        m_process.setProcessEnvironment(env);
+    }
+    ~Service()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    void start(const QStringList &arguments)
+    {
+        m_process.start(ORTAVIX_PROGRAM_PATH,
+                        QStringList{"--headless", "--dir", m_dir} + arguments);
+    }
+    // Standard error so far.
+    QString errors()
+    {
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        return m_errors;
+    }
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    // The exit status once it ends; -1 when it crashed or did not end.
+    int waitForExit()
+    {
+        if (!m_process.waitForFinished(StartMs) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        errors();
+        return m_process.exitCode();
+    }
+
+private:
+    QString m_dir;
+    QProcess m_process;
+    QString m_errors;
+};
+
+// The digits the box was asked for.
+QByteArray requests(const BoxSimProcess &box)
+{
+    QByteArray digits;
+    for (char c : box.received())
+        if (c >= '1' && c <= '5')
+            digits += c;
+    return digits;
+}
+
+} // namespace
+
+class HeadlessServiceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pollsOneAtATimeAndSwitchesByTheRule()
+    {
+        // Channel 1 reads 1000 of 1024, about 9.8 V: above the rule's 5 V.
+        BoxSimProcess box({"--input", "1=fixed:1000", "--latency-ms", "30"});
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
+        Service service(dir.path());
+        service.start({"--port", box.devicePath()});
+        QTRY_VERIFY_WITH_TIMEOUT(requests(box).size() >= 15, StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(box.received().count('b') >= 4, StartMs);
+        QVERIFY2(service.errors().contains(box.devicePath() + ": порт открыт, 9600 бод"),
+                 qPrintable(service.errors()));
+        QVERIFY(service.errors().contains(box.devicePath() + ": Идёт обмен"));
+
+        // Inputs in order, each asked for only once the one before answered
+        // (the box takes 30 ms).
+        const QByteArray asked = requests(box);
+        QVERIFY2(QByteArray("12345").repeated(asked.size() / 5 + 2).contains(asked.mid(0, 15)),
+                 asked.constData());
+        const QList<Received> log = receivedLog(box);
+        qint64 lastRequest = -1000;
+        for (const Received &r : log) {
+            if (r.byte < '1' || r.byte > '5')
+                continue;
+            QVERIFY2(r.ms - lastRequest >= 25, "a request went out before the reply");
+            lastRequest = r.ms;
+        }
+        // The six letters at every supervision tick, output 1 on by the rule,
+        // in bursts apart by about half a second.
+        QList<qint64> bursts;
+        QByteArray letters;
+        for (const Received &r : log)
+            if (QByteArray("AaBbCcDdEeFf").contains(r.byte)) {
+                if (letters.size() % 6 == 0)
+                    bursts << r.ms;
+                letters += r.byte;
+            }
+        QVERIFY(letters.startsWith("Abcdef"));
+        QCOMPARE(letters, QByteArray("Abcdef").repeated(letters.size() / 6));
+        std::vector<qint64> gaps;
+        for (qsizetype i = 1; i < bursts.size(); ++i)
+            gaps.push_back(bursts[i] - bursts[i - 1]);
+        std::sort(gaps.begin(), gaps.end());
+        const qint64 median = gaps[gaps.size() / 2];
+        QVERIFY2(median >= 350 && median <= 700, qPrintable(QString::number(median)));
+    }
+
+    void stopsOnSigtermWithTheOutputsOff()
+    {
+        BoxSimProcess box({"--input", "1=fixed:1000"});
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        const QByteArray settings = settingsWithRule(5, 4).encode();
+        writeFile(dir.filePath("Ortavix.dat"), settings);
+        Service service(dir.path());
+        service.start({"--port", box.devicePath()});
+        QTRY_VERIFY_WITH_TIMEOUT(box.outputs() == "100000", StartMs);
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+        QVERIFY2(box.received().endsWith("abcdef"), box.received().right(20).constData());
+        QCOMPARE(box.outputs(), QString("000000"));
+        QCOMPARE(readFile(dir.filePath("Ortavix.dat")), settings);
+    }
+
+    void sighupReadsTheRulesAgain()
+    {
+        BoxSimProcess box({"--input", "1=fixed:1000"});
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
+        Service service(dir.path());
+        service.start({"--port", box.devicePath()});
+        QTRY_VERIFY_WITH_TIMEOUT(box.outputs() == "100000", StartMs);
+        // Now on only above 20 V, off below 19.5 V: 9.8 V switches it off.
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(20, 19.5).encode());
+        service.signal(SIGHUP);
+        QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("000000"), StartMs);
+        QVERIFY(service.errors().contains("настройки прочитаны заново"));
+        service.signal(SIGINT);
+        QCOMPARE(service.waitForExit(), 0);
+    }
+
+    void waitsForTheDeviceAndForANewBox()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("ttyBOX");
+        Service service(dir.path());
+        service.start({"--port", link});
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("новая попытка каждые 2 с"), StartMs);
+
+        // The device appears: polling starts within a few seconds.
+        BoxSimProcess first;
+        QVERIFY2(!first.start().isEmpty(), qPrintable(first.failure()));
+        QVERIFY(QFile::link(first.devicePath(), link));
+        QTRY_VERIFY_WITH_TIMEOUT(requests(first).size() >= 5, StartMs);
+        QVERIFY(service.errors().contains(link + ": порт открыт"));
+
+        // The box goes; another one appears under the same name.
+        first.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(link + ": Нет связи"), StartMs);
+        BoxSimProcess second;
+        QVERIFY2(!second.start().isEmpty(), qPrintable(second.failure()));
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(second.devicePath(), link));
+        QTRY_VERIFY_WITH_TIMEOUT(requests(second).startsWith("12345"), StartMs);
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+    }
+
+    void logsWhatTheDesktopEngineLogs()
+    {
+        // The same codes and settings, once through the service and once
+        // through the desktop program's engine: the same line.
+        const QStringList codes{"1000", "512", "0", "1023", "77"};
+        QStringList inputs;
+        for (int k = 1; k <= 5; ++k)
+            inputs << "--input" << QString("%1=fixed:%2").arg(k).arg(codes[k - 1]);
+        BoxSimProcess box(inputs);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        const QByteArray settings = settingsWithRule(5, 4, true).encode();
+        writeFile(dir.filePath("Ortavix.dat"), settings);
+        Service service(dir.path());
+        service.start({"--port", box.devicePath()});
+        const auto serviceLine = [&] {
+            const QStringList files = QDir(dir.path()).entryList({"Детализация_*.txt"});
+            if (files.isEmpty())
+                return QString();
+            const QStringList lines =
+                splitTextLines(decodeCp1251(readFile(dir.filePath(files.first()))));
+            for (const QString &line : lines.mid(6))
+                if (line.count('|') == 11)
+                    return line.mid(line.indexOf('|'));
+            return QString();
+        };
+        // The first lines may hold the zeros from before the box's first answers.
+        QTRY_VERIFY_WITH_TIMEOUT(serviceLine().contains("| 1 |"), StartMs);
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+
+        TestProgram t;
+        writeFile(QDir(t.dir()).filePath("Ortavix.dat"), settings);
+        t.restart();
+        for (int k = 1; k <= 5; ++k)
+            t.state().RawCode[k] = codes[k - 1].toInt();
+        t.engine().acquisitionTick();
+        t.clock->advanceMs(1000);
+        t.engine().supervisionTick();
+        const QStringList lines = splitTextLines(decodeCp1251(readFile(
+            QDir(t.dir()).filePath(QDir(t.dir()).entryList({"Детализация_*.txt"}).value(0)))));
+        QString desktopLine;
+        for (const QString &line : lines.mid(6))
+            if (line.count('|') == 11) {
+                desktopLine = line.mid(line.indexOf('|'));
+                break;
+            }
+        QVERIFY(!desktopLine.isEmpty());
+        QCOMPARE(serviceLine(), desktopLine);
+    }
+
+    void badArgumentsGiveTheUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no port") << QStringList{};
+        QTest::newRow("port without a device") << QStringList{"--port"};
+        QTest::newRow("a speed the box cannot take")
+            << QStringList{"--port", "x", "--speed", "1234"};
+        QTest::newRow("a speed that is not a number")
+            << QStringList{"--port", "x", "--speed", "fast"};
+        QTest::newRow("an unknown option") << QStringList{"--port", "x", "--colour"};
+    }
+    void badArgumentsGiveTheUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(ORTAVIX_PROGRAM_PATH, QStringList{"--headless"} + arguments);
+        QVERIFY(p.waitForFinished(StartMs));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(p.readAllStandardError().startsWith("usage: ortavix --headless --port DEVICE"));
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+    }
+};
+
+ORTAVIX_TEST(HeadlessServiceTest)
+#include "headless_service_test.moc"
