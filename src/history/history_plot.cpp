@@ -344,6 +344,8 @@ void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const 
                                   ? QStringLiteral("24:00")
                                   : QTime::fromMSecsSinceStartOfDay(int(t * 1000)).toString(format);
         const int w = metrics.horizontalAdvance(label);
+        if (x - w / 2 < 0 || x + w - w / 2 > size.width())
+            continue; // a label cut by the picture's edge reads wrong
         p.drawText(QRect(x - w / 2, layout.timeLabels.top() + 2, w, metrics.height()),
                    Qt::AlignCenter, label);
     }
