@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     const DaySeries series(record);
     const TimeSpan minute{12 * 3600, 12 * 3600 + 60};
     std::vector<double> whole, short_;
-    for (int run = 0; run < 15; ++run) {
+    for (int run = 0; run < 41; ++run) {
         for (const TimeSpan span : {TimeSpan::wholeDay(), minute}) {
             QElapsedTimer t;
             t.start();

@@ -199,12 +199,14 @@ std::pair<float, float> DaySeries::lowestAndHighest(int k, qsizetype from, qsize
     return {lo, hi};
 }
 
-std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, TimeSpan span,
-                                                      const HistoryLayout &layout)
+namespace {
+
+std::array<TraceSegments, ChannelCount> traceSegmentsIn(const DaySeries &series, TimeSpan span,
+                                                        const HistoryLayout &layout,
+                                                        const std::vector<qsizetype> &bounds)
 {
     std::array<TraceSegments, ChannelCount> out;
     const int width = layout.plot.width();
-    const std::vector<qsizetype> bounds = columnBoundaries(series, span, width);
     const qsizetype n = series.size();
     const double left = layout.plot.left();
     const double xScale = width / span.length();
@@ -258,12 +260,12 @@ std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, T
     return out;
 }
 
-std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
-                                                     const HistoryLayout &layout)
+std::array<OnStretches, OutputCount> outputStretchesIn(const DaySeries &series, TimeSpan span,
+                                                       const HistoryLayout &layout,
+                                                       const std::vector<qsizetype> &bounds)
 {
     std::array<OnStretches, OutputCount> out;
     const int width = layout.plot.width();
-    const std::vector<qsizetype> bounds = columnBoundaries(series, span, width);
     const qsizetype n = series.size();
     const double xScale = width / span.length();
     // Where a line's state stops holding, in columns from the plot's left edge.
@@ -305,6 +307,22 @@ std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, Ti
         }
     }
     return out;
+}
+
+} // namespace
+
+std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, TimeSpan span,
+                                                      const HistoryLayout &layout)
+{
+    return traceSegmentsIn(series, span, layout,
+                           columnBoundaries(series, span, layout.plot.width()));
+}
+
+std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
+                                                     const HistoryLayout &layout)
+{
+    return outputStretchesIn(series, span, layout,
+                             columnBoundaries(series, span, layout.plot.width()));
 }
 
 void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const HistoryStyle &style)
@@ -352,7 +370,9 @@ void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const 
     p.drawRect(plot.adjusted(0, 0, -1, -1));
 
     // The outputs: a dim strip, lit where the output was on.
-    const auto stretches = outputStretches(series, span, layout);
+    // Where each pixel column's lines lie, for the outputs and the traces.
+    const std::vector<qsizetype> bounds = columnBoundaries(series, span, plot.width());
+    const auto stretches = outputStretchesIn(series, span, layout, bounds);
     for (int j = 0; j < OutputCount; ++j) {
         const QRect strip = layout.outputStrips[size_t(j)];
         p.fillRect(strip, style.grid.darker(250));
@@ -366,7 +386,7 @@ void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const 
 
     // The traces, channel 1 on top. A painter ends before the spans go
     // straight into the picture, and begins again for the lines.
-    const auto traces = traceSegments(series, span, layout);
+    const auto traces = traceSegmentsIn(series, span, layout, bounds);
     for (int k = ChannelCount - 1; k >= 0; --k) {
         const TraceSegments &trace = traces[size_t(k)];
         const QColor colour = style.channels[size_t(k)];
