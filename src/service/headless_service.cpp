@@ -26,8 +26,8 @@ void HeadlessService::start()
     // as the desktop program.
     runGuarded(*m_platform.errors,
                [this] { m_settings = serviceSettingsFrom(readSettingsRecord()); });
-    m_panel =
-        std::make_unique<ServicePanel>(m_settings, [this](const QString &line) { say(line); });
+    m_panel = std::make_unique<ServicePanel>(
+        m_settings, [this](const QString &line) { say(line); }, m_options.emulate);
     m_state.OffsetStep = m_settings.offsetSteps;
     m_engine = std::make_unique<Engine>(m_state, m_platform, *m_panel, nullptr);
     PollingLink &link = m_engine->link();

@@ -1,6 +1,11 @@
 #include "service/service_panel.h"
 
-ServicePanel::ServicePanel(const ServiceSettings &settings, Say say) : m_say(std::move(say))
+#include "core/number_text.h"
+
+#include <algorithm>
+
+ServicePanel::ServicePanel(const ServiceSettings &settings, Say say, bool emulating)
+    : m_say(std::move(say)), m_emulating(emulating)
 {
     m_voltages.fill(QStringLiteral("0"));
     useSettings(settings);
@@ -31,6 +36,14 @@ void ServicePanel::showExtreme(int k, const QString &text, WinColor)
                   .arg(voltage, m_settings.alarms[k].max));
     else if (wasAlarm)
         m_say(QStringLiteral("канал %1: тревога снята, %2 В").arg(k).arg(voltage));
+}
+
+QString ServicePanel::pollIntervalText() const
+{
+    if (m_emulating)
+        return m_settings.pollInterval;
+    // The engine reads a text that is not a number as 1000 ms.
+    return QString::number(std::max(parseIntOr(m_settings.pollInterval, 1000), PollingTickMs));
 }
 
 AlarmChannel ServicePanel::alarm(int k, const QString &voltage) const

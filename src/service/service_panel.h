@@ -16,6 +16,12 @@ struct MeasurementState;
 // ticks read comes from the settings, and what they show is kept (the
 // voltage texts) or told as a line when it changes (an alarm raised or
 // cleared). Every input is read, as the inputs window starts.
+//
+// While polling, the acquisition tick runs no faster than every
+// PollingTickMs: without a chart its only work is the voltage texts, which
+// the supervision tick reads twice a second, and the box is polled at its
+// own pace whatever the tick. Emulation keeps the set interval, since each
+// tick is one step of its waves.
 class ServicePanel final : public AcquisitionControls,
                            public MainWindowView,
                            public InputSwitches,
@@ -23,14 +29,15 @@ class ServicePanel final : public AcquisitionControls,
 {
 public:
     using Say = std::function<void(const QString &line)>;
-    ServicePanel(const ServiceSettings &settings, Say say);
+    static constexpr int PollingTickMs = 100;
+    ServicePanel(const ServiceSettings &settings, Say say, bool emulating);
 
     // ChannelTexts
     QString voltageText(int k) const override { return m_voltages.at(size_t(k - 1)); }
     QString fullScaleText() const override { return m_settings.fullScale; }
     // AcquisitionControls
     QString stepPixelsText() const override { return m_settings.stepPixels; }
-    QString pollIntervalText() const override { return m_settings.pollInterval; }
+    QString pollIntervalText() const override;
     QString gridLinesText() const override { return m_settings.gridLines; }
     QSize chartPanelSize() const override { return {}; }
     void showVoltage(int k, const QString &text) override { m_voltages.at(size_t(k - 1)) = text; }
@@ -55,6 +62,7 @@ private:
     std::array<QString, 5> m_voltages;
     std::array<QString, 5> m_extremes; // as last shown
     bool m_recording = false;
+    bool m_emulating;
 };
 
 // The outputs' rules from the settings, evaluated as the outputs window

@@ -152,9 +152,11 @@ private slots:
         service.start({"--port", box.devicePath()});
         QTRY_VERIFY_WITH_TIMEOUT(requests(box).size() >= 15, StartMs);
         QTRY_VERIFY_WITH_TIMEOUT(box.received().count('b') >= 4, StartMs);
-        QVERIFY2(service.errors().contains(box.devicePath() + ": порт открыт, 9600 бод"),
-                 qPrintable(service.errors()));
-        QVERIFY(service.errors().contains(box.devicePath() + ": Идёт обмен"));
+        // Standard error arrives through the event loop: wait for it too.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.errors().contains(box.devicePath() + ": порт открыт, 9600 бод"), StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(box.devicePath() + ": Идёт обмен"),
+                                 StartMs);
 
         // Inputs in order, each asked for only once the one before answered
         // (the box takes 30 ms).
@@ -219,7 +221,7 @@ private slots:
         writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(20, 19.5).encode());
         service.signal(SIGHUP);
         QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("000000"), StartMs);
-        QVERIFY(service.errors().contains("настройки прочитаны заново"));
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("настройки прочитаны заново"), StartMs);
         service.signal(SIGINT);
         QCOMPARE(service.waitForExit(), 0);
     }
@@ -237,7 +239,7 @@ private slots:
         QVERIFY2(!first.start().isEmpty(), qPrintable(first.failure()));
         QVERIFY(QFile::link(first.devicePath(), link));
         QTRY_VERIFY_WITH_TIMEOUT(requests(first).size() >= 5, StartMs);
-        QVERIFY(service.errors().contains(link + ": порт открыт"));
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(link + ": порт открыт"), StartMs);
 
         // The box goes; another one appears under the same name.
         first.kill();

@@ -1,0 +1,95 @@
+// What the service takes from the settings file: the windows' defaults
+// without one, the outputs' lists and the alarms' tones as the windows read
+// them, and the acquisition tick's pace.
+
+#include "service/service_panel.h"
+#include "service/service_settings.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+class ServiceSettingsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void withoutAFileTheWindowsDefaults()
+    {
+        const ServiceSettings s = serviceSettingsFrom(std::nullopt);
+        QCOMPARE(s.pollInterval, QString("10"));
+        QCOMPARE(s.fullScale, QString("10"));
+        QVERIFY(!s.recording);
+        for (int k = 1; k <= 5; ++k) {
+            QCOMPARE(s.outputs.rules[k].selector, Selector::NoneChosen);
+            QCOMPARE(s.outputs.rules[k].on, 10.0);
+            QCOMPARE(s.outputs.rules[k].off, 0.0);
+            QCOMPARE(s.alarms[k].min, QString("0"));
+            QCOMPARE(s.alarms[k].max, QString("10"));
+            QCOMPARE(s.alarms[k].toneHz, AlarmToneStartHz);
+        }
+        QCOMPARE(s.outputs.first6, Selector::NoneChosen);
+        QCOMPARE(s.outputs.on6, 10.0);
+    }
+
+    void fromARecordAsTheWindowsReadIt()
+    {
+        SettingsRecord r;
+        r.PollSpeed = 250;
+        r.FullScale = 5;
+        r.DetailRecording = 1;
+        r.OffsetStep[2] = -7;
+        r.OutputChannel = {3, 0, -1, 6, 5, 1, 99};
+        r.TriggerVolts[1] = 2.5;
+        r.ReleaseVolts[1] = 1.25;
+        r.AlarmMin[1] = -0.5;
+        r.AlarmMax[1] = 4.75;
+        r.AlarmEnabled[1] = 1;
+        r.AlarmTonePos = {3, 20, -4, 0, 15};
+        const ServiceSettings s = serviceSettingsFrom(r);
+        QCOMPARE(s.pollInterval, QString("250"));
+        QCOMPARE(s.fullScale, QString("5"));
+        QVERIFY(s.recording);
+        QCOMPARE(s.offsetSteps[2], -7);
+        // A list keeps a position it has an entry for, and nothing else.
+        QCOMPARE(s.outputs.rules[1].selector, 3);
+        QCOMPARE(s.outputs.rules[2].selector, Selector::NoChannel);
+        QCOMPARE(s.outputs.rules[3].selector, Selector::NoneChosen);
+        QCOMPARE(s.outputs.rules[4].selector, Selector::NoneChosen);
+        QCOMPARE(s.outputs.rules[5].selector, 5);
+        QCOMPARE(s.outputs.first6, 1);
+        QCOMPARE(s.outputs.second6, Selector::NoneChosen);
+        QCOMPARE(s.outputs.rules[1].on, 2.5);
+        QCOMPARE(s.outputs.rules[1].off, 1.25);
+        QCOMPARE(s.alarms[1].min, QLocale().toString(-0.5));
+        QCOMPARE(s.alarms[1].max, QLocale().toString(4.75));
+        QVERIFY(s.alarms[1].enabled);
+        // Tone positions as the slider takes them: 0..15, 100 Hz apart.
+        QCOMPARE(s.alarms[1].toneHz, 400);
+        QCOMPARE(s.alarms[2].toneHz, 1600);
+        QCOMPARE(s.alarms[3].toneHz, 100);
+    }
+
+    void tickPace_data()
+    {
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<bool>("emulating");
+        QTest::addColumn<QString>("paced");
+        QTest::newRow("polling, faster than the floor") << "10" << false << "100";
+        QTest::newRow("polling, slower") << "250" << false << "250";
+        QTest::newRow("polling, not a number") << "x" << false << "1000";
+        QTest::newRow("emulating keeps the set pace") << "10" << true << "10";
+    }
+    void tickPace()
+    {
+        QFETCH(QString, interval);
+        QFETCH(bool, emulating);
+        QFETCH(QString, paced);
+        ServiceSettings s;
+        s.pollInterval = interval;
+        const ServicePanel panel(
+            s, [](const QString &) {}, emulating);
+        QCOMPARE(panel.pollIntervalText(), paced);
+    }
+};
+
+ORTAVIX_TEST(ServiceSettingsTest)
+#include "service_settings_test.moc"
