@@ -226,6 +226,29 @@ private slots:
         QCOMPARE(service.waitForExit(), 0);
     }
 
+    void saysWhenAnAlarmIsRaisedAndCleared()
+    {
+        BoxSimProcess box({"--input", "1=fixed:1000"});
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        SettingsRecord settings = settingsWithRule(5, 4);
+        settings.AlarmMax[1] = 5; // channel 1 reads about 9.8 V
+        writeFile(dir.filePath("Ortavix.dat"), settings.encode());
+        Service service(dir.path());
+        service.start({"--port", box.devicePath()});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.errors().contains("канал 1: тревога, 9,765625 В выше MAX 5"), StartMs);
+        settings.AlarmMax[1] = 10;
+        writeFile(dir.filePath("Ortavix.dat"), settings.encode());
+        service.signal(SIGHUP);
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("канал 1: тревога снята, 9,765625 В"),
+                                 StartMs);
+        // Said once each, not at every tick.
+        QCOMPARE(service.errors().count("тревога,"), 1);
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+    }
+
     void waitsForTheDeviceAndForANewBox()
     {
         QTemporaryDir dir;
