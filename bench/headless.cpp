@@ -3,7 +3,7 @@
 // of a core each takes and the memory each keeps resident. The desktop
 // program runs in this process with its main window shown, so run the
 // benchmark on a display (xvfb-run); the service is a child process without one.
-//   bench_headless [SECONDS (10)]
+//   bench_headless [SECONDS (15)]
 
 #include "app/main_window.h"
 #include "app/program.h"
@@ -79,7 +79,7 @@ Sample measure(qint64 pid, int seconds)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 15;
     constexpr int WarmUpMs = 3000;
 
     // The service, polling its own box from a directory of its own. A
