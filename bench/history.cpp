@@ -114,24 +114,35 @@ int main(int argc, char **argv)
                 (long long)lines, (long long)points, b, r, r / b, window.chart()->width(),
                 window.chart()->height(), o, o / b);
 
-    // Redraws at 1920 pixels across: the whole day, then a minute at noon.
+    // Redraws at 1920 pixels across, the whole day and a minute at noon:
+    // the picture alone, and the chart as the window repaints it when the
+    // user zooms (the picture drawn, then painted on the window).
     const QSize size(1920, 1000);
     QImage picture(size, QImage::Format_RGB32);
     const HistoryStyle style;
     const DaySeries series(record);
     const TimeSpan minute{12 * 3600, 12 * 3600 + 60};
-    std::vector<double> whole, short_;
+    HistoryChart &chart = *window.chart();
+    std::vector<double> whole, short_, wholeShown, shortShown;
     for (int run = 0; run < 41; ++run) {
         for (const TimeSpan span : {TimeSpan::wholeDay(), minute}) {
             QElapsedTimer t;
             t.start();
             drawHistory(picture, series, span, style);
             (span == minute ? short_ : whole).push_back(t.nsecsElapsed() / 1e6);
+            chart.setSpan(span);
+            t.restart();
+            chart.repaint();
+            (span == minute ? shortShown : wholeShown).push_back(t.nsecsElapsed() / 1e6);
         }
     }
     const double w = median(whole), m = median(short_);
-    std::printf("redraw at %d px: whole day %.2f ms, one minute %.2f ms, ratio %.2f (aim: at "
-                "most 2)\n",
+    const double ws = median(wholeShown), ms = median(shortShown);
+    std::printf("redraw, picture alone at %d px: whole day %.2f ms, one minute %.2f ms, ratio "
+                "%.2f\n",
                 size.width(), w, m, w / m);
+    std::printf("redraw of the window's chart (%d px): whole day %.2f ms, one minute %.2f ms, "
+                "ratio %.2f (aim: at most 2)\n",
+                chart.width(), ws, ms, ws / ms);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -79,6 +80,23 @@ std::pair<float, float> lowestAndHighestOf(const float *p, qsizetype n)
         hi = std::max(hi, p[i]);
     }
     return {lo, hi};
+}
+
+// The outputs on in any of n lines' output bits, eight lines at a time.
+quint8 anyOn(const quint8 *bits, qsizetype n)
+{
+    quint64 eight = 0;
+    for (; n >= 8; n -= 8, bits += 8) {
+        quint64 word;
+        std::memcpy(&word, bits, sizeof word);
+        eight |= word;
+    }
+    quint8 on = 0;
+    for (; n > 0; --n)
+        on |= *bits++;
+    for (int shift = 0; shift < 64; shift += 8)
+        on |= quint8(eight >> shift);
+    return on;
 }
 
 // Fills the spans straight into the picture, clipped to `clip`: a whole
@@ -170,31 +188,36 @@ DaySeries::DaySeries(const DayRecord &record) : range(voltRangeOf(record))
     for (int k = 0; k < ChannelCount; ++k) {
         const std::vector<float> &v = volts[size_t(k)];
         auto &b = blocks[size_t(k)];
-        b.reserve(v.size() / BlockSize);
-        for (size_t from = 0; from + BlockSize <= v.size(); from += BlockSize)
-            b.push_back(lowestAndHighestOf(v.data() + from, BlockSize));
+        auto &toEnd = toBlockEnd[size_t(k)];
+        auto &fromStart = fromBlockStart[size_t(k)];
+        b.reserve(v.size() / BlockSize + 1);
+        toEnd.resize(v.size());
+        fromStart.resize(v.size());
+        for (size_t start = 0; start < v.size(); start += BlockSize) {
+            const size_t end = std::min(start + size_t(BlockSize), v.size());
+            Extremes e{v[start], v[start]};
+            for (size_t i = start; i < end; ++i)
+                fromStart[i] = e = {std::min(e.first, v[i]), std::max(e.second, v[i])};
+            e = {v[end - 1], v[end - 1]};
+            for (size_t i = end; i-- > start;)
+                toEnd[i] = e = {std::min(e.first, v[i]), std::max(e.second, v[i])};
+            b.push_back(e);
+        }
     }
 }
 
 std::pair<float, float> DaySeries::lowestAndHighest(int k, qsizetype from, qsizetype to) const
 {
-    const float *v = volts[size_t(k)].data();
-    const qsizetype firstBlock = (from + BlockSize - 1) / BlockSize, endBlock = to / BlockSize;
-    if (endBlock - firstBlock < 2)
-        return lowestAndHighestOf(v + from, to - from);
+    const qsizetype firstBlock = from / BlockSize, lastBlock = (to - 1) / BlockSize;
+    if (firstBlock == lastBlock)
+        return lowestAndHighestOf(volts[size_t(k)].data() + from, to - from);
+    const Extremes head = toBlockEnd[size_t(k)][size_t(from)];
+    const Extremes tail = fromBlockStart[size_t(k)][size_t(to - 1)];
+    float lo = std::min(head.first, tail.first), hi = std::max(head.second, tail.second);
     const auto &b = blocks[size_t(k)];
-    float lo = b[size_t(firstBlock)].first, hi = b[size_t(firstBlock)].second;
-    for (qsizetype i = firstBlock + 1; i < endBlock; ++i) {
+    for (qsizetype i = firstBlock + 1; i < lastBlock; ++i) {
         lo = std::min(lo, b[size_t(i)].first);
         hi = std::max(hi, b[size_t(i)].second);
-    }
-    for (qsizetype i = from; i < firstBlock * BlockSize; ++i) {
-        lo = std::min(lo, v[i]);
-        hi = std::max(hi, v[i]);
-    }
-    for (qsizetype i = endBlock * BlockSize; i < to; ++i) {
-        lo = std::min(lo, v[i]);
-        hi = std::max(hi, v[i]);
     }
     return {lo, hi};
 }
@@ -288,8 +311,7 @@ std::array<OnStretches, OutputCount> outputStretchesIn(const DaySeries &series, 
         if (c < width) {
             lit = c < carriedUntil ? carried : 0;
             const qsizetype from = bounds[size_t(c)], to = bounds[size_t(c) + 1];
-            for (qsizetype i = from; i < to; ++i)
-                lit |= series.outputs[size_t(i)];
+            lit |= anyOn(series.outputs.data() + from, to - from);
             if (to > from) {
                 carried = series.outputs[size_t(to - 1)];
                 carriedUntil = holdsUntil(to - 1);

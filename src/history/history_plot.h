@@ -57,9 +57,14 @@ struct DaySeries {
     // what a whole day's redraw reads.
     std::array<std::vector<float>, ChannelCount> volts;
     // Each channel's lowest and highest value in every block of BlockSize
-    // lines, so that a column holding many lines reads few values.
+    // lines, and from each line to its block's end (`toBlockEnd`) and from its
+    // block's start (`fromBlockStart`): a column's extremes are its first
+    // line's way to the end of its block, the whole blocks after it, and the
+    // last block's way to its last line: a few reads however many lines the
+    // column holds.
     static constexpr qsizetype BlockSize = 8;
-    std::array<std::vector<std::pair<float, float>>, ChannelCount> blocks;
+    using Extremes = std::pair<float, float>;
+    std::array<std::vector<Extremes>, ChannelCount> blocks, toBlockEnd, fromBlockStart;
     // The lowest and highest value of channel k's lines [from, to), from < to.
     std::pair<float, float> lowestAndHighest(int k, qsizetype from, qsizetype to) const;
     std::vector<quint8> outputs; // bit j: output j + 1 on
