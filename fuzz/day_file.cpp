@@ -1,15 +1,19 @@
-// A day's detail file with any bytes in it, read back as the history reads
-// it: never a crash, and whatever is read holds together.
+// A day's detail file with any bytes in it, read back and drawn as the
+// history reads and draws it: never a crash, and whatever is read holds
+// together. The file's times need not rise: the drawing must cope.
 #include "fuzz_support.h"
 
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log_text.h"
+#include "history/history_plot.h"
+
+#include <QImage>
 
 #include <cmath>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    fuzz::startApplication(argc, argv, false);
+    fuzz::startApplication(argc, argv, true); // the drawing needs fonts
     return 0;
 }
 
@@ -35,6 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(record.date.isValid() && p.time.isValid());
             for (double v : p.volts)
                 FUZZ_CHECK(std::isfinite(v));
+        }
+
+        // Drawn over the whole day and over a short span around its first
+        // line, on a small picture.
+        const DaySeries series(record);
+        FUZZ_CHECK(series.range.low < series.range.high);
+        static QImage picture(QSize(160, 140), QImage::Format_RGB32);
+        const HistoryLayout layout(picture.size());
+        TimeSpan spans[2] = {TimeSpan::wholeDay(), TimeSpan::wholeDay()};
+        if (!record.points.empty()) {
+            const double t = secondsOfDay(record.points.front());
+            spans[1] = TimeSpan::between(t - 3, t + 4);
+        }
+        for (const TimeSpan &span : spans) {
+            for (const TraceSegments &trace : traceSegments(series, span, layout))
+                for (const ColumnSpan &c : trace.spans)
+                    FUZZ_CHECK(c.x >= layout.plot.left() && c.x <= layout.plot.right() &&
+                               c.top <= c.bottom);
+            drawHistory(picture, series, span, HistoryStyle{});
         }
     }
     return 0;
