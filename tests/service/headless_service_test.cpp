@@ -249,6 +249,22 @@ private slots:
         QCOMPARE(service.waitForExit(), 0);
     }
 
+    void emulatesWithoutAskingTheBox()
+    {
+        BoxSimProcess box;
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
+        Service service(dir.path());
+        service.start({"--port", box.devicePath(), "--emulate"});
+        // The rule's letters still go out; the box is never asked for a code.
+        QTRY_VERIFY_WITH_TIMEOUT(box.received().count('b') >= 3, StartMs);
+        QCOMPARE(requests(box), QByteArray());
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+        QVERIFY(box.received().endsWith("abcdef"));
+    }
+
     void waitsForTheDeviceAndForANewBox()
     {
         QTemporaryDir dir;
