@@ -3,40 +3,13 @@
 
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_text.h"
+#include "support/program_run.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-// The program with no display of any kind in its environment.
-Run runProgram(const QStringList &arguments)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(name);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(ORTAVIX_PROGRAM_PATH, arguments);
-    Run run;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = p.exitCode();
-    run.out = p.readAllStandardOutput();
-    run.err = p.readAllStandardError();
-    return run;
-}
-
-} // namespace
 
 class CsvCommandTest : public QObject
 {
@@ -58,7 +31,7 @@ private slots:
         f.write(encodeCp1251(lines.join("\r\n") + "\r\n"));
         f.close();
 
-        const Run run = runProgram({"--csv", path});
+        const ProgramRun run = runProgramWithoutDisplay({"--csv", path});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, QByteArray("time,ch1,ch2,ch3,ch4,ch5,out1,out2,out3,out4,out5,out6\n"
@@ -70,7 +43,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath("Детализация_01.02.26.txt");
-        const Run run = runProgram({"--csv", path});
+        const ProgramRun run = runProgramWithoutDisplay({"--csv", path});
         QCOMPARE(run.status, 1);
         QCOMPARE(run.out, QByteArray());
         const QString err = QString::fromUtf8(run.err);
@@ -81,7 +54,7 @@ private slots:
 
     void noFileNamed()
     {
-        const Run run = runProgram({"--csv"});
+        const ProgramRun run = runProgramWithoutDisplay({"--csv"});
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(run.err.contains("--csv"), run.err.constData());

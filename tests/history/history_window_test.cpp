@@ -7,6 +7,7 @@
 #include "daylog/detail_log_text.h"
 #include "history/history_chart.h"
 #include "history/history_window.h"
+#include "support/program_run.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -49,20 +49,6 @@ void writeLines(const QString &path, const QStringList &lines)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(encodeCrLfLines(lines));
-}
-
-// `ortavix --csv` as a script runs it.
-QByteArray csvCommand(const QString &path)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(name);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(ORTAVIX_PROGRAM_PATH, {"--csv", path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return "failed: " + p.readAllStandardError();
-    return p.readAllStandardOutput();
 }
 
 QByteArray readAll(const QString &path)
@@ -135,7 +121,9 @@ private slots:
         const QString path = QDir(t.dir()).filePath(detailFileName(Today));
         writeLines(path, todaysLines());
         OpenHistory h(t);
-        const QByteArray whole = csvCommand(path);
+        const ProgramRun csv = runProgramWithoutDisplay({"--csv", path});
+        QCOMPARE(csv.status, 0);
+        const QByteArray whole = csv.out;
         QVERIFY2(whole.startsWith("time,"), whole.constData());
 
         h.chosen = QDir(t.dir()).filePath("day.csv");

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "settings/settings_record.h"
 #include "support/boxsim_process.h"
+#include "support/program_run.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -84,9 +85,7 @@ class Service
 public:
     explicit Service(const QString &dir) : m_dir(dir)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(name);
+        QProcessEnvironment env = environmentWithoutDisplay();
         // The regional numbers the tests give the desktop program in-process.
         env.insert("LC_ALL", "ru_RU.UTF-8");
         m_process.setProcessEnvironment(env);
@@ -357,15 +356,10 @@ private slots:
     void badArgumentsGiveTheUsage()
     {
         QFETCH(QStringList, arguments);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(ORTAVIX_PROGRAM_PATH, QStringList{"--headless"} + arguments);
-        QVERIFY(p.waitForFinished(StartMs));
-        QCOMPARE(p.exitCode(), 2);
-        QVERIFY(p.readAllStandardError().startsWith("usage: ortavix --headless --port DEVICE"));
-        QVERIFY(p.readAllStandardOutput().isEmpty());
+        const ProgramRun run = runProgramWithoutDisplay(QStringList{"--headless"} + arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.err.startsWith("usage: ortavix --headless --port DEVICE"));
+        QVERIFY(run.out.isEmpty());
     }
 };
 
