@@ -59,10 +59,10 @@ void HistoryChart::setCursorAt(double seconds)
     moveCursorTo(HistoryLayout(size()).xAt(seconds, m_span));
 }
 
-QImage HistoryChart::picture() const
+QImage HistoryChart::picture()
 {
-    if (m_stale)
-        const_cast<HistoryChart *>(this)->redraw();
+    if (m_stale || m_picture.size() != size())
+        redraw();
     return m_picture;
 }
 

@@ -29,8 +29,8 @@ public:
     // The point under the cursor; -1 when there is none.
     qsizetype cursorPoint() const { return m_cursorPoint; }
 
-    // The picture as shown, without the cursor.
-    QImage picture() const;
+    // The picture as shown, without the cursor; drawn now if it is due.
+    QImage picture();
 
 signals:
     void spanChanged(TimeSpan span);
