@@ -24,8 +24,10 @@ void HeadlessService::start()
 {
     // The same defaults, and the same message for a file that cannot be read,
     // as the desktop program.
-    runGuarded(*m_platform.errors,
-               [this] { m_settings = serviceSettingsFrom(readSettingsRecord()); });
+    // A file that cannot be read leaves the windows' defaults, as on the desktop.
+    std::optional<SettingsRecord> record;
+    runGuarded(*m_platform.errors, [&record] { record = readSettingsRecord(); });
+    m_settings = serviceSettingsFrom(record);
     m_panel = std::make_unique<ServicePanel>(
         m_settings, [this](const QString &line) { say(line); }, m_options.emulate);
     m_state.OffsetStep = m_settings.offsetSteps;
@@ -51,8 +53,15 @@ void HeadlessService::start()
 
 void HeadlessService::reloadSettings()
 {
-    runGuarded(*m_platform.errors,
-               [this] { m_settings = serviceSettingsFrom(readSettingsRecord()); });
+    // A file that cannot be read now keeps the rules running as they are:
+    // falling back to the defaults would switch outputs nobody asked to.
+    bool read = false;
+    runGuarded(*m_platform.errors, [this, &read] {
+        m_settings = serviceSettingsFrom(readSettingsRecord());
+        read = true;
+    });
+    if (!read)
+        return;
     m_panel->useSettings(m_settings);
     m_outputs->useSettings(m_settings.outputs);
     m_state.OffsetStep = m_settings.offsetSteps;

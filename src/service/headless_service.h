@@ -35,7 +35,8 @@ public:
     ~HeadlessService() override;
 
     void start();
-    // The settings file again: rules, limits, recording switch. The port stays open.
+    // The settings file again: rules, limits, recording switch. The port
+    // stays open; a file that cannot be read changes nothing.
     void reloadSettings();
     // Exit's steps for the box: all outputs off, the port closed.
     void stop();

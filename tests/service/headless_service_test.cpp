@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,6 +222,20 @@ private slots:
         service.signal(SIGHUP);
         QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("000000"), StartMs);
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("настройки прочитаны заново"), StartMs);
+
+        // A file that cannot be read keeps the rule in force: with the rule
+        // back, output 1 stays on through later ticks, where the defaults
+        // would switch it off.
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
+        service.signal(SIGHUP);
+        QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("100000"), StartMs);
+        QVERIFY(QFile::remove(dir.filePath("Ortavix.dat")));
+        QVERIFY(QDir(dir.path()).mkdir("Ortavix.dat"));
+        service.signal(SIGHUP);
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("Cannot open file"), StartMs);
+        const qsizetype bursts = box.received().count('A');
+        QTRY_VERIFY_WITH_TIMEOUT(box.received().count('A') >= bursts + 2, StartMs);
+        QCOMPARE(box.outputs(), QString("100000"));
         service.signal(SIGINT);
         QCOMPARE(service.waitForExit(), 0);
     }
@@ -262,6 +277,29 @@ private slots:
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
         QVERIFY(box.received().endsWith("abcdef"));
+    }
+
+    void unreadableSettingsGiveTheDefaultsAndTheMessage()
+    {
+        BoxSimProcess box({"--input", "1=fixed:1000"});
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("Ortavix.dat")); // there, but no file to read
+        Service service(dir.path());
+        service.start({"--port", box.devicePath()});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.errors().contains(
+                QStringLiteral("Cannot open file \"%1\".").arg(dir.filePath("Ortavix.dat"))),
+            StartMs);
+        // The defaults: no list has a channel, so every output stays off,
+        // and the alarms' MAX is the full scale, which 9.8 V is under.
+        QTRY_VERIFY_WITH_TIMEOUT(box.received().count('a') >= 3, StartMs);
+        QCOMPARE(box.outputs(), QString("000000"));
+        QVERIFY(requests(box).size() >= 5);
+        QVERIFY2(!service.errors().contains("тревога"), qPrintable(service.errors()));
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+        QVERIFY(QFileInfo(dir.filePath("Ortavix.dat")).isDir());
     }
 
     void waitsForTheDeviceAndForANewBox()
