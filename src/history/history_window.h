@@ -10,7 +10,6 @@
 
 class ErrorReport;
 class HistoryChart;
-class QAction;
 class QLabel;
 
 // "История показаний": a day's detail log as a chart, read at a cursor, its
