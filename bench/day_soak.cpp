@@ -12,12 +12,12 @@
 // files are rewritten twice a second, as the program does, so they are kept
 // in /dev/shm where there is one.
 
-#include "engine/engine.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_text.h"
+#include "engine/engine.h"
 #include "platform/clock.h"
 #include "platform/tone.h"
 #include "supervision/outputs_window.h"

@@ -6,10 +6,10 @@
 // "hidden" runs without showing the main window, to tell the tick's own cost
 // from painting.
 
-#include "engine/engine.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
+#include "engine/engine.h"
 #include "support/paint_counter.h"
 
 #include <QApplication>

@@ -44,8 +44,8 @@ Sample sampleOf(qint64 pid)
         // the 14th and 15th of the line.
         const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
         if (f.size() > 12)
-            s.cpuSeconds = double(f[11].toLongLong() + f[12].toLongLong()) /
-                           double(sysconf(_SC_CLK_TCK));
+            s.cpuSeconds =
+                double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (status.open(QIODevice::ReadOnly))
@@ -120,7 +120,8 @@ int main(int argc, char **argv)
     runEventLoopFor(WarmUpMs);
     const Sample desktop = measure(QCoreApplication::applicationPid(), seconds);
 
-    const qint64 polled = serviceBox.received().size(), desktopPolled = desktopBox.received().size();
+    const qint64 polled = serviceBox.received().size(),
+                 desktopPolled = desktopBox.received().size();
     std::printf("polling at 9600 Bd for %d s: service %.1f %% of a core, %.1f MB resident "
                 "(%lld bytes to its box); desktop program %.1f %% of a core, %.1f MB resident "
                 "(%lld bytes)\n",

@@ -1,7 +1,6 @@
 #include "app/program_commands.h"
 
 #include "app/command_table.h"
-#include "engine/engine.h"
 #include "app/exit_sequence.h"
 #include "app/main_window.h"
 #include "app/program.h"
@@ -12,6 +11,7 @@
 #include "desktop/tray_icon.h"
 #include "device/polling_link.h"
 #include "device/port_window.h"
+#include "engine/engine.h"
 #include "history/history_window.h"
 #include "pictures/chart_capture.h"
 #include "pictures/chart_printout.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/engine.h"
 #include "app/program.h"
 #include "app/program_commands.h"
+#include "engine/engine.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "support/recording_tone.h"
