@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool DetailFile::exists(const QString &path)
 {
@@ -114,30 +113,8 @@ bool DetailFile::save(QString &error)
     m_unsaved = false;
     if (m_bytes.constData() == m_fileBytes.constData() || m_bytes == m_fileBytes)
         return true;
-    // Never put a file in place of a FIFO, socket or device.
-    if (!replaceableAsFile(m_path, error))
+    if (!replaceFileWhole(m_path, m_bytes, error))
         return false;
-    // Unbuffered, and every byte accounted for before the commit: a buffered
-    // QSaveFile whose final flush fails (disk full) still renames the cut
-    // temporary file over the old one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = file.errorString();
-        return false;
-    }
-    qint64 written = 0;
-    while (written < m_bytes.size()) {
-        const qint64 n = file.write(m_bytes.constData() + written, m_bytes.size() - written);
-        if (n <= 0) {
-            error = file.errorString();
-            return false; // the temporary file goes, the old one stays
-        }
-        written += n;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
     m_fileBytes = m_bytes;
     return true;
 }

@@ -90,10 +90,8 @@ void HistoryChart::moveCursorTo(double x)
 
 void HistoryChart::paintEvent(QPaintEvent *)
 {
-    if (m_stale || m_picture.size() != size())
-        redraw();
     QPainter p(this);
-    p.drawImage(0, 0, m_picture);
+    p.drawImage(0, 0, picture());
     const QRect plot = HistoryLayout(size()).plot;
     if (m_drag == Drag::Range) {
         const double x0 = std::min(m_dragFrom, m_dragTo), x1 = std::max(m_dragFrom, m_dragTo);
@@ -111,11 +109,6 @@ void HistoryChart::paintEvent(QPaintEvent *)
             p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         }
     }
-}
-
-void HistoryChart::resizeEvent(QResizeEvent *)
-{
-    m_stale = true;
 }
 
 void HistoryChart::wheelEvent(QWheelEvent *event)

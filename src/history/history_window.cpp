@@ -5,13 +5,13 @@
 #include "history/history_chart.h"
 #include "history/history_readout.h"
 #include "platform/error_report.h"
+#include "platform/regular_file.h"
 
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -20,25 +20,11 @@ namespace {
 
 constexpr int FollowEveryMs = 1000;
 
-// Writes the bytes whole or not at all: the old file stays until the new one
-// is complete, and a short write (a full disk) is an error, not a cut file.
-void writeWholeFile(const QString &path, const QByteArray &bytes)
+// A file the user chose, written whole; a failure raises the program's text.
+void writeChosenFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
     QString fault;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        fault = file.errorString();
-    } else {
-        for (qint64 written = 0; written < bytes.size() && fault.isEmpty();) {
-            const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-            if (n <= 0)
-                fault = file.errorString();
-            written += n;
-        }
-        if (fault.isEmpty() && !file.commit())
-            fault = file.errorString();
-    }
-    if (!fault.isEmpty())
+    if (!replaceFileWhole(path, bytes, fault))
         throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
                            .arg(QFileInfo(path).fileName(), fault));
 }
@@ -162,7 +148,7 @@ void HistoryWindow::saveCsv()
     const QString path = m_pickSave(this, QStringLiteral("Сохранить CSV"), proposedName("csv"),
                                     QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
-        writeWholeFile(path, dayCsv(m_record, first, last));
+        writeChosenFile(path, dayCsv(m_record, first, last));
 }
 
 void HistoryWindow::savePicture()
@@ -179,7 +165,7 @@ void HistoryWindow::savePicture()
     if (!writer.write(picture))
         throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
                            .arg(QFileInfo(path).fileName(), writer.errorString()));
-    writeWholeFile(path, bytes);
+    writeChosenFile(path, bytes);
 }
 
 void HistoryWindow::followFile()

@@ -1,6 +1,7 @@
 #include "platform/regular_file.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -108,4 +109,29 @@ bool replaceableAsFile(const QString &path, QString &error)
         return true;
     error = notAFileReason(kind);
     return false;
+}
+
+bool replaceFileWhole(const QString &path, QByteArrayView bytes, QString &error)
+{
+    if (!replaceableAsFile(path, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = file.errorString();
+        return false;
+    }
+    for (qsizetype done = 0; done < bytes.size();) {
+        // A short write is retried; the retry reports why the disk refused.
+        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            error = file.errorString();
+            return false; // the temporary file goes, the old one stays
+        }
+        done += n;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
 }

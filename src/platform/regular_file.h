@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -21,3 +22,11 @@ bool openRegularFile(QFile &file, QIODevice::OpenMode mode, QString &error);
 // Whether the name may be replaced by a new file written beside it (a
 // missing name, a regular file, a link to one); otherwise error says why.
 bool replaceableAsFile(const QString &path, QString &error);
+
+// Writes the bytes under the name whole or not at all: to a temporary file
+// beside it, renamed over the name once every byte is in. Unbuffered, so that
+// a short write (a full disk) shows before the rename: a buffered QSaveFile
+// learns of it only in commit(), which then renames a cut file into place.
+// Never replaces what replaceableAsFile refuses. False, with error saying
+// why, when it fails; the old file then stays as it was.
+bool replaceFileWhole(const QString &path, QByteArrayView bytes, QString &error);

@@ -22,21 +22,23 @@ void HeadlessService::say(const QString &line)
 
 void HeadlessService::start()
 {
-    // The same defaults, and the same message for a file that cannot be read,
-    // as the desktop program.
-    // A file that cannot be read leaves the windows' defaults, as on the desktop.
+    // A file that cannot be read leaves the windows' defaults, and the same
+    // message, as on the desktop.
     std::optional<SettingsRecord> record;
     runGuarded(*m_platform.errors, [&record] { record = readSettingsRecord(); });
-    m_settings = serviceSettingsFrom(record);
+    const ServiceSettings settings = serviceSettingsFrom(record);
     m_panel = std::make_unique<ServicePanel>(
-        m_settings, [this](const QString &line) { say(line); }, m_options.emulate);
-    m_state.OffsetStep = m_settings.offsetSteps;
+        settings, [this](const QString &line) { say(line); }, m_options.emulate);
+    m_state.OffsetStep = settings.offsetSteps;
     m_engine = std::make_unique<Engine>(m_state, m_platform, *m_panel, nullptr);
     PollingLink &link = m_engine->link();
     m_outputs = std::make_unique<ServiceOutputs>(m_state, *m_panel, link);
-    m_outputs->useSettings(m_settings.outputs);
-    m_engine->attachWindows(
-        {m_panel.get(), nullptr, nullptr, m_outputs.get(), m_panel.get(), m_panel.get()});
+    m_outputs->useSettings(settings.outputs);
+    // No readings window and no indicators without a screen.
+    m_engine->attachWindows({.inputs = m_panel.get(),
+                             .outputs = m_outputs.get(),
+                             .alarms = m_panel.get(),
+                             .main = m_panel.get()});
 
     connect(&link, &PollingLink::statusChanged, this, [this](const QString &text) {
         if (text == m_lastStatus)
@@ -55,16 +57,14 @@ void HeadlessService::reloadSettings()
 {
     // A file that cannot be read now keeps the rules running as they are:
     // falling back to the defaults would switch outputs nobody asked to.
-    bool read = false;
-    runGuarded(*m_platform.errors, [this, &read] {
-        m_settings = serviceSettingsFrom(readSettingsRecord());
-        read = true;
-    });
-    if (!read)
+    std::optional<ServiceSettings> settings;
+    runGuarded(*m_platform.errors,
+               [&settings] { settings = serviceSettingsFrom(readSettingsRecord()); });
+    if (!settings)
         return;
-    m_panel->useSettings(m_settings);
-    m_outputs->useSettings(m_settings.outputs);
-    m_state.OffsetStep = m_settings.offsetSteps;
+    m_panel->useSettings(*settings);
+    m_outputs->useSettings(settings->outputs);
+    m_state.OffsetStep = settings->offsetSteps;
     say(QStringLiteral("настройки прочитаны заново"));
 }
 

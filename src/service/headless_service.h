@@ -2,7 +2,6 @@
 
 #include "core/measurement_state.h"
 #include "platform/platform_services.h"
-#include "service/service_settings.h"
 
 #include <QObject>
 #include <QString>
@@ -45,14 +44,12 @@ public:
 
 private:
     void say(const QString &line);
-    void applySettings();
     void tryOpenPort();
     void portLost();
 
     Options m_options;
     MeasurementState m_state;
     PlatformServices m_platform;
-    ServiceSettings m_settings;
     std::unique_ptr<ServicePanel> m_panel;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<ServiceOutputs> m_outputs;

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -54,29 +53,10 @@ std::optional<SettingsRecord> readSettingsRecord()
 void writeSettingsRecord(const SettingsRecord &record)
 {
     const QByteArray bytes = record.encode();
-    // A save renames its new file over the name, which would put a file in
-    // place of a FIFO, socket or device; a link is followed to its file.
+    // A link is followed to its file; a FIFO, socket or device is refused.
     QString error;
-    if (!replaceableAsFile(SettingsFileName, error))
+    if (!replaceFileWhole(SettingsFileName, bytes, error))
         cannotCreate(error);
-    QSaveFile file(SettingsFileName);
-    // Unbuffered, so that a short write shows here: a buffered QSaveFile
-    // learns of it only in commit(), which then renames a cut file into place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        cannotCreate(file.errorString());
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        // A short write is retried; the retry reports why the disk refused.
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            cannotCreate(reason);
-        }
-        done += n;
-    }
-    if (!file.commit())
-        cannotCreate(file.errorString());
 }
 
 void removeStaleSettingsTemporaries()
