@@ -6,7 +6,7 @@
 #include "chart/chart_tick.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_font.h"
-#include "core/measurement_state.h"
+#include "core/channel_count.h"
 #include "run_values.h"
 #include "support/copy_scroll_chart.h"
 
@@ -52,13 +52,12 @@ private:
 
 void ticks(benchmark::State &state, ChartSurface &chart, QSize panel)
 {
-    MeasurementState s;
     Feed feed(panel);
     // Until the pen reaches the right side every tick scrolls.
     for (int i = 0; i < panel.width(); ++i)
-        chartTick(s, feed.next(), chart);
+        chartTick(feed.next(), chart);
     for (auto _ : state)
-        chartTick(s, feed.next(), chart);
+        chartTick(feed.next(), chart);
 }
 
 void BM_RingTick(benchmark::State &state)

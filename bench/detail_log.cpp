@@ -3,7 +3,7 @@
 // records the time of every call and reports the median.
 
 #include "daylog/detail_log.h"
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "core/regional_settings.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_controls.h"
@@ -32,7 +32,6 @@ const QDate Day(2007, 12, 31);
 class Controls final : public DetailLogControls
 {
 public:
-    QString voltageText(int channel) const override { return QString::number(channel) + ",25"; }
     QString fullScaleText() const override { return QStringLiteral("10"); }
     bool recordingOn() const override { return recording; }
     void setRecordingOn(bool on) override { recording = on; }
@@ -130,11 +129,16 @@ void BM_BareReadSafeWrite(benchmark::State &state)
 
 struct LogRig {
     DayFile day;
-    MeasurementState measurement;
+    LiveValues live;
     Controls controls;
     ManualClock clock{QDateTime(Day, QTime(12, 0, 0, 250))};
     FailingReport errors;
-    DetailLog log{measurement, controls, clock, errors, day.dir.path()};
+    DetailLog log{live, controls, clock, errors, day.dir.path()};
+    LogRig()
+    {
+        for (int k = 1; k <= ChannelCount; ++k)
+            live.voltageTexts[k] = QString::number(k) + ",25";
+    }
 };
 
 // A new second on every call: each call adds a line and rewrites the file.
@@ -178,7 +182,7 @@ void BM_LogAfterOutsideChange(benchmark::State &state)
     LogRig rig;
     rig.log.logReadings();
     timeCalls(state, [&] {
-        rig.measurement.DetailLines.clear();
+        rig.log.dropWorkingCopy();
         rig.clock.advanceMs(1000);
         rig.log.logReadings();
     });

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
+#include "chart/chart_image.h"
 #include "engine/engine.h"
 #include "support/paint_counter.h"
 
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -63,7 +65,8 @@ int main(int argc, char **argv)
     QEventLoop warmUp;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &warmUp, [&] {
-        if (program.state.PlotX + 2 * program.state.StepX + 45 >= main.chartPanel->width())
+        const int step = main.stepPixelsEdit->text().toInt();
+        if (main.chartImage->chart().cursor.PlotX + 2 * step + 45 >= main.chartPanel->width())
             warmUp.quit();
     });
     poll.start(50);

@@ -2,7 +2,7 @@
 // bare blocking write/read loop, both against the simulated box on a
 // pseudo-terminal, in one run.
 
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "device/polling_link.h"
 #include "platform/error_report.h"
 #include "platform/qt_serial_service.h"
@@ -79,12 +79,12 @@ void BM_BareLoop(benchmark::State &state)
 void BM_Link(benchmark::State &state)
 {
     Box box;
-    MeasurementState measurement;
+    LiveValues live;
     QtSerialService port;
     QTimer acquisition, emulation;
     acquisition.setInterval(3600000);
     CountingReport errors;
-    PollingLink link(measurement, port, acquisition, emulation, errors);
+    PollingLink link(live, port, acquisition, emulation, errors);
     port.open(box.path, 9600);
     int replies = 0;
     QEventLoop loop;

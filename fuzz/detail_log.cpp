@@ -2,7 +2,7 @@
 // header put right, a line added, written back, read again.
 #include "fuzz_support.h"
 
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
@@ -42,13 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(fuzz::writeFile(path, bytes));
     const QStringList old = linesOf(bytes);
 
-    MeasurementState state;
+    LiveValues live;
+    const QString volts[] = {"1", "2,5", "0", "9,999", "10"};
+    for (int k = 1; k <= ChannelCount; ++k)
+        live.voltageTexts[k] = volts[k - 1];
     FakeLogControls controls;
     controls.recording = true;
-    controls.volts = {"1", "2,5", "0", "9,999", "10"};
     ManualClock clock(QDateTime(Day, QTime(10, 20, 30)));
     RecordingErrorReport errors;
-    DetailLog log(state, controls, clock, errors);
+    DetailLog log(live, controls, clock, errors);
 
     log.logReadings();
     FUZZ_CHECK(errors.texts.isEmpty());
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(written.at(DetailHeaderSize).startsWith(QStringLiteral("10:20:30 | ")));
     written[DetailHeaderSize].clear();
     FUZZ_CHECK(written == expected);
-    FUZZ_CHECK(state.DetailLines.size() == expected.size());
+    FUZZ_CHECK(log.lines().size() == expected.size());
 
     // The next second goes on from what the file now holds, patching the
     // kept bytes; a separator closes the run.
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     log.writeSeparator(true);
     FUZZ_CHECK(errors.texts.isEmpty());
     const QStringList after = linesOf(fileBytes(path));
-    FUZZ_CHECK(after == state.DetailLines);
+    FUZZ_CHECK(after == log.lines());
     FUZZ_CHECK(after.size() == expected.size() + 2);
     FUZZ_CHECK(after.at(DetailHeaderSize) == detailSeparatorLine());
     FUZZ_CHECK(after.mid(DetailHeaderSize + 3) == expected.mid(DetailHeaderSize + 1));

@@ -4,7 +4,7 @@
 // another input.
 #include "fuzz_support.h"
 
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "device/polling_link.h"
 #include "support/fake_serial_service.h"
 #include "support/recording_error_report.h"
@@ -90,10 +90,10 @@ void wait(int ms)
     loop.exec();
 }
 
-void checkInputs(const MeasurementState &state)
+void checkInputs(const LiveValues &live)
 {
     for (int k = 1; k <= 5; ++k)
-        FUZZ_CHECK(state.RawCode[k] == 0 || state.RawCode[k] / 100 == k);
+        FUZZ_CHECK(live.codes[k] == 0 || live.codes[k] / 100 == k);
 }
 
 } // namespace
@@ -107,13 +107,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 // Two bytes a step: what happens, and a number for it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    MeasurementState state;
+    LiveValues live;
     FakeSerialService port;
     port.open(QStringLiteral("box"), 9600);
     QTimer acquisition, emulation;
     acquisition.setInterval(3600 * 1000); // only its running state counts here
     RecordingErrorReport errors;
-    PollingLink link(state, port, acquisition, emulation, errors);
+    PollingLink link(live, port, acquisition, emulation, errors);
     link.setTiming(Timing);
     ModelBox box(port);
 
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 6: box.variant = arg % 100; break;
         case 7: box.prompt = arg & 1; break;
         }
-        checkInputs(state);
+        checkInputs(live);
     }
     link.stopPolling();
     FUZZ_CHECK(errors.texts.isEmpty());

@@ -2,12 +2,21 @@
 
 #include "app/main_window.h"
 #include "app/program_commands.h"
+#include "chart/colours_window.h"
+#include "desktop/about_box.h"
+#include "device/port_window.h"
+#include "settings/inputs_window.h"
+#include "settings/offsets_window.h"
+#include "settings/readings_window.h"
+#include "supervision/alarms_window.h"
+#include "supervision/outputs_window.h"
 
 const std::vector<Command> &commandTable()
 {
     using M = CommandMenu;
     using W = MainWindow;
     using P = ProgramCommands;
+    using Ws = ProgramWindows;
     using I = CommandIcon;
     // clang-format off
     static const std::vector<Command> table = {
@@ -26,22 +35,22 @@ const std::vector<Command> &commandTable()
         {M::Measure, true, "N11", "Выход", I::Exit, 0, &W::exitAction, &P::exitProgram,
          &W::exitButton, "BitBtn5", 775, "Выход"},
         // "Настройка" (setup)
-        {M::Setup, false, "COM1", "COM-порт", I::PortSetup, 0, &W::portSetupAction, &P::showPortWindow,
+        {M::Setup, false, "COM1", "COM-порт", I::PortSetup, 0, &W::portSetupAction, &P::show<&Ws::portWindow>,
          &W::portSetupButton, "BitBtn3", 104, "Настройка порта"},
-        {M::Setup, false, "N13", "Входы", I::Inputs, 0, &W::inputsAction, &P::showInputsWindow,
+        {M::Setup, false, "N13", "Входы", I::Inputs, 0, &W::inputsAction, &P::show<&Ws::inputsWindow>,
          &W::inputsButton, "BitBtn4", 152, "Настройка входов"},
-        {M::Setup, false, "N37", "Выходы", I::Outputs, 0, &W::outputsAction, &P::showOutputsWindow,
+        {M::Setup, false, "N37", "Выходы", I::Outputs, 0, &W::outputsAction, &P::show<&Ws::outputsWindow>,
          &W::outputsButton, "BitBtn22", 200, "Настройка выходов"},
         {M::Setup, false, "N23", "Эмуляция", I::Emulation, 0, &W::emulationAction, &P::toggleEmulation,
          &W::emulationButton, "BitBtn9", 296, "Эмуляция ( вкл / выкл )"},
-        {M::Setup, false, "N6", "Смещения", I::Offsets, 0, &W::offsetsAction, &P::showOffsetsWindow,
+        {M::Setup, false, "N6", "Смещения", I::Offsets, 0, &W::offsetsAction, &P::show<&Ws::offsetsWindow>,
          &W::offsetsButton, "BitBtn13", 488, "Смещения (корректировка)"},
-        {M::Setup, false, "N35", "Показания", I::Readings, 0, &W::readingsAction, &P::showReadingsWindow,
+        {M::Setup, false, "N35", "Показания", I::Readings, 0, &W::readingsAction, &P::show<&Ws::readingsWindow>,
          &W::readingsButton, "BitBtn20", 536, "Настройка показаний"},
-        {M::Setup, false, "N36", "Сигнализация", I::Alarm, 0, &W::alarmsAction, &P::showAlarmsWindow,
+        {M::Setup, false, "N36", "Сигнализация", I::Alarm, 0, &W::alarmsAction, &P::show<&Ws::alarmsWindow>,
          &W::alarmsButton, "BitBtn21", 584, "Сигнализация"},
         // "Индикаторы" (indicators); "Главное окно" (main window) sets the colours
-        {M::Indicators, false, "N22", "Главное окно", I::MainWindow, 0, &W::coloursAction, &P::showColoursWindow,
+        {M::Indicators, false, "N22", "Главное окно", I::MainWindow, 0, &W::coloursAction, &P::show<&Ws::coloursWindow>,
          &W::coloursButton, "BitBtn8", 248, "Настройка цвета"},
         {M::Indicators, false, "N7", "Свернуть окно", I::ToTray, 0, &W::foldToTrayAction, &P::foldToTray,
          &W::foldToTrayButton, "BitBtn19", 632, "Свернуть в трей"},
@@ -53,7 +62,7 @@ const std::vector<Command> &commandTable()
         // "Помощь" (help)
         {M::Help, false, "N17", "Справка", I::Help, 0, &W::helpAction, &P::showHelp,
          &W::helpButton, "BitBtn7", 679, "Справка"},
-        {M::Help, false, "N18", "О программе", I::About, 0, &W::aboutAction, &P::showAboutBox,
+        {M::Help, false, "N18", "О программе", I::About, 0, &W::aboutAction, &P::show<&Ws::aboutBox>,
          &W::aboutButton, "BitBtn6", 727, "Об авторах"},
         // The notification-area icon's menu
         {M::Tray, false, "PopupExit", "Выход", I::Exit, 0, &W::trayExitAction, &P::exitProgram},

@@ -13,6 +13,6 @@ void runExitSequence(PollingLink &link, const std::vector<SettingsSection *> &se
     saveSettingsOf(settingsSections);
     // No icon is left behind in the notification area for a program gone.
     if (tray && tray->iconShown())
-        tray->changeTrayIcon(2, mainWindow.windowIcon());
+        tray->remove();
     mainWindow.close();
 }

@@ -5,9 +5,10 @@
 #include "core/channel_caption.h"
 #include "core/colors.h"
 #include "core/date_words.h"
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "desktop/program_icon.h"
 #include "pictures/chart_capture.h"
+#include "supervision/alarm_check.h"
 #include "platform/desktop.h"
 #include "platform/error_report.h"
 #include "platform/platform_services.h"
@@ -98,7 +99,7 @@ QLabel *caption(QWidget *parent, const QString &text, int y)
 
 } // namespace
 
-MainWindow::MainWindow(MeasurementState &state, PlatformServices &platform)
+MainWindow::MainWindow(SharedSettings &state, PlatformServices &platform)
     : QMainWindow(nullptr), m_state(state), m_platform(platform)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -215,7 +216,7 @@ void MainWindow::buildReadoutColumn()
     const char *buttons[] = {"BitBtn14", "BitBtn15", "BitBtn16", "BitBtn17", "BitBtn18"};
     const char *edits[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
 
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         const int y = 8 + 24 * (k - 1);
         auto *label = named(new QLabel(QStringLiteral("     "), readoutPanel), labels[k - 1]);
         label->setGeometry(10, y, 55, 22);
@@ -310,17 +311,12 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::initialise()
 {
-    MeasurementState &s = m_state;
+    SharedSettings &s = m_state;
     const Desktop &desktop = *m_platform.desktop;
 
     resize(desktop.width(), DesignHeight); // the minimum size keeps it at least 833 wide
     move(0, 0);
     chartImage->move(0, 0);
-
-    s.LastCode = 0;
-    s.RawCode.fill(0);
-    s.PollIndex = 0;
-    s.PlotX = 0;
 
     applyDefaultColors(s);
     // A settings file that cannot be read is reported; start-up goes on.
@@ -338,13 +334,24 @@ void MainWindow::showChannelColour(int k, const QColor &colour)
 void MainWindow::showBackColour(const QColor &colour)
 {
     setWindowColour(this, colour);
-    for (int k = 1; k <= 5; ++k)
+    for (int k = 1; k <= ChannelCount; ++k)
         setRoleColour(voltageEdit(k), QPalette::Base, colour);
 }
 
-QString MainWindow::voltageText(int k) const
+void MainWindow::showLiveValues(LiveValues &live)
 {
-    return voltageEdit(k)->voltage();
+    // The model starts from what the boxes show; from now on the boxes show
+    // the model, and what the user types into one goes into it.
+    for (int k = 1; k <= ChannelCount; ++k) {
+        VoltageBox *box = voltageEdit(k);
+        live.voltageTexts[k] = box->voltage();
+        connect(box, &VoltageBox::typed, this,
+                [&live, k](const QString &text) { live.voltageTexts[k] = text; });
+    }
+    connect(&live, &LiveValues::changed, this, [this, &live] {
+        for (int k = 1; k <= ChannelCount; ++k)
+            voltageEdit(k)->setVoltage(live.voltageTexts[k]);
+    });
 }
 
 QString MainWindow::fullScaleText() const
@@ -352,14 +359,16 @@ QString MainWindow::fullScaleText() const
     return fullScaleEdit->text();
 }
 
-void MainWindow::showExtreme(int k, const QString &text, WinColor background)
+void MainWindow::showExtreme(int k, Extreme extreme)
 {
-    showOnBackground(extremeLabel(k), text, background);
+    showOnBackground(extremeLabel(k), extremeText(extreme), extremeBackground(extreme));
 }
 
-void MainWindow::showOutputState(int n, const QString &text)
+void MainWindow::showOutputState(int n, bool on)
 {
-    statusPanels.at(std::size_t(n + 1))->setText(text);
+    statusPanels.at(std::size_t(n + 1))
+        ->setText(QStringLiteral("%1 %2").arg(n).arg(on ? QStringLiteral("сраб.")
+                                                        : QStringLiteral("откл.")));
 }
 
 QString MainWindow::stepPixelsText() const
@@ -380,11 +389,6 @@ QString MainWindow::gridLinesText() const
 QSize MainWindow::chartPanelSize() const
 {
     return chartPanel->size();
-}
-
-void MainWindow::showVoltage(int k, const QString &text)
-{
-    voltageEdit(k)->setVoltage(text);
 }
 
 bool MainWindow::recordingOn() const

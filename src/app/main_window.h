@@ -12,8 +12,9 @@
 
 class BevelPanel;
 class ChartImage;
+class LiveValues;
 struct Command;
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
 class QAction;
 class QDate;
@@ -39,7 +40,7 @@ class MainWindow final : public QMainWindow,
 public:
     // Reads the settings file into its boxes and the shared state, and shows
     // the colours.
-    MainWindow(MeasurementState &state, PlatformServices &platform);
+    MainWindow(SharedSettings &state, PlatformServices &platform);
     ~MainWindow() override;
 
     // Size the window was designed at; also its minimum.
@@ -93,18 +94,20 @@ public:
     // The item of one command of the command table.
     QAction *commandAction(const Command &command);
 
+    // The voltage boxes show the engine's live voltage texts at each tick,
+    // and a text typed into one is the channel's voltage.
+    void showLiveValues(LiveValues &live);
+
     // What the other windows and the engine read of this one and show on it.
-    QString voltageText(int k) const override;
     QString fullScaleText() const override;
-    void showExtreme(int k, const QString &text, WinColor background) override;
-    void showOutputState(int n, const QString &text) override;
+    void showExtreme(int k, Extreme extreme) override;
+    void showOutputState(int n, bool on) override;
     QRect outerGeometry() const override { return frameGeometry(); }
     QRect clientGeometry() const override { return geometry(); }
     QString stepPixelsText() const override;
     QString pollIntervalText() const override;
     QString gridLinesText() const override;
     QSize chartPanelSize() const override;
-    void showVoltage(int k, const QString &text) override;
     bool recordingOn() const override;
     void setRecordingOn(bool on) override;
 
@@ -139,7 +142,7 @@ private:
     void initialise();
     void loadSettings();
 
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
     struct RightAnchor {
         QToolButton *button;

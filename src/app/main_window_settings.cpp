@@ -1,8 +1,9 @@
 // The main window's part of the settings file.
 #include "app/main_window.h"
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "core/number_text.h"
+#include "settings/readout_settings.h"
 #include "settings/settings_file.h"
 #include "widgets/bevel_panel.h"
 
@@ -13,21 +14,22 @@ void MainWindow::loadSettings()
     const std::optional<SettingsRecord> record = readSettingsRecord();
     if (!record)
         return;
-    MeasurementState &s = m_state;
-    stepPixelsEdit->setText(QString::number(record->StepPixels));
-    pollIntervalEdit->setText(QString::number(record->PollSpeed));
-    gridLinesEdit->setText(QString::number(record->GridLineCount));
-    fullScaleEdit->setText(QString::number(record->FullScale));
+    SharedSettings &s = m_state;
+    const ReadoutSettings readout = readoutSettingsFrom(record);
+    stepPixelsEdit->setText(readout.stepPixels);
+    pollIntervalEdit->setText(readout.pollInterval);
+    gridLinesEdit->setText(readout.gridLines);
+    fullScaleEdit->setText(readout.fullScale);
     s.ChannelColor = record->ChannelColor;
     s.GridColor = record->GridColor;
     s.BackColor = record->BackColor;
     s.OffsetStep = record->OffsetStep;
-    recordingSwitch->setLowered(record->DetailRecording == 1);
+    recordingSwitch->setLowered(readout.recording);
 }
 
 void MainWindow::gatherSettings(SettingsRecord &record) const
 {
-    const MeasurementState &s = m_state;
+    const SharedSettings &s = m_state;
     record.StepPixels = parseIntOr(stepPixelsEdit->text(), 1);
     record.PollSpeed = parseIntOr(pollIntervalEdit->text(), 10);
     record.GridLineCount = parseIntOr(gridLinesEdit->text(), 10);

@@ -1,5 +1,4 @@
 #include "app/program.h"
-#include "history/history_window.h"
 
 #include "app/main_window.h"
 #include "app/program_commands.h"
@@ -35,8 +34,8 @@ Program::~Program()
 {
     // Later windows may refer to earlier ones: destroy in reverse order. The
     // engine outlives them: some hold its link.
+    commands.reset(); // with the history window it made
     tray.reset();
-    history.reset();
     while (!m_ownedWindows.empty())
         m_ownedWindows.pop_back();
 }
@@ -58,6 +57,7 @@ IndicatorWindow *Program::addIndicator(int channel)
     IndicatorWindow *w = addWindow(std::make_unique<IndicatorWindow>(
         state, platform, *windows.mainWindow, indicators, channel));
     indicators.at(std::size_t(channel - 1)) = w;
+    indicatorViews.at(std::size_t(channel - 1)) = w;
     return w;
 }
 
@@ -65,10 +65,11 @@ void Program::start()
 {
     // The record starts zero-filled; the main window gives it its start values
     // before any other window exists, and each later window reads them.
-    state = MeasurementState{};
+    state = SharedSettings{};
     colourViews.clear();
     settingsSections.clear();
     indicators = {};
+    indicatorViews = {};
     removeStaleSettingsTemporaries();
     MainWindow *main = windows.mainWindow =
         addWindow(std::make_unique<MainWindow>(state, platform));
@@ -76,12 +77,15 @@ void Program::start()
         tray = std::make_unique<TrayIcon>(*shell, *main, *main->trayMenu, main->windowIcon(),
                                           main->windowTitle());
     engine = std::make_unique<Engine>(state, platform, *main, &main->chartImage->chart());
-    commands = std::make_unique<ProgramCommands>(*this);
+    LiveValues &live = engine->live();
+    main->showLiveValues(live);
+    commands = std::make_unique<ProgramCommands>(CommandContext{
+        *engine, windows, platform, state, settingsSections, indicators, tray.get()});
     commands->connectTo(*main);
     ErrorReport &errors = *platform.errors;
     Engine *e = engine.get();
     QObject::connect(&engine->link(), &PollingLink::portWindowWanted, commands.get(),
-                     &ProgramCommands::showPortWindow);
+                     &ProgramCommands::show<&ProgramWindows::portWindow>);
     QObject::connect(main->recordingSwitch, &BevelPanel::clicked, e,
                      guarded(errors, [e] { e->toggleRecording(); }));
     QObject::connect(main->supervisionButton, &QPushButton::clicked, e,
@@ -104,15 +108,15 @@ void Program::start()
                      guarded(errors, [e] { e->redrawChart(); }));
     windows.offsetsWindow = addWindow(std::make_unique<OffsetsWindow>(state, platform, *main));
     windows.readingsWindow =
-        addWindow(std::make_unique<ReadingsWindow>(state, platform, *main, settingsSections));
+        addWindow(std::make_unique<ReadingsWindow>(state, platform, *main, live, settingsSections));
     windows.alarmsWindow = addWindow(std::make_unique<AlarmsWindow>(state, platform, *main));
     windows.aboutBox = addWindow(std::make_unique<AboutBox>(platform));
     for (int channel = 1; channel <= ChannelCount; ++channel)
         addIndicator(channel);
-    windows.outputsWindow = addWindow(
-        std::make_unique<OutputsWindow>(state, platform, *main, engine->link())); // the last window
-    engine->attachWindows({windows.inputsWindow, windows.readingsWindow, &indicators,
-                           windows.outputsWindow, windows.alarmsWindow, main});
+    windows.outputsWindow = addWindow(std::make_unique<OutputsWindow>(
+        state, platform, *main, live, engine->link())); // the last window
+    engine->start({windows.inputsWindow, windows.readingsWindow, &indicatorViews,
+                   windows.outputsWindow, windows.alarmsWindow, main});
     // Fill the status panels once; from now on they follow the hint.
     refreshStatus();
 }

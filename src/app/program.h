@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/program_windows.h"
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "indicators/indicator_window.h"
 #include "platform/platform_services.h"
 #include "widgets/colour_views.h"
@@ -13,7 +13,6 @@
 class QWidget;
 class ApplicationEvents;
 class Engine;
-class HistoryWindow;
 class ProgramCommands;
 class SettingsSection;
 class TrayIcon;
@@ -33,7 +32,7 @@ public:
     // engine right after the main window, whose boxes it reads.
     void start();
 
-    MeasurementState state;
+    SharedSettings state;
     PlatformServices platform;
     ProgramWindows windows;
     std::unique_ptr<Engine> engine;
@@ -41,14 +40,14 @@ public:
     // The main window's icon in the notification area; null where the
     // platform has none.
     std::unique_ptr<TrayIcon> tray;
-    // "История показаний", made when first asked for: it is no part of start-up.
-    std::unique_ptr<HistoryWindow> history;
     // The windows whose fields the settings file keeps, in creation order.
     std::vector<SettingsSection *> settingsSections;
     ApplicationEvents *events() const { return m_events.get(); }
     // Windows that show the chosen colours, in creation order.
     std::vector<ColourView *> colourViews;
     IndicatorWindow::All indicators{};
+    // The same windows as the acquisition tick shows on them.
+    std::array<IndicatorView *, ChannelCount> indicatorViews{};
     // The indicator window of channel 1..5.
     IndicatorWindow *indicator(int channel) const;
 

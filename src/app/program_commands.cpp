@@ -3,9 +3,9 @@
 #include "app/command_table.h"
 #include "app/exit_sequence.h"
 #include "app/main_window.h"
-#include "app/program.h"
 #include "chart/colours_window.h"
 #include "core/colors.h"
+#include "core/shared_settings.h"
 #include "daylog/detail_log.h"
 #include "desktop/about_box.h"
 #include "desktop/tray_icon.h"
@@ -18,6 +18,7 @@
 #include "pictures/picture_viewer.h"
 #include "platform/error_report.h"
 #include "platform/help_system.h"
+#include "platform/platform_services.h"
 #include "settings/inputs_window.h"
 #include "settings/offsets_window.h"
 #include "settings/readings_window.h"
@@ -30,16 +31,8 @@
 
 namespace {
 
-// A secondary window opens without blocking the others, in front.
-void showWindow(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 // The history is drawn in the main chart's colours.
-HistoryStyle historyStyleOf(const MeasurementState &state)
+HistoryStyle historyStyleOf(const SharedSettings &state)
 {
     HistoryStyle style;
     style.background = toQColor(state.BackColor);
@@ -51,7 +44,14 @@ HistoryStyle historyStyleOf(const MeasurementState &state)
 
 } // namespace
 
-ProgramCommands::ProgramCommands(Program &program) : m_program(program)
+void ProgramCommands::showInFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+ProgramCommands::ProgramCommands(const CommandContext &context) : m_context(context)
 {
     m_pickSaveFile = [](const QString &proposed, QWidget *parent) {
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить график"), proposed,
@@ -59,9 +59,11 @@ ProgramCommands::ProgramCommands(Program &program) : m_program(program)
     };
 }
 
+ProgramCommands::~ProgramCommands() = default;
+
 void ProgramCommands::connectTo(MainWindow &main)
 {
-    ErrorReport &errors = *m_program.platform.errors;
+    ErrorReport &errors = *m_context.platform.errors;
     for (const Command &command : commandTable()) {
         QAction *action = main.commandAction(command);
         if (command.channel != 0) {
@@ -81,24 +83,24 @@ void ProgramCommands::connectTo(MainWindow &main)
 
 void ProgramCommands::startPolling()
 {
-    m_program.engine->link().startPolling();
+    m_context.engine.link().startPolling();
 }
 
 void ProgramCommands::stopPolling()
 {
-    m_program.engine->link().stopPolling();
+    m_context.engine.link().stopPolling();
 }
 
 void ProgramCommands::toggleEmulation()
 {
-    m_program.engine->toggleEmulation();
+    m_context.engine.toggleEmulation();
 }
 
 void ProgramCommands::saveChartPicture()
 {
-    MainWindow &main = *m_program.windows.mainWindow;
+    MainWindow &main = *m_context.windows.mainWindow;
     const QImage capture = main.captureChart();
-    const QString proposed = chartPictureName(m_program.platform.clock->now());
+    const QString proposed = chartPictureName(m_context.platform.clock->now());
     const QString path = m_pickSaveFile(proposed, &main);
     if (!path.isEmpty())
         writeBitmap(capture, path); // under exactly the chosen name
@@ -106,100 +108,60 @@ void ProgramCommands::saveChartPicture()
 
 void ProgramCommands::viewPictureFile()
 {
-    PictureViewer &viewer = *m_program.windows.pictureViewer;
+    PictureViewer &viewer = *m_context.windows.pictureViewer;
     viewer.show();
     viewer.openPicture();
 }
 
 void ProgramCommands::printChart()
 {
-    printChartPicture(m_program.windows.mainWindow->captureChart(),
-                      *m_program.windows.pictureViewer, *m_program.platform.clock);
+    printChartPicture(m_context.windows.mainWindow->captureChart(),
+                      *m_context.windows.pictureViewer, *m_context.platform.clock);
 }
 
 void ProgramCommands::showHistory()
 {
-    std::unique_ptr<HistoryWindow> &history = m_program.history;
+    std::unique_ptr<HistoryWindow> &history = m_history;
     if (!history) {
-        const Engine &engine = *m_program.engine;
+        const Engine &engine = m_context.engine;
         history = std::make_unique<HistoryWindow>(
-            *m_program.platform.errors, [&engine] { return engine.detailLog().todaysPath(); });
-        HelpSystem &help = *m_program.platform.help;
+            *m_context.platform.errors, [&engine] { return engine.detailLog().todaysPath(); });
+        HelpSystem &help = *m_context.platform.help;
         history->setHelp(
             [&help] { help.showContext(QString::fromLatin1(HelpFileName), HistoryHelpContext); });
     }
-    history->setStyle(historyStyleOf(m_program.state));
+    history->setStyle(historyStyleOf(m_context.settings));
     if (!history->isVisible())
         history->openToday();
-    showWindow(history.get());
+    showInFront(history.get());
 }
 
 void ProgramCommands::exitProgram()
 {
-    runExitSequence(m_program.engine->link(), m_program.settingsSections, m_program.tray.get(),
-                    *m_program.windows.mainWindow);
-}
-
-void ProgramCommands::showPortWindow()
-{
-    showWindow(m_program.windows.portWindow);
-}
-
-void ProgramCommands::showInputsWindow()
-{
-    showWindow(m_program.windows.inputsWindow);
-}
-
-void ProgramCommands::showOutputsWindow()
-{
-    showWindow(m_program.windows.outputsWindow);
-}
-
-void ProgramCommands::showColoursWindow()
-{
-    showWindow(m_program.windows.coloursWindow);
-}
-
-void ProgramCommands::showOffsetsWindow()
-{
-    showWindow(m_program.windows.offsetsWindow);
-}
-
-void ProgramCommands::showReadingsWindow()
-{
-    showWindow(m_program.windows.readingsWindow);
-}
-
-void ProgramCommands::showAlarmsWindow()
-{
-    showWindow(m_program.windows.alarmsWindow);
-}
-
-void ProgramCommands::showAboutBox()
-{
-    showWindow(m_program.windows.aboutBox);
+    runExitSequence(m_context.engine.link(), m_context.settingsSections, m_context.tray,
+                    *m_context.windows.mainWindow);
 }
 
 void ProgramCommands::showHelp()
 {
-    m_program.platform.help->showContext(QString::fromLatin1(HelpFileName), HelpContext);
+    m_context.platform.help->showContext(QString::fromLatin1(HelpFileName), HelpContext);
 }
 
 void ProgramCommands::foldToTray()
 {
-    if (m_program.tray)
-        m_program.tray->foldToTray();
+    if (m_context.tray)
+        m_context.tray->foldToTray();
     else
-        m_program.windows.mainWindow->showMinimized();
+        m_context.windows.mainWindow->showMinimized();
 }
 
 void ProgramCommands::restoreFromTray()
 {
-    if (m_program.tray)
-        m_program.tray->restoreFromTray();
+    if (m_context.tray)
+        m_context.tray->restoreFromTray();
 }
 
 void ProgramCommands::toggleIndicator(int k)
 {
-    m_program.indicator(k)->toggle();
+    m_context.indicators.at(std::size_t(k - 1))->toggle();
 }

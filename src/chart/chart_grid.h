@@ -5,7 +5,7 @@
 #include <QString>
 
 class ChartSurface;
-struct MeasurementState;
+struct SharedSettings;
 
 // What a chart redraw reads: the chart panel's size, the line-count and
 // full-scale boxes as typed, and the two chart colours.
@@ -17,8 +17,8 @@ struct ChartGridInput {
     QColor backColor;
 };
 
-// Gathers a redraw's input from the shared state and the main window's boxes.
-ChartGridInput chartGridInput(const MeasurementState &state, QSize panel,
+// Gathers a redraw's input from the shared settings and the main window's boxes.
+ChartGridInput chartGridInput(const SharedSettings &settings, QSize panel,
                               const QString &lineCountText, const QString &fullScaleText);
 
 // Line counts below 1 draw one line, above 100 draw 100.
@@ -26,5 +26,5 @@ int limitGridLines(int lines);
 
 // The chart redraw: clears the bitmap to the background, draws the grid
 // lines with their voltage labels in the right margin and stores what it drew
-// with in GridLines, GridVolts, GridHeight and GridWidth.
-void redrawChart(MeasurementState &state, const ChartGridInput &in, ChartSurface &chart);
+// with in the chart's cursor (GridLines, GridVolts, GridHeight, GridWidth).
+void redrawChart(const ChartGridInput &in, ChartSurface &chart);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/chart_cursor.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPoint>
@@ -19,6 +21,9 @@ public:
     Q_DISABLE_COPY_MOVE(ChartSurface)
 
     virtual QSize size() const = 0;
+
+    // The pen and grid memory of what is drawn on this bitmap.
+    ChartCursor cursor;
 
     // Fills the whole bitmap; the colour becomes the brush that text stands on.
     virtual void clear(const QColor &brush) = 0;

@@ -2,6 +2,8 @@
 
 #include "chart/chart_surface.h"
 #include "core/colors.h"
+#include "core/live_values.h"
+#include "core/shared_settings.h"
 #include "core/number_text.h"
 #include "core/regional_settings.h"
 
@@ -21,18 +23,18 @@ constexpr int LabelLeft = 45;    // a label ends about at the pen
 constexpr int MaxStep = 10000;
 } // namespace
 
-ChartTickInput chartTickInput(const MeasurementState &state, QSize panel,
-                              const QString &lineCountText, const QString &fullScaleText,
-                              const QDateTime &now)
+ChartTickInput chartTickInput(const SharedSettings &settings, const LiveValues &live,
+                              int step, QSize panel, const QString &lineCountText,
+                              const QString &fullScaleText, const QDateTime &now)
 {
     ChartTickInput in;
-    in.grid = chartGridInput(state, panel, lineCountText, fullScaleText);
-    in.step = state.StepX;
+    in.grid = chartGridInput(settings, panel, lineCountText, fullScaleText);
+    in.step = step;
     for (int k = 1; k <= ChannelCount; ++k) {
-        in.code[k] = state.RawCode[k];
-        in.offsetStep[k] = state.OffsetStep[k];
-        in.traceColor[k] = toQColor(state.ChannelColor[k]);
-        in.lineWidth[k] = state.LineWidth[k];
+        in.code[k] = live.codes[k];
+        in.offsetStep[k] = settings.OffsetStep[k];
+        in.traceColor[k] = toQColor(settings.ChannelColor[k]);
+        in.lineWidth[k] = settings.LineWidth[k];
     }
     in.now = now;
     return in;
@@ -52,58 +54,59 @@ int traceHeight(long double correctedCode, int panelHeight)
     return roundHalfEven(y) - 15;
 }
 
-bool chartRedrawDue(const MeasurementState &state, const ChartGridInput &in)
+bool chartRedrawDue(const ChartCursor &cursor, const ChartGridInput &in)
 {
-    return parseIntOr(in.lineCountText, 0) != state.GridLines ||
-           parseIntOr(in.fullScaleText, 0) != state.GridVolts ||
-           in.panel.height() != state.GridHeight || in.panel.width() != state.GridWidth;
+    return parseIntOr(in.lineCountText, 0) != cursor.GridLines ||
+           parseIntOr(in.fullScaleText, 0) != cursor.GridVolts ||
+           in.panel.height() != cursor.GridHeight || in.panel.width() != cursor.GridWidth;
 }
 
-void chartTick(MeasurementState &state, const ChartTickInput &in, ChartSurface &chart)
+void chartTick(const ChartTickInput &in, ChartSurface &chart)
 {
-    if (chartRedrawDue(state, in.grid))
-        redrawChart(state, in.grid, chart);
+    if (chartRedrawDue(chart.cursor, in.grid))
+        redrawChart(in.grid, chart);
 
+    ChartCursor &cursor = chart.cursor;
     const int w = in.grid.panel.width();
     const int h = in.grid.panel.height();
     const int step = drawingStep(in.step);
 
     for (int k = 1; k <= ChannelCount; ++k) {
-        const QPoint from(state.PlotX, state.TraceY[k]);
-        state.TraceY[k] = traceHeight(correctedCode(in.code[k], in.offsetStep[k]), h);
-        chart.line(from, QPoint(state.PlotX + step, state.TraceY[k]), in.traceColor[k],
+        const QPoint from(cursor.PlotX, cursor.TraceY[k]);
+        cursor.TraceY[k] = traceHeight(correctedCode(in.code[k], in.offsetStep[k]), h);
+        chart.line(from, QPoint(cursor.PlotX + step, cursor.TraceY[k]), in.traceColor[k],
                    in.lineWidth[k]);
     }
-    state.PlotX += step;
+    cursor.PlotX += step;
 
     // Scroll left by whole steps until the pen has two steps and the label
     // margin to its right; all those copies are handed over at once.
-    const qint64 excess = 2LL * step + state.PlotX + ScrollSlack - w;
+    const qint64 excess = 2LL * step + cursor.PlotX + ScrollSlack - w;
     if (excess > 0) {
         const int times = int((excess + step - 1) / step);
         chart.scrollLeft(w - LabelMargin, h, step, times);
-        state.PlotX -= times * step;
+        cursor.PlotX -= times * step;
     }
 
-    state.RulerAcc += step;
-    if (state.RulerAcc > RulerEvery) {
-        QRect mark(state.PlotX, RulerTop, 1, RulerHeight);
-        if (++state.RulerCount > LongMarkEvery) {
+    cursor.RulerAcc += step;
+    if (cursor.RulerAcc > RulerEvery) {
+        QRect mark(cursor.PlotX, RulerTop, 1, RulerHeight);
+        if (++cursor.RulerCount > LongMarkEvery) {
             mark.adjust(-1, 0, 0, 0); // two pixels wide, like a 2-pixel pen on x
-            state.RulerCount = 0;
+            cursor.RulerCount = 0;
         }
         chart.fillRect(mark, in.grid.gridColor);
-        state.RulerAcc = 0;
+        cursor.RulerAcc = 0;
     }
 
-    state.LabelAcc += step;
-    if (state.LabelAcc > LabelEvery) {
+    cursor.LabelAcc += step;
+    if (cursor.LabelAcc > LabelEvery) {
         const int second = in.now.time().second();
-        if (second != state.LabelSecond) {
-            state.LabelSecond = second;
-            chart.text(QPoint(state.PlotX - LabelLeft, 0),
+        if (second != cursor.LabelSecond) {
+            cursor.LabelSecond = second;
+            chart.text(QPoint(cursor.PlotX - LabelLeft, 0),
                        regionalTimeText(in.now.time(), in.locale), in.grid.gridColor);
-            state.LabelAcc = 0;
+            cursor.LabelAcc = 0;
         }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "chart/chart_grid.h"
-#include "core/measurement_state.h"
+#include "chart/chart_cursor.h"
+#include "core/channel_count.h"
+#include "core/one_based.h"
 #include "core/voltage.h"
 
 #include <QColor>
@@ -9,14 +11,15 @@
 #include <QLocale>
 
 class ChartSurface;
+class LiveValues;
+struct SharedSettings;
 
-// Everything one chart tick draws from, apart from the chart's own fields of
-// MeasurementState (PlotX, TraceY, RulerAcc, RulerCount, LabelAcc, LabelSecond
-// and the grid memory), which it reads and advances.
+// Everything one chart tick draws from, apart from the chart's own cursor
+// (ChartSurface::cursor), which it reads and advances.
 struct ChartTickInput {
     ChartGridInput grid;                        // also what a redraw needs
-    int step = 1;                               // StepX; 0 or below draws as 1
-    OneBased<int32_t, ChannelCount> code;       // RawCode, switched-off inputs at 0
+    int step = 1;                               // "Шаг по Х"; 0 or below draws as 1
+    OneBased<int32_t, ChannelCount> code;       // switched-off inputs at 0
     OneBased<int32_t, ChannelCount> offsetStep; // OffsetStep
     OneBased<QColor, ChannelCount> traceColor;  // ChannelColor
     OneBased<int32_t, ChannelCount> lineWidth;  // LineWidth, 0 draws 1 pixel wide
@@ -24,10 +27,11 @@ struct ChartTickInput {
     QLocale locale;                             // its time separator
 };
 
-// Gathers the tick's input from the shared state and the main window's boxes.
-ChartTickInput chartTickInput(const MeasurementState &state, QSize panel,
-                              const QString &lineCountText, const QString &fullScaleText,
-                              const QDateTime &now);
+// Gathers the tick's input from the shared settings, the live codes and the
+// main window's boxes.
+ChartTickInput chartTickInput(const SharedSettings &settings, const LiveValues &live,
+                              int step, QSize panel, const QString &lineCountText,
+                              const QString &fullScaleText, const QDateTime &now);
 
 // The step a tick draws with: at least 1, and never so large that the pen
 // position leaves the range the painter can rasterise.
@@ -39,8 +43,8 @@ int traceHeight(long double correctedCode, int panelHeight);
 
 // Whether the line count, the full scale or the panel differ from what the
 // chart was last redrawn with (boxes that are not integers count as 0).
-bool chartRedrawDue(const MeasurementState &state, const ChartGridInput &in);
+bool chartRedrawDue(const ChartCursor &cursor, const ChartGridInput &in);
 
 // The acquisition tick's drawing steps, in order: the redraw check, the five trace
 // segments, the pen advance, the scroll, the time ruler and the clock label.
-void chartTick(MeasurementState &state, const ChartTickInput &in, ChartSurface &chart);
+void chartTick(const ChartTickInput &in, ChartSurface &chart);

@@ -1,6 +1,6 @@
 #include "chart/colours_window.h"
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "platform/error_report.h"
 #include "platform/platform_services.h"
 
@@ -44,7 +44,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at,
 }
 } // namespace
 
-ColoursWindow::ColoursWindow(MeasurementState &state, PlatformServices &platform,
+ColoursWindow::ColoursWindow(SharedSettings &state, PlatformServices &platform,
                              const std::vector<ColourView *> &views)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_state(state), m_platform(platform),
       m_views(views)
@@ -57,7 +57,7 @@ ColoursWindow::ColoursWindow(MeasurementState &state, PlatformServices &platform
         label(this, "Label7", QStringLiteral("и цвета графиков"), {35, 16}, 13, true);
     const QIcon icon = paletteIcon();
     ErrorReport &errors = *platform.errors;
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         const int dy = 32 * (k - 1);
         const std::size_t i = std::size_t(k - 1);
         channelLabels[i] = label(this, QByteArray("Label" + QByteArray::number(k)).constData(),

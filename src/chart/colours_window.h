@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
 class QLabel;
 class QPushButton;
@@ -24,7 +24,7 @@ class ColoursWindow final : public QWidget, public ColourView
 public:
     // views: every window that shows the chosen colours, this one too; the
     // program fills it as it creates them.
-    ColoursWindow(MeasurementState &state, PlatformServices &platform,
+    ColoursWindow(SharedSettings &state, PlatformServices &platform,
                   const std::vector<ColourView *> &views);
 
     QLabel *titleLabel, *titleSecondLineLabel, *backColourLabel, *gridColourLabel;
@@ -60,7 +60,7 @@ private:
     std::optional<QColor> pickColour();
     void pushChannelColour(int k);
 
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
     const std::vector<ColourView *> &m_views;
     ColourPicker m_pickColour;

@@ -1,31 +1,28 @@
 #pragma once
 
-#include "core/colors.h"
+#include "core/live_values.h"
 
 #include <QRect>
 #include <QString>
 
-// The texts the acquisition tick hands on: each channel's voltage text and the
-// full-scale text. Whatever reacts to the voltages reads them here.
-class ChannelTexts
+// The full-scale text ("Напряжение, max") as the main window's box holds it:
+// the ticks read it, and windows made after the main window start from it.
+class FullScaleText
 {
 public:
-    virtual ~ChannelTexts() = default;
-    // Channel k's (1..5) voltage text as the tick last wrote it.
-    virtual QString voltageText(int k) const = 0;
-    // The full-scale text ("Напряжение, max").
+    virtual ~FullScaleText() = default;
     virtual QString fullScaleText() const = 0;
 };
 
-// What the other windows and the ticks read of the main window and show on
-// it. The main window implements it; tests put a fake in its place.
-class MainWindowView : public virtual ChannelTexts
+// What the supervision tick and the other windows show on the main window and
+// read of it. The main window implements it; tests put a fake in its place.
+class MainWindowView : public virtual FullScaleText
 {
 public:
-    // Channel k's extreme-value label.
-    virtual void showExtreme(int k, const QString &text, WinColor background) = 0;
+    // Channel k's (1..5) extreme-value label.
+    virtual void showExtreme(int k, Extreme extreme) = 0;
     // Output n's (1..6) state in the status bar.
-    virtual void showOutputState(int n, const QString &text) = 0;
+    virtual void showOutputState(int n, bool on) = 0;
     // The window's outer rectangle (title bar and frame included) and its
     // client area, both in screen coordinates.
     virtual QRect outerGeometry() const = 0;

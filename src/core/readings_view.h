@@ -3,7 +3,7 @@
 #include <QString>
 
 // The readings window as the acquisition tick uses it: each channel's voltage
-// turned into the user's units (into MeasurementState::Reading), and each
+// turned into the user's units (into LiveValues::readings), and each
 // channel's unit text.
 class ReadingsView
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 
 #include <QByteArrayView>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "daylog/detail_log.h"
 
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "core/number_text.h"
 #include "core/regional_settings.h"
 #include "daylog/detail_log_controls.h"
@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-DetailLog::DetailLog(MeasurementState &state, DetailLogControls &controls, const Clock &clock,
+DetailLog::DetailLog(const LiveValues &live, DetailLogControls &controls, const Clock &clock,
                      ErrorReport &errors, QString directory)
-    : m_state(state), m_controls(controls), m_clock(clock), m_errors(errors),
-      m_directory(std::move(directory)), m_file(state.DetailLines)
+    : m_live(live), m_controls(controls), m_clock(clock), m_errors(errors),
+      m_directory(std::move(directory)), m_file(m_lines)
 {
 }
 
@@ -69,7 +69,7 @@ void DetailLog::insertSeparator(bool guarded, const QString &path)
 {
     if (!DetailFile::exists(path) || !load(path))
         return;
-    const QStringList &lines = m_state.DetailLines;
+    const QStringList &lines = m_lines;
     const QString line = detailSeparatorLine();
     if (lines.size() > 6 && !(guarded && lines.at(6) == line))
         m_file.insertLine(6, line);
@@ -103,14 +103,14 @@ void DetailLog::logReadings()
     const QLocale locale;
     double volts[ChannelCount];
     for (int k = 1; k <= ChannelCount; ++k)
-        volts[k - 1] = parseFloatStrict(m_controls.voltageText(k), locale);
+        volts[k - 1] = parseFloatStrict(m_live.voltageTexts[k], locale);
     const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
 
     if (!load(path))
         return;
 
     const QStringList header = detailHeaderLines(now.date());
-    if (m_state.DetailLines.size() < DetailHeaderSize) {
+    if (m_lines.size() < DetailHeaderSize) {
         m_file.replaceAll(header);
     } else {
         for (int i = 0; i < DetailHeaderSize; ++i)
@@ -118,14 +118,14 @@ void DetailLog::logReadings()
     }
 
     const int second = now.time().second();
-    if (second != m_state.LastLogSecond) {
+    if (second != m_lastLogSecond) {
         QStringList fields{regionalTimeText(now.time(), locale)};
         for (double v : volts)
             fields << formatPattern(v, pattern, locale);
         for (int n = 1; n <= OutputCount; ++n)
-            fields << (m_state.OutputOn[n] == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+            fields << (m_live.outputSwitchedOn(n) ? QStringLiteral("1") : QStringLiteral("0"));
         m_file.insertLine(6, detailDataLine(fields));
-        m_state.LastLogSecond = second;
+        m_lastLogSecond = second;
     }
     save(path);
 }

@@ -2,9 +2,9 @@
 
 #include "core/main_window_view.h"
 
-// What the detail log reads from the main window and the one thing it
-// changes there (the recording switch).
-class DetailLogControls : public ChannelTexts
+// What the detail log reads of the main window besides the live values, and
+// the one thing it changes there (the recording switch).
+class DetailLogControls : public FullScaleText
 {
 public:
     // The recording switch ("Детализация"): lowered = on.

@@ -9,20 +9,21 @@ TrayIcon::TrayIcon(TrayShell &shell, QWidget &main, QMenu &menu, QIcon icon, QSt
     shell.setMenu(&menu);
 }
 
-void TrayIcon::changeTrayIcon(int operation, const QIcon &icon)
+void TrayIcon::show(const QIcon &icon)
 {
-    switch (operation) {
-    case 1:
-        m_shell.add(icon, m_tip);
-        m_shown = true;
-        break;
-    case 2:
-        m_shell.remove();
-        m_shown = false;
-        break;
-    case 3: m_shell.update(icon, m_tip); break;
-    default: break;
-    }
+    m_shell.add(icon, m_tip);
+    m_shown = true;
+}
+
+void TrayIcon::remove()
+{
+    m_shell.remove();
+    m_shown = false;
+}
+
+void TrayIcon::update(const QIcon &icon)
+{
+    m_shell.update(icon, m_tip);
 }
 
 void TrayIcon::foldToTray()
@@ -31,13 +32,13 @@ void TrayIcon::foldToTray()
         m_main.showMinimized();
         return;
     }
-    changeTrayIcon(1, m_icon);
+    show(m_icon);
     m_main.hide();
 }
 
 void TrayIcon::restoreFromTray()
 {
-    changeTrayIcon(2, m_icon);
+    remove();
     m_main.show();
 }
 

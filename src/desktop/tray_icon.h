@@ -20,9 +20,11 @@ public:
     // icon and tip: the program's icon and the main window's title.
     TrayIcon(TrayShell &shell, QWidget &main, QMenu &menu, QIcon icon, QString tip);
 
-    // The one access to the notification area: 1 adds the icon, 2 removes
-    // it, 3 updates it; anything else does nothing.
-    void changeTrayIcon(int operation, const QIcon &icon);
+    // The icon in the notification area: shown, taken away, or shown anew
+    // (a new picture or tip).
+    void show(const QIcon &icon);
+    void remove();
+    void update(const QIcon &icon);
     // Hides the main window behind the icon. Where no notification area runs
     // the window is minimised instead: hidden, it could not be brought back.
     void foldToTray();

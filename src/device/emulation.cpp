@@ -1,7 +1,8 @@
 #include "device/emulation.h"
 
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "core/number_text.h"
+#include "core/shared_settings.h"
 #include "core/voltage.h"
 
 #include <cmath>
@@ -13,17 +14,17 @@ int emulatedCode(double phaseDegrees, int k)
     return roundHalfEven(std::sin(radians) * 512.0) + 512;
 }
 
-void stepEmulation(MeasurementState &state, const EmulationIO &io)
+void Emulation::step(LiveValues &live, const SharedSettings &settings, const EmulationIO &io)
 {
-    state.EmuPhase += 0.5;
-    for (int k = 1; k <= 5; ++k) {
-        state.RawCode[k] = emulatedCode(state.EmuPhase, k);
+    m_phase += 0.5;
+    for (int k = 1; k <= ChannelCount; ++k) {
+        live.codes[k] = emulatedCode(m_phase, k);
         if (!io.inputEnabled(k))
-            state.RawCode[k] = 0;
+            live.codes[k] = 0;
         const int fullScale = parseIntStrict(io.fullScaleText());
-        io.setVoltageText(
-            k, formatVoltage(codeToVolts(state.RawCode[k], state.OffsetStep[k], fullScale)));
+        live.voltageTexts[k] =
+            formatVoltage(codeToVolts(live.codes[k], settings.OffsetStep[k], fullScale));
     }
-    if (state.EmuPhase == 360.0)
-        state.EmuPhase = 0.0;
+    if (m_phase == 360.0)
+        m_phase = 0.0;
 }

@@ -1,6 +1,6 @@
 #include "device/polling_link.h"
 
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "platform/error_report.h"
 
 #include <algorithm>
@@ -12,9 +12,9 @@ LinkTiming LinkTiming::scaled(double factor) const
     return {scale(overdueMs), scale(givenUpMs), scale(firstGivenUpMs), scale(quietMs)};
 }
 
-PollingLink::PollingLink(MeasurementState &state, SerialService &port, QTimer &acquisition,
+PollingLink::PollingLink(LiveValues &live, SerialService &port, QTimer &acquisition,
                          QTimer &emulation, ErrorReport &errors, QObject *parent)
-    : QObject(parent), m_state(state), m_port(port), m_acquisition(acquisition),
+    : QObject(parent), m_live(live), m_port(port), m_acquisition(acquisition),
       m_emulation(emulation)
 {
     m_clock.start();
@@ -58,7 +58,7 @@ qint64 PollingLink::givenUpMs() const
 
 void PollingLink::startPolling()
 {
-    m_state.PollIndex = 0;
+    m_phase = Phase::Armed;
     if (!m_port.isOpen()) {
         emit portWindowWanted();
         return;
@@ -73,7 +73,7 @@ void PollingLink::startPolling()
 
 void PollingLink::stopPolling()
 {
-    m_state.PollIndex = Stopped;
+    m_phase = Phase::Stopped;
     m_acquisition.stop();
     m_emulation.stop();
     m_overdue.stop();
@@ -105,13 +105,13 @@ void PollingLink::forgetPort()
 
 void PollingLink::requestNextInput()
 {
-    if (!m_port.isOpen())
+    if (!m_port.isOpen() || m_phase == Phase::Stopped)
         return;
-    if (m_state.PollIndex == 5)
-        m_state.PollIndex = 0;
-    if (m_state.PollIndex >= 0 && m_state.PollIndex <= 4)
-        writeRequest(m_state.PollIndex + 1);
-    m_state.PollIndex += 1; // also past 11 when stopped: nothing is stored then
+    const bool wraps = m_phase == Phase::Armed || m_awaitedInput >= ChannelCount;
+    const int next = wraps ? 1 : m_awaitedInput + 1;
+    writeRequest(next); // a write that fails leaves the chain where it was
+    m_awaitedInput = next;
+    m_phase = Phase::Awaiting;
 }
 
 void PollingLink::writeRequest(int input)
@@ -170,12 +170,11 @@ void PollingLink::takeReply(QByteArray chunk)
         m_partial = std::move(chunk);
         return;
     }
+    // The last two bytes are the code, high byte first.
     const int len = int(chunk.size());
-    m_state.ReplyHigh = quint8(chunk.at(len - 2)) * 256;
-    m_state.ReplyLow = quint8(chunk.at(len - 1));
-    m_state.LastCode = m_state.ReplyHigh + m_state.ReplyLow;
-    if (m_state.PollIndex >= 1 && m_state.PollIndex <= 5)
-        m_state.RawCode[m_state.PollIndex] = m_state.LastCode;
+    m_lastCode = quint8(chunk.at(len - 2)) * 256 + quint8(chunk.at(len - 1));
+    if (m_phase == Phase::Awaiting)
+        m_live.codes[m_awaitedInput] = m_lastCode;
     emit statusChanged(QString::fromUtf8(Exchanging));
     requestNextInput();
 }
@@ -192,7 +191,7 @@ void PollingLink::resynchronise()
 {
     m_overdue.stop();
     m_settling = true;
-    m_state.PollIndex = 0; // a reply now is stored nowhere
+    m_phase = Phase::Armed; // a reply now is stored nowhere
     m_partial.clear();
     discardInput();
     trySettle();
@@ -221,7 +220,7 @@ void PollingLink::trySettle()
     m_settling = false;
     m_requestOut = false;
     discardInput();
-    m_state.PollIndex = 0;
+    m_phase = Phase::Armed;
     requestNextInput();
 }
 
@@ -240,8 +239,8 @@ void PollingLink::sendOutputLetters()
 {
     if (!m_port.isOpen())
         return;
-    for (int k = 1; k <= 6; ++k) {
-        const char letter = char((m_state.OutputOn[k] == 1 ? 'A' : 'a') + (k - 1));
+    for (int k = 1; k <= OutputCount; ++k) {
+        const char letter = char((m_live.outputSwitchedOn(k) ? 'A' : 'a') + (k - 1));
         m_port.write(QByteArray(1, letter));
     }
 }

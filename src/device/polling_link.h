@@ -8,7 +8,7 @@
 #include <QTimer>
 
 class ErrorReport;
-struct MeasurementState;
+class LiveValues;
 
 // How long the link waits for the box. The box's replies carry no input
 // number, so a reply can only be matched to its request by never having two
@@ -30,8 +30,9 @@ struct LinkTiming {
 };
 
 // The request/reply chain with the box: one digit out, a two-byte code back,
-// the next digit out at once. It works on the shared state, the serial service
-// and the two tick timers, and reports its status text; no widgets.
+// the next digit out at once. It writes each input's code into the live
+// values, works the serial service and the two tick timers, and reports its
+// status text; no widgets.
 //
 // Only one request is ever out. When its reply is overdue, or Start finds a
 // request that may still be answered, the link stops asking, throws away what
@@ -44,10 +45,8 @@ class PollingLink final : public QObject
 public:
     // acquisition: the tick that accepts replies; emulation: the emulation tick.
     // The port's events are handled here; their errors go to the report.
-    PollingLink(MeasurementState &state, SerialService &port, QTimer &acquisition,
-                QTimer &emulation, ErrorReport &errors, QObject *parent = nullptr);
-
-    static constexpr int Stopped = 11;
+    PollingLink(LiveValues &live, SerialService &port, QTimer &acquisition, QTimer &emulation,
+                ErrorReport &errors, QObject *parent = nullptr);
 
     void startPolling();
     void stopPolling();
@@ -69,6 +68,13 @@ public:
     const LinkTiming &timing() const { return m_timing; }
     // The slowest reply since the port was taken, in ms; -1 before the first.
     qint64 slowestReplyMs() const { return m_slowestMs; }
+    // The input whose reply is awaited, 1..5; 0 while none is (before the
+    // first request of a chain, or stopped).
+    int awaitedInput() const { return m_phase == Phase::Awaiting ? m_awaitedInput : 0; }
+    // Stop was pressed: replies are stored nowhere until Start.
+    bool isStopped() const { return m_phase == Phase::Stopped; }
+    // The code of the last reply taken, stored or not.
+    int32_t lastCode() const { return m_lastCode; }
 
     static constexpr const char *Exchanging = "Идёт обмен";
     static constexpr const char *NoReply = "Нет ответа";
@@ -82,6 +88,10 @@ signals:
     void stopped();
 
 private:
+    // Where the chain stands: the next request asks input 1 (Armed) or the
+    // input after the awaited one; Stopped stores and asks nothing.
+    enum class Phase { Armed, Awaiting, Stopped };
+
     bool polling() const;
     void reportModemLine(bool on);
     void writeRequest(int input);
@@ -97,11 +107,14 @@ private:
     qint64 givenUpMs() const;
     qint64 now() const { return m_clock.elapsed(); }
 
-    MeasurementState &m_state;
+    LiveValues &m_live;
     SerialService &m_port;
     QTimer &m_acquisition;
     QTimer &m_emulation;
     LinkTiming m_timing;
+    Phase m_phase = Phase::Armed;
+    int m_awaitedInput = 0; // 1..5 while Awaiting
+    int32_t m_lastCode = 0;
     QTimer m_overdue;
     QTimer m_settle;
     QElapsedTimer m_clock;

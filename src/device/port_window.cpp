@@ -1,6 +1,6 @@
 #include "device/port_window.h"
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "platform/error_report.h"
 
 #include "core/app_error.h"
@@ -30,7 +30,7 @@ QStringList speeds()
 }
 } // namespace
 
-PortWindow::PortWindow(MeasurementState &state, PlatformServices &platform, PollingLink &link)
+PortWindow::PortWindow(SharedSettings &state, PlatformServices &platform, PollingLink &link)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_link(link)
 {
     setUpDialog(this, QStringLiteral("Form2"), QStringLiteral("Настройка COM-порта"),

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
 class PollingLink;
 class QComboBox;
@@ -17,7 +17,7 @@ class PortWindow final : public QWidget, public ColourView
 {
     Q_OBJECT
 public:
-    PortWindow(MeasurementState &state, PlatformServices &platform, PollingLink &link);
+    PortWindow(SharedSettings &state, PlatformServices &platform, PollingLink &link);
 
     QComboBox *portComboBox;  // port name
     QComboBox *speedComboBox; // speed
@@ -35,7 +35,7 @@ private:
     void placeAndColour();
     // The port closed under us: the window shows it closed.
     void portLost();
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
     PollingLink &m_link;
 };

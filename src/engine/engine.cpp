@@ -4,14 +4,16 @@
 #include "chart/chart_tick.h"
 #include "core/acquisition_controls.h"
 #include "core/colors.h"
+#include "core/indicator_view.h"
 #include "core/input_switches.h"
 #include "core/number_text.h"
 #include "core/readings_view.h"
+#include "core/shared_settings.h"
 #include "core/voltage.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_controls.h"
-#include "device/emulation.h"
 #include "device/polling_link.h"
+#include "indicators/indicator_text.h"
 #include "platform/error_report.h"
 #include "platform/platform_services.h"
 #include "supervision/supervision_tick.h"
@@ -29,8 +31,8 @@ void setTickInterval(QTimer &timer, int ms)
     timer.setInterval(ms);
 }
 
-// What the detail log reads: the main window's boxes and switch, and whether
-// the engine runs.
+// What the detail log reads besides the live values: the main window's
+// full-scale box and switch, and whether the engine runs.
 class EngineLogControls final : public DetailLogControls
 {
 public:
@@ -38,7 +40,6 @@ public:
         : m_controls(controls), m_engine(engine)
     {
     }
-    QString voltageText(int channel) const override { return m_controls.voltageText(channel); }
     QString fullScaleText() const override { return m_controls.fullScaleText(); }
     bool recordingOn() const override { return m_controls.recordingOn(); }
     void setRecordingOn(bool on) override { m_controls.setRecordingOn(on); }
@@ -51,9 +52,9 @@ private:
 
 } // namespace
 
-Engine::Engine(MeasurementState &state, PlatformServices &platform, AcquisitionControls &controls,
-               ChartSurface *chart)
-    : m_state(state), m_platform(platform), m_controls(controls), m_chart(chart)
+Engine::Engine(SharedSettings &settings, PlatformServices &platform,
+               AcquisitionControls &controls, ChartSurface *chart)
+    : m_settings(settings), m_platform(platform), m_controls(controls), m_chart(chart)
 {
     m_acquisitionTimer.setObjectName(QStringLiteral("Timer1"));
     m_acquisitionTimer.setInterval(50);
@@ -61,13 +62,12 @@ Engine::Engine(MeasurementState &state, PlatformServices &platform, AcquisitionC
     m_emulationTimer.setInterval(50);
     m_supervisionTimer.setObjectName(QStringLiteral("Timer3"));
     m_supervisionTimer.setInterval(500);
-    m_supervisionTimer.start();
 
     ErrorReport &errors = *platform.errors;
-    m_link = std::make_unique<PollingLink>(state, *platform.serial, m_acquisitionTimer,
+    m_link = std::make_unique<PollingLink>(m_live, *platform.serial, m_acquisitionTimer,
                                            m_emulationTimer, errors);
     m_logControls = std::make_unique<EngineLogControls>(controls, *this);
-    m_log = std::make_unique<DetailLog>(state, *m_logControls, *platform.clock, errors);
+    m_log = std::make_unique<DetailLog>(m_live, *m_logControls, *platform.clock, errors);
     m_log->removeStaleTemporaries();
 
     for (QTimer *tick : {&m_acquisitionTimer, &m_emulationTimer})
@@ -77,58 +77,79 @@ Engine::Engine(MeasurementState &state, PlatformServices &platform, AcquisitionC
     // Stop closes the recording run.
     connect(m_link.get(), &PollingLink::stopped, this,
             guarded(errors, [this] { m_log->writeSeparator(true); }));
-    m_state.DetailLines.clear();
+    connect(m_link.get(), &PollingLink::statusChanged, this,
+            [this](const QString &text) { m_live.linkStatus = text; });
     m_log->writeSeparator(true);
 }
 
 Engine::~Engine() = default;
+
+void Engine::start(const Windows &windows)
+{
+    m_windows = windows;
+    m_supervisionTimer.start();
+}
 
 bool Engine::running() const
 {
     return m_acquisitionTimer.isActive() || m_emulationTimer.isActive();
 }
 
+template <class Steps> void Engine::runTick(const Steps &steps)
+{
+    try {
+        steps();
+    } catch (...) {
+        m_live.tickDone();
+        throw;
+    }
+    m_live.tickDone();
+}
+
 void Engine::acquisitionTick()
 {
-    MeasurementState &s = m_state;
+    runTick([this] { acquisitionSteps(); });
+}
+
+void Engine::acquisitionSteps()
+{
+    LiveValues &live = m_live;
     AcquisitionControls &controls = m_controls;
     const InputSwitches &inputs = *m_windows.inputs;
 
     // 1. Step and interval, read afresh at every tick.
-    s.StepX = parseIntOr(controls.stepPixelsText(), 1);
-    s.PollInterval = parseIntOr(controls.pollIntervalText(), 1000);
-    if (s.PollInterval <= 0) // a negative interval ticks at 1 ms like 0
-        s.PollInterval = 1;
-    setTickInterval(m_acquisitionTimer, s.PollInterval);
-    setTickInterval(m_emulationTimer, s.PollInterval);
+    const int step = parseIntOr(controls.stepPixelsText(), 1);
+    int interval = parseIntOr(controls.pollIntervalText(), 1000);
+    if (interval <= 0) // a negative interval ticks at 1 ms like 0
+        interval = 1;
+    setTickInterval(m_acquisitionTimer, interval);
+    setTickInterval(m_emulationTimer, interval);
 
     // 2. Voltage texts; a switched-off input reads 0. The full-scale box is
     // read once: nothing in a tick changes it.
     const QString fullScaleText = controls.fullScaleText();
     const int fullScale = parseIntOr(fullScaleText, 10);
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         if (!inputs.inputOn(k))
-            s.RawCode[k] = 0;
-        controls.showVoltage(k,
-                             formatVoltage(codeToVolts(s.RawCode[k], s.OffsetStep[k], fullScale)));
+            live.codes[k] = 0;
+        live.voltageTexts[k] =
+            formatVoltage(codeToVolts(live.codes[k], m_settings.OffsetStep[k], fullScale));
     }
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
     if (m_chart)
-        chartTick(s,
-                  chartTickInput(s, controls.chartPanelSize(), controls.gridLinesText(),
-                                 fullScaleText, m_platform.clock->now()),
+        chartTick(chartTickInput(m_settings, live, step, controls.chartPanelSize(),
+                                 controls.gridLinesText(), fullScaleText,
+                                 m_platform.clock->now()),
                   *m_chart);
 
     // 9. Emulation.
-    if (m_emulationTimer.isActive()) {
-        stepEmulation(
-            s, EmulationIO{
-                   [&inputs](int k) { return inputs.inputOn(k); },
-                   [&fullScaleText] { return fullScaleText; },
-                   [&controls](int k, const QString &text) { controls.showVoltage(k, text); },
-               });
-    }
+    if (m_emulationTimer.isActive())
+        m_emulation.step(live, m_settings,
+                         EmulationIO{
+                             [&inputs](int k) { return inputs.inputOn(k); },
+                             [&fullScaleText] { return fullScaleText; },
+                         });
 
     // 10. Readings in the user's units.
     if (!m_windows.readings)
@@ -137,28 +158,30 @@ void Engine::acquisitionTick()
     readings.updateReadings();
 
     // 11. Indicator texts.
-    for (int k = 1; k <= 5 && m_windows.indicators; ++k) {
-        IndicatorWindow *indicator = m_windows.indicators->at(std::size_t(k - 1));
-        indicator->setReading(indicatorText(s.Reading[k], readings.unitText(k)));
-        indicator->showChannelColour(k, toQColor(s.ChannelColor[k]));
-    }
+    if (!m_windows.indicators)
+        return;
+    for (int k = 1; k <= ChannelCount; ++k)
+        m_windows.indicators->at(std::size_t(k - 1))
+            ->showReading(indicatorText(live.readings[k], readings.unitText(k)),
+                          toQColor(m_settings.ChannelColor[k]));
 }
 
 void Engine::redrawChart()
 {
     if (!m_chart)
         return;
-    ::redrawChart(m_state,
-                  chartGridInput(m_state, m_controls.chartPanelSize(), m_controls.gridLinesText(),
-                                 m_controls.fullScaleText()),
+    ::redrawChart(chartGridInput(m_settings, m_controls.chartPanelSize(),
+                                 m_controls.gridLinesText(), m_controls.fullScaleText()),
                   *m_chart);
 }
 
 void Engine::supervisionTick()
 {
-    ::supervisionTick(
-        *m_windows.outputs, [this] { m_log->logReadings(); }, *m_windows.alarms, *m_windows.main,
-        *m_platform.tone);
+    runTick([this] {
+        ::supervisionTick(
+            *m_windows.outputs, [this] { m_log->logReadings(); }, *m_windows.alarms, m_live,
+            m_windows.main, *m_platform.tone);
+    });
 }
 
 void Engine::toggleEmulation()

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "indicators/indicator_window.h"
+#include "core/channel_count.h"
+#include "core/live_values.h"
+#include "device/emulation.h"
 
 #include <QObject>
 #include <QTimer>
+#include <array>
 #include <memory>
 
 class AcquisitionControls;
@@ -11,45 +14,52 @@ class AlarmLimits;
 class ChartSurface;
 class DetailLog;
 class DetailLogControls;
+class IndicatorView;
 class InputSwitches;
 class MainWindowView;
 class OutputRules;
 class PollingLink;
 class ReadingsView;
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
 
 // The program's engine: the acquisition, emulation and supervision timers,
-// the polling link with the box, the detail log and the ticks' steps. It owns
-// no widget; it reads and shows through the small interfaces of core/ and
-// supervision/, which the windows implement on the desktop and the settings
-// file in the headless service.
+// the polling link with the box, the emulation, the detail log, the ticks'
+// steps, and the live values they work out (`live()`), which it owns. It
+// includes no widget: it reads and shows through the small interfaces of
+// core/ and supervision/, which the windows implement on the desktop and the
+// settings file in the headless service.
 class Engine final : public QObject
 {
     Q_OBJECT
 public:
     // controls and chart: the main window's readout column and chart, which
     // exist before the engine; no chart without a screen. Writes the detail
-    // log's separator, closing the recording run left open in today's file,
-    // and starts the supervision tick.
-    Engine(MeasurementState &state, PlatformServices &platform, AcquisitionControls &controls,
+    // log's separator, closing the recording run left open in today's file.
+    // No timer runs until start().
+    Engine(SharedSettings &settings, PlatformServices &platform, AcquisitionControls &controls,
            ChartSurface *chart);
     ~Engine() override;
 
-    // The windows made after the engine that the ticks read and show on.
-    // Without a screen there are no readings nor indicators to show.
+    // What the ticks read and show on that is made after the engine. Without
+    // a screen there is no main window, readings window nor indicator.
     struct Windows {
         const InputSwitches *inputs = nullptr;
         ReadingsView *readings = nullptr;
-        const IndicatorWindow::All *indicators = nullptr;
+        const std::array<IndicatorView *, ChannelCount> *indicators = nullptr;
         OutputRules *outputs = nullptr;
         const AlarmLimits *alarms = nullptr;
         MainWindowView *main = nullptr;
     };
-    void attachWindows(const Windows &windows) { m_windows = windows; }
+    // Takes the windows and starts the supervision tick.
+    void start(const Windows &windows);
 
+    // The box's live values; `LiveValues::changed` once per tick.
+    LiveValues &live() { return m_live; }
+    const LiveValues &live() const { return m_live; }
     PollingLink &link() const { return *m_link; }
     DetailLog &detailLog() const { return *m_log; }
+    Emulation &emulation() { return m_emulation; }
     // Acquisition takes the box's replies; emulation feeds made-up codes; the
     // supervision tick runs the output rules, the detail log and the alarms.
     QTimer *acquisitionTimer() { return &m_acquisitionTimer; }
@@ -71,10 +81,17 @@ public:
     void toggleRecording();
 
 private:
-    MeasurementState &m_state;
+    void acquisitionSteps();
+    // Runs a tick's steps, then says the live values changed: also when a
+    // step ended the tick with an error, since the steps before it wrote.
+    template <class Steps> void runTick(const Steps &steps);
+
+    SharedSettings &m_settings;
     PlatformServices &m_platform;
     AcquisitionControls &m_controls;
     ChartSurface *m_chart;
+    LiveValues m_live;
+    Emulation m_emulation;
     QTimer m_acquisitionTimer;
     QTimer m_emulationTimer;
     QTimer m_supervisionTimer;

@@ -1,6 +1,6 @@
 #include "indicators/indicator_window.h"
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "platform/error_report.h"
 
 #include "core/colors.h"
@@ -26,7 +26,7 @@ QFont readingFont()
 constexpr Qt::WindowFlags FloatingFlags = Qt::Window | Qt::WindowStaysOnTopHint;
 } // namespace
 
-IndicatorWindow::IndicatorWindow(MeasurementState &state, PlatformServices &platform,
+IndicatorWindow::IndicatorWindow(SharedSettings &state, PlatformServices &platform,
                                  const MainWindowView &main, const All &all, int channel)
     : QWidget(nullptr, FloatingFlags), m_state(state), m_platform(platform), m_main(main),
       m_all(all), m_channel(channel), m_lastFont(sansFont(8)),
@@ -107,6 +107,12 @@ void IndicatorWindow::showEvent(QShowEvent *event)
         placeUnderMainWindow();
     m_placed = true;
     QWidget::showEvent(event);
+}
+
+void IndicatorWindow::showReading(const QString &text, const QColor &channelColour)
+{
+    setReading(text);
+    showChannelColour(m_channel, channelColour);
 }
 
 void IndicatorWindow::showChannelColour(int k, const QColor &colour)
@@ -231,9 +237,4 @@ bool IndicatorWindow::eventFilter(QObject *watched, QEvent *event)
     default: break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QString indicatorText(double reading, const QString &unit, const QLocale &locale)
-{
-    return formatPattern(reading, QStringLiteral("00.00"), locale) + QLatin1Char(' ') + unit;
 }

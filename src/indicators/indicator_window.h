@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/indicator_view.h"
 #include "widgets/colour_views.h"
 #include "widgets/readout_text.h"
 
 #include <QFont>
-#include <QLocale>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
 class MainWindowView;
 class QHBoxLayout;
@@ -21,7 +21,7 @@ class QLabel;
 // A small floating window that shows one channel's reading in large digits,
 // on top of other windows. Indicators dock into one another: drag one onto
 // another to dock it there, drag it out again to let it float.
-class IndicatorWindow final : public QWidget, public ColourView
+class IndicatorWindow final : public QWidget, public ColourView, public IndicatorView
 {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ public:
     // creates them. A window docks into the others.
     using All = std::array<IndicatorWindow *, 5>;
 
-    IndicatorWindow(MeasurementState &state, PlatformServices &platform, const MainWindowView &main,
+    IndicatorWindow(SharedSettings &state, PlatformServices &platform, const MainWindowView &main,
                     const All &all, int channel);
 
     QLabel *readingLabel;
@@ -46,6 +46,8 @@ public:
     // pace; a hidden one lays nothing out until it is shown.
     void setReading(const QString &text) { m_reading.set(text); }
     const QString &reading() const { return m_reading.text(); }
+    // The acquisition tick's reading text, in the channel's colour.
+    void showReading(const QString &text, const QColor &channelColour) override;
 
     void chooseReadingFont();
     // Windows out of sight are shown, shown ones hidden. A window docked into
@@ -75,7 +77,7 @@ private:
     void placeUnderMainWindow();
     IndicatorWindow *indicatorAt(const QPoint &globalPos) const;
 
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
     const MainWindowView &m_main;
     const All &m_all;
@@ -90,6 +92,3 @@ private:
     bool m_dragging = false;
     ReadoutText m_reading;
 };
-
-// What an indicator shows: the reading as "00.00", a blank and the unit.
-QString indicatorText(double reading, const QString &unit, const QLocale &locale = QLocale());

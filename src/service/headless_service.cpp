@@ -3,7 +3,10 @@
 #include "core/app_error.h"
 #include "device/polling_link.h"
 #include "engine/engine.h"
-#include "service/service_panel.h"
+#include "service/alarm_announcer.h"
+#include "service/service_controls.h"
+#include "service/service_rules.h"
+#include "service/service_settings.h"
 #include "settings/settings_file.h"
 
 HeadlessService::HeadlessService(Options options, PlatformServices platform)
@@ -27,18 +30,19 @@ void HeadlessService::start()
     std::optional<SettingsRecord> record;
     runGuarded(*m_platform.errors, [&record] { record = readSettingsRecord(); });
     const ServiceSettings settings = serviceSettingsFrom(record);
-    m_panel = std::make_unique<ServicePanel>(
-        settings, [this](const QString &line) { say(line); }, m_options.emulate);
-    m_state.OffsetStep = settings.offsetSteps;
-    m_engine = std::make_unique<Engine>(m_state, m_platform, *m_panel, nullptr);
+    m_controls = std::make_unique<ServiceControls>(settings.readout, m_options.emulate);
+    m_alarms = std::make_unique<ServiceAlarms>();
+    m_alarms->useSettings(settings.alarms);
+    m_settings.OffsetStep = settings.offsetSteps;
+    m_engine = std::make_unique<Engine>(m_settings, m_platform, *m_controls, nullptr);
     PollingLink &link = m_engine->link();
-    m_outputs = std::make_unique<ServiceOutputs>(m_state, *m_panel, link);
+    m_outputs = std::make_unique<ServiceOutputs>(m_engine->live(), link);
     m_outputs->useSettings(settings.outputs);
-    // No readings window and no indicators without a screen.
-    m_engine->attachWindows({.inputs = m_panel.get(),
-                             .outputs = m_outputs.get(),
-                             .alarms = m_panel.get(),
-                             .main = m_panel.get()});
+    m_announcer = std::make_unique<AlarmAnnouncer>(m_engine->live(), *m_alarms,
+                                                   [this](const QString &line) { say(line); });
+    // No main window, readings window nor indicators without a screen.
+    m_engine->start(
+        {.inputs = m_controls.get(), .outputs = m_outputs.get(), .alarms = m_alarms.get()});
 
     connect(&link, &PollingLink::statusChanged, this, [this](const QString &text) {
         if (text == m_lastStatus)
@@ -62,9 +66,10 @@ void HeadlessService::reloadSettings()
                [&settings] { settings = serviceSettingsFrom(readSettingsRecord()); });
     if (!settings)
         return;
-    m_panel->useSettings(*settings);
+    m_controls->useSettings(settings->readout);
+    m_alarms->useSettings(settings->alarms);
     m_outputs->useSettings(settings->outputs);
-    m_state.OffsetStep = settings->offsetSteps;
+    m_settings.OffsetStep = settings->offsetSteps;
     say(QStringLiteral("настройки прочитаны заново"));
 }
 

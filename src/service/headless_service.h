@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "platform/platform_services.h"
 
 #include <QObject>
@@ -8,9 +8,11 @@
 #include <QTimer>
 #include <memory>
 
+class AlarmAnnouncer;
 class Engine;
+class ServiceAlarms;
+class ServiceControls;
 class ServiceOutputs;
-class ServicePanel;
 
 // The engine without a screen: polls the box on a serial device (or
 // emulates), runs the supervision tick with the rules and limits of the
@@ -48,11 +50,13 @@ private:
     void portLost();
 
     Options m_options;
-    MeasurementState m_state;
+    SharedSettings m_settings;
     PlatformServices m_platform;
-    std::unique_ptr<ServicePanel> m_panel;
+    std::unique_ptr<ServiceControls> m_controls;
+    std::unique_ptr<ServiceAlarms> m_alarms;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<ServiceOutputs> m_outputs;
+    std::unique_ptr<AlarmAnnouncer> m_announcer;
     QTimer m_retry;
     QString m_lastStatus;
     bool m_waitingSaid = false;

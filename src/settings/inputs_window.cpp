@@ -1,6 +1,6 @@
 #include "settings/inputs_window.h"
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "platform/error_report.h"
 #include "platform/platform_services.h"
 
@@ -16,7 +16,7 @@
 #include <QRandomGenerator>
 #include <QSignalBlocker>
 
-InputsWindow::InputsWindow(MeasurementState &state, PlatformServices &platform)
+InputsWindow::InputsWindow(SharedSettings &state, PlatformServices &platform)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform)
 {
     setUpDialog(this, QStringLiteral("Form3"), QStringLiteral("Выбор входов и каналов"),
@@ -37,7 +37,7 @@ InputsWindow::InputsWindow(MeasurementState &state, PlatformServices &platform)
         group->setObjectName(QStringLiteral("GroupBox%1").arg(r));
         group->setGeometry(80, 2 + 29 * (r - 1), 89, 29);
         m_rowGroups[std::size_t(r - 1)] = group;
-        for (int c = 1; c <= 5; ++c) {
+        for (int c = 1; c <= ChannelCount; ++c) {
             const int n = 5 * (r - 1) + c;
             auto *radio = new QRadioButton(group);
             radio->setObjectName(QStringLiteral("RadioButton%1").arg(n));

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <array>
 
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
 class QCheckBox;
 class QGroupBox;
@@ -22,7 +22,7 @@ class InputsWindow final : public QWidget, public ColourView, public InputSwitch
 {
     Q_OBJECT
 public:
-    InputsWindow(MeasurementState &state, PlatformServices &platform);
+    InputsWindow(SharedSettings &state, PlatformServices &platform);
 
     static constexpr int ToneMs = 50;
     static constexpr int ToneFrequencies = 3000; // 0..2999 Hz
@@ -51,7 +51,7 @@ public:
 private:
     void placeAndColour();
 
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
     InputAssignment m_assignment;
     std::array<QCheckBox *, 5> m_switches{};

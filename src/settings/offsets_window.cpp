@@ -1,6 +1,6 @@
 #include "settings/offsets_window.h"
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "platform/error_report.h"
 
 #include "core/main_window_view.h"
@@ -16,15 +16,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-OffsetsWindow::OffsetsWindow(MeasurementState &state, PlatformServices &platform,
-                             const ChannelTexts &main)
+OffsetsWindow::OffsetsWindow(SharedSettings &state, PlatformServices &platform,
+                             const FullScaleText &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form6"), QStringLiteral("Смещения"), QSize(194, 226),
                 dialogFont(11));
 
     ErrorReport &errors = *platform.errors;
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         const int y = 8 + 32 * (k - 1);
         auto *name = new QLabel(QStringLiteral("Канал %1-й").arg(k), this);
         name->setObjectName(QStringLiteral("Label%1").arg(k));
@@ -76,11 +76,11 @@ void OffsetsWindow::loadSettings()
     const std::optional<SettingsRecord> record = readSettingsRecord();
     if (!record)
         return;
-    for (int k = 1; k <= 5; ++k)
+    for (int k = 1; k <= ChannelCount; ++k)
         offsetUpDown(k)->setPosition(int16_t(record->OffsetStep[k] & 0xFFFF));
     // The labels follow the offsets the main window loaded from the same fields.
     const int fullScale = parseIntStrict(m_main.fullScaleText());
-    for (int k = 1; k <= 5; ++k)
+    for (int k = 1; k <= ChannelCount; ++k)
         offsetVoltsLabel(k)->setText(offsetLabelText(m_state.OffsetStep[k], fullScale));
 }
 
@@ -99,6 +99,6 @@ void OffsetsWindow::closeWindow()
 
 void OffsetsWindow::gatherSettings(SettingsRecord &record) const
 {
-    for (int k = 1; k <= 5; ++k)
+    for (int k = 1; k <= ChannelCount; ++k)
         record.OffsetStep[k] = offsetUpDown(k)->position();
 }

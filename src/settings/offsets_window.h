@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <array>
 
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
-class ChannelTexts;
+class FullScaleText;
 class QLabel;
 class QPushButton;
 class UpDown;
@@ -20,7 +20,7 @@ class OffsetsWindow final : public QWidget, public ColourView, public SettingsSe
 {
     Q_OBJECT
 public:
-    OffsetsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main);
+    OffsetsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleText &main);
 
     static constexpr int OffsetLimit = 100;
 
@@ -44,9 +44,9 @@ private:
     void placeColourAndLoad();
     void loadSettings();
 
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
-    const ChannelTexts &m_main;
+    const FullScaleText &m_main;
     std::array<QLabel *, 5> m_channelLabels{};
     std::array<UpDown *, 5> m_offsetUpDowns{};
     std::array<QLabel *, 5> m_offsetVoltsLabels{};

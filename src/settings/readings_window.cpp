@@ -1,6 +1,7 @@
 #include "settings/readings_window.h"
 
-#include "core/measurement_state.h"
+#include "core/live_values.h"
+#include "core/shared_settings.h"
 #include "platform/error_report.h"
 
 #include "core/app_error.h"
@@ -26,11 +27,11 @@ const char *const FieldNames[] = {"верхнее напряжение", "ниж
 
 } // namespace
 
-ReadingsWindow::ReadingsWindow(MeasurementState &state, PlatformServices &platform,
-                               const ChannelTexts &main,
+ReadingsWindow::ReadingsWindow(SharedSettings &state, PlatformServices &platform,
+                               const FullScaleText &main, LiveValues &live,
                                const std::vector<SettingsSection *> &sections)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
-      m_sections(sections)
+      m_live(live), m_sections(sections)
 {
     setUpDialog(this, QStringLiteral("Form7"), QStringLiteral("Показания"), QSize(491, 203),
                 dialogFont(11));
@@ -48,7 +49,7 @@ ReadingsWindow::ReadingsWindow(MeasurementState &state, PlatformServices &platfo
     label(QStringLiteral("Нижнее"), 3, 90)->setObjectName(QStringLiteral("Label3"));
 
     const char *titleNames[] = {"Label10", "Label11", "Label15", "Label19", "Label23"};
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         const int x = 51 + 88 * (k - 1);
         QLabel *title = label(channelCaption(k), x + 2, 32, 13);
         title->setObjectName(QLatin1String(titleNames[k - 1]));
@@ -84,14 +85,12 @@ ReadingsWindow::ReadingsWindow(MeasurementState &state, PlatformServices &platfo
 
 void ReadingsWindow::setDefaultsAndLoad()
 {
-    MeasurementState &s = m_state;
-    for (double &r : s.Reading)
-        r = 1.0;
+    m_live.readings.fill(1.0);
     move(dialogPlace(*m_platform.desktop, size()));
     showColours(*this, m_state);
 
     m_fullScaleAtStart = m_main.fullScaleText();
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         upperVoltsEdit(k)->setText(m_fullScaleAtStart);
         lowerVoltsEdit(k)->setText(QStringLiteral("0"));
         upperValueEdit(k)->setText(upperVoltsEdit(k)->text());
@@ -116,7 +115,7 @@ void ReadingsWindow::loadSettings()
     const std::optional<SettingsRecord> record = readSettingsRecord();
     if (!record)
         return;
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         const SettingsRecord::ScaleLine &line = record->Scale[k];
         upperVoltsEdit(k)->setText(formatGeneral(line.UpperVolts));
         lowerVoltsEdit(k)->setText(formatGeneral(line.LowerVolts));
@@ -128,11 +127,11 @@ void ReadingsWindow::loadSettings()
 
 void ReadingsWindow::updateReadings()
 {
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         const ScaleTexts scale{upperVoltsEdit(k)->text(), lowerVoltsEdit(k)->text(),
                                upperValueEdit(k)->text(), lowerValueEdit(k)->text()};
-        if (const std::optional<double> reading = scaledReading(scale, m_main.voltageText(k)))
-            m_state.Reading[k] = *reading;
+        if (const std::optional<double> reading = scaledReading(scale, m_live.voltageTexts[k]))
+            m_live.readings[k] = *reading;
     }
 }
 
@@ -163,7 +162,7 @@ void ReadingsWindow::saveSettings()
 
 void ReadingsWindow::gatherSettings(SettingsRecord &record) const
 {
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         SettingsRecord::ScaleLine &line = record.Scale[k];
         line.UpperVolts = parseFloatOr(upperVoltsEdit(k)->text(), 10);
         line.LowerVolts = parseFloatOr(lowerVoltsEdit(k)->text(), 0);

@@ -9,9 +9,10 @@
 #include <array>
 #include <vector>
 
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
-class ChannelTexts;
+class FullScaleText;
+class LiveValues;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,10 +27,11 @@ class ReadingsWindow final : public QWidget,
 {
     Q_OBJECT
 public:
-    // sections: every window whose fields the settings file keeps, in
-    // creation order; the program fills it as it creates them.
-    ReadingsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main,
-                   const std::vector<SettingsSection *> &sections);
+    // live: the voltages it maps and the readings it writes. sections: every
+    // window whose fields the settings file keeps, in creation order; the
+    // program fills it as it creates them.
+    ReadingsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleText &main,
+                   LiveValues &live, const std::vector<SettingsSection *> &sections);
 
     QLabel *headingLabel;     // heading
     QPushButton *closeButton; // "ОК"
@@ -44,7 +46,7 @@ public:
     // objectNames "Label10", "Label11", "Label15", "Label19", "Label23".
     QLabel *channelTitle(int k) const { return m_titles.at(std::size_t(k - 1)); }
 
-    // The apply step: Reading[1..5] from the main window's voltage texts. The
+    // The apply step: the live readings from the live voltage texts. The
     // acquisition tick runs it after writing those texts.
     void updateReadings() override;
     QString unitText(int k) const override;
@@ -68,9 +70,10 @@ private:
         return m_boxes.at(std::size_t(5 * (k - 1) + field - 1));
     }
 
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
-    const ChannelTexts &m_main;
+    const FullScaleText &m_main;
+    LiveValues &m_live;
     const std::vector<SettingsSection *> &m_sections;
     std::array<QLineEdit *, 25> m_boxes{};
     std::array<QLabel *, 5> m_titles{};

@@ -1,6 +1,6 @@
 #include "supervision/alarms_window.h"
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "platform/error_report.h"
 
 #include "core/colors.h"
@@ -27,8 +27,8 @@ constexpr int RowStep = 32;
 
 } // namespace
 
-AlarmsWindow::AlarmsWindow(MeasurementState &state, PlatformServices &platform,
-                           const ChannelTexts &main)
+AlarmsWindow::AlarmsWindow(SharedSettings &state, PlatformServices &platform,
+                           const FullScaleText &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"),
@@ -45,7 +45,7 @@ AlarmsWindow::AlarmsWindow(MeasurementState &state, PlatformServices &platform,
 
     ErrorReport &errors = *platform.errors;
 
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         const std::size_t i = std::size_t(k - 1);
         const int y = FirstRowY + RowStep * (k - 1);
 
@@ -99,10 +99,9 @@ void AlarmsWindow::setUpFromSettings()
 {
     move(dialogPlace(*m_platform.desktop, size()));
     showColours(*this, m_state);
-    const QString fullScale = m_main.fullScaleText();
-    for (int k = 1; k <= 5; ++k)
-        maxEdit(k)->setText(fullScale);
-    m_state.AlarmTone.fill(AlarmToneStartHz);
+    for (int k = 1; k <= ChannelCount; ++k)
+        maxEdit(k)->setText(alarmSettingsFrom(std::nullopt, m_main.fullScaleText())[k].max);
+    m_toneHz.fill(AlarmToneStartHz);
     runGuarded(*m_platform.errors, [this] {
         if (const std::optional<SettingsRecord> record = readSettingsRecord())
             applySettings(*record);
@@ -122,12 +121,12 @@ void AlarmsWindow::showBackColour(const QColor &colour)
 AlarmChannel AlarmsWindow::alarm(int k, const QString &voltage) const
 {
     return {voltage, minEdit(k)->text(), maxEdit(k)->text(), alarmSoundBox(k)->isChecked(),
-            m_state.AlarmTone[k]};
+            m_toneHz[k]};
 }
 
 void AlarmsWindow::changeAlarmTone(int k)
 {
-    int32_t &tone = m_state.AlarmTone[k];
+    int32_t &tone = m_toneHz[k];
     tone = alarmToneHz(toneSlider(k)->value());
     if (alarmSoundBox(k)->isChecked())
         m_platform.tone->beep(tone, TonePreviewMs);
@@ -140,21 +139,25 @@ void AlarmsWindow::hideWindow()
 
 void AlarmsWindow::applySettings(const SettingsRecord &record)
 {
-    for (int k = 1; k <= 5; ++k) {
-        minEdit(k)->setText(formatGeneral(record.AlarmMin[k]));
-        maxEdit(k)->setText(formatGeneral(record.AlarmMax[k]));
+    showLimits(alarmSettingsFrom(record, m_main.fullScaleText()));
+}
+
+void AlarmsWindow::showLimits(const AlarmSettings &limits)
+{
+    for (int k = 1; k <= ChannelCount; ++k) {
+        minEdit(k)->setText(limits[k].min);
+        maxEdit(k)->setText(limits[k].max);
     }
-    for (int k = 1; k <= 5; ++k)
-        alarmSoundBox(k)->setChecked(record.AlarmEnabled[k] == 1);
+    for (int k = 1; k <= ChannelCount; ++k)
+        alarmSoundBox(k)->setChecked(limits[k].enabled);
     // Enables first, so that a stored pitch plays its preview on an enabled channel.
-    for (int k = 1; k <= 5; ++k)
-        toneSlider(k)->setValue(
-            std::clamp(record.AlarmTonePos[k], TonePositionMin, TonePositionMax));
+    for (int k = 1; k <= ChannelCount; ++k)
+        toneSlider(k)->setValue(limits[k].tonePosition);
 }
 
 void AlarmsWindow::gatherSettings(SettingsRecord &record) const
 {
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ChannelCount; ++k) {
         record.AlarmMin[k] = parseFloatOr(minEdit(k)->text(), 0);
         record.AlarmMax[k] = parseFloatOr(maxEdit(k)->text(), 10);
         record.AlarmEnabled[k] = alarmSoundBox(k)->isChecked() ? 1 : 0;

@@ -2,14 +2,15 @@
 
 #include "settings/settings_section.h"
 #include "supervision/supervision_rules.h"
+#include "supervision/supervision_settings.h"
 #include "widgets/colour_views.h"
 
 #include <QWidget>
 #include <array>
 
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
-class ChannelTexts;
+class FullScaleText;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -26,7 +27,7 @@ class AlarmsWindow final : public QWidget,
 {
     Q_OBJECT
 public:
-    AlarmsWindow(MeasurementState &state, PlatformServices &platform, const ChannelTexts &main);
+    AlarmsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleText &main);
 
     QPushButton *closeButton; // ОК
     std::array<QLabel *, 5> channelCaptionLabels{};
@@ -45,9 +46,12 @@ public:
     void changeAlarmTone(int k);
     void hideWindow();
 
-    // Applies the alarm fields of a settings record: limits, then enables, then
-    // tone positions (kept within 0..15; a changed position runs TrackBarChange).
+    // Applies the alarm fields of a settings record (alarmSettingsFrom):
+    // limits, then enables, then tone positions (a changed position runs
+    // changeAlarmTone).
     void applySettings(const SettingsRecord &record);
+    // Channel k's tone, Hz, as the track bar last set it.
+    int toneHz(int k) const { return m_toneHz[k]; }
     void gatherSettings(SettingsRecord &record) const override;
 
     // Row captions in the channel colours, background in the background colour.
@@ -56,12 +60,14 @@ public:
 
 private:
     void setUpFromSettings();
+    void showLimits(const AlarmSettings &limits);
 
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
-    const ChannelTexts &m_main;
+    const FullScaleText &m_main;
     std::array<QLineEdit *, 5> m_minEdits{};
     std::array<QLineEdit *, 5> m_maxEdits{};
     std::array<QCheckBox *, 5> m_alarmSoundBoxes{};
     std::array<QSlider *, 5> m_toneSliders{};
+    OneBased<int32_t, ChannelCount> m_toneHz;
 };

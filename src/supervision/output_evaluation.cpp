@@ -41,14 +41,14 @@ int OutputEvaluation::sixthOutputState(int first, int second, double on, double 
     return 0;
 }
 
-void OutputEvaluation::run(const OutputSettings &settings, OneBased<int32_t, 6> &states,
+void OutputEvaluation::run(const OutputSettings &settings, OneBased<int32_t, OutputCount> &states,
                            const ChannelReader &channel, const std::function<void(int)> &shown)
 {
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= OutputCount - 1; ++k) {
         states[k] = singleOutputState(k, settings.rules[k], states[k], channel);
         shown(k);
     }
-    states[6] = sixthOutputState(settings.first6, settings.second6, settings.on6, settings.off6,
-                                 states[6], channel);
-    shown(6);
+    states[OutputCount] = sixthOutputState(settings.first6, settings.second6, settings.on6,
+                                           settings.off6, states[OutputCount], channel);
+    shown(OutputCount);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/channel_count.h"
 #include "core/one_based.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ constexpr int NoneChosen = -1; // runs the rule on the voltage taken earlier
 constexpr int NoChannel = 0;   // output 1..5 off; for output 6, the list is unused
 inline bool namesChannel(int position)
 {
-    return position >= 1 && position <= 5;
+    return position >= 1 && position <= ChannelCount;
 }
 } // namespace Selector
 
@@ -25,7 +26,7 @@ struct OutputRule {
 
 // The six rules as the outputs window holds them.
 struct OutputSettings {
-    OneBased<OutputRule, 5> rules;
+    OneBased<OutputRule, OutputCount - 1> rules;
     // Output 6: its two lists; with both in use it follows |first − second|.
     int first6 = Selector::NoneChosen;
     int second6 = Selector::NoneChosen;
@@ -51,7 +52,7 @@ public:
     // Outputs 1 to 6 in order into `states`, calling `shown(k)` after output k
     // has its new state. If reading a channel throws, output k and the ones
     // after it keep their states and the exception goes on to the caller.
-    void run(const OutputSettings &settings, OneBased<int32_t, 6> &states,
+    void run(const OutputSettings &settings, OneBased<int32_t, OutputCount> &states,
              const ChannelReader &channel, const std::function<void(int)> &shown);
 
     const OneBased<double, 7> &switchVolts() const { return m_switchVolts; }

@@ -1,6 +1,7 @@
 #include "supervision/outputs_window.h"
 
-#include "core/measurement_state.h"
+#include "core/live_values.h"
+#include "core/shared_settings.h"
 #include "platform/error_report.h"
 
 #include "core/colors.h"
@@ -11,6 +12,7 @@
 #include "platform/platform_services.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
+#include "supervision/supervision_settings.h"
 #include "widgets/coloured_label.h"
 #include "widgets/dialog_look.h"
 #include "widgets/hints.h"
@@ -46,9 +48,10 @@ QLabel *text(QWidget *parent, const QString &s, QRect place, Qt::Alignment align
 }
 } // namespace
 
-OutputsWindow::OutputsWindow(MeasurementState &state, PlatformServices &platform,
-                             MainWindowView &main, PollingLink &link)
-    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main), m_link(link)
+OutputsWindow::OutputsWindow(SharedSettings &state, PlatformServices &platform,
+                             MainWindowView &main, LiveValues &live, PollingLink &link)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
+      m_live(live), m_link(link)
 {
     setUpDialog(this, QStringLiteral("Form10"), QStringLiteral("Управление выходами"),
                 QSize(427, 226), sansFont(8));
@@ -80,13 +83,13 @@ OutputsWindow::OutputsWindow(MeasurementState &state, PlatformServices &platform
         return c;
     };
 
-    for (int j = 1; j <= 6; ++j) {
+    for (int j = 1; j <= OutputCount; ++j) {
         const std::size_t i = std::size_t(j - 1);
         const int x = ColumnX[i];
         const int w = j == 6 ? SixthWidth : ColumnWidth;
         text(this, QStringLiteral("Вых. %1").arg(j), QRect(x, 22, w, 16), Qt::AlignHCenter);
 
-        if (j < 6) {
+        if (j < OutputCount) {
             m_channelLists[i] =
                 list(j, QRect(x, ListY, w, 21), QStringLiteral("Канал выхода %1").arg(j));
         } else {
@@ -132,9 +135,7 @@ void OutputsWindow::setUpFromSettings()
 {
     move(dialogPlace(*m_platform.desktop, size()));
     showBackColour(toQColor(m_state.BackColor));
-    const QString fullScale = m_main.fullScaleText();
-    for (int j = 1; j <= 6; ++j)
-        onVoltageEdit(j)->setText(fullScale);
+    showRules(outputSettingsFrom(std::nullopt, m_main.fullScaleText()));
     runGuarded(*m_platform.errors, [this] {
         if (const std::optional<SettingsRecord> record = readSettingsRecord())
             applySettings(*record);
@@ -149,7 +150,7 @@ void OutputsWindow::showBackColour(const QColor &colour)
 OutputSettings OutputsWindow::outputSettings() const
 {
     OutputSettings s;
-    for (int k = 1; k <= 5; ++k)
+    for (int k = 1; k <= OutputCount - 1; ++k)
         s.rules[k] = {channelList(k)->currentIndex(), parseFloatOr(onVoltageEdit(k)->text(), 10),
                       parseFloatOr(offVoltageEdit(k)->text(), 0)};
     s.first6 = channelList(6)->currentIndex();
@@ -161,14 +162,14 @@ OutputSettings OutputsWindow::outputSettings() const
 
 void OutputsWindow::showState(int output)
 {
-    const bool on = m_state.OutputOn[output] == 1;
+    const bool on = m_live.outputSwitchedOn(output);
     showOnBackground(stateLabel(output), on ? QStringLiteral("сраб") : QStringLiteral("откл"),
                      on ? OnBackground : OffBackground);
 }
 
 void OutputsWindow::evaluateOutputs()
 {
-    switchOutputs(m_evaluation, outputSettings(), m_state, m_main, m_link,
+    switchOutputs(m_evaluation, outputSettings(), m_live, &m_main, m_link,
                   [this](int output) { showState(output); });
 }
 
@@ -177,16 +178,25 @@ void OutputsWindow::hideWindow()
     hide();
 }
 
+void OutputsWindow::showRules(const OutputSettings &rules)
+{
+    for (int j = 1; j <= OutputCount; ++j) {
+        const bool sixth = j == OutputCount;
+        onVoltageEdit(j)->setText(formatGeneral(sixth ? rules.on6 : rules.rules[j].on));
+        offVoltageEdit(j)->setText(formatGeneral(sixth ? rules.off6 : rules.rules[j].off));
+    }
+}
+
 void OutputsWindow::applySettings(const SettingsRecord &record)
 {
-    for (int j = 1; j <= 6; ++j) {
-        onVoltageEdit(j)->setText(formatGeneral(record.TriggerVolts[j]));
-        offVoltageEdit(j)->setText(formatGeneral(record.ReleaseVolts[j]));
-    }
-    for (int n = 1; n <= 7; ++n) {
+    const OutputSettings rules = outputSettingsFrom(record, m_main.fullScaleText());
+    showRules(rules);
+    for (int n = 1; n <= OutputCount + 1; ++n) {
         QComboBox *list = channelList(n);
-        const int position = record.OutputChannel[n];
-        if (position >= 0 && position < list->count()) {
+        const int position = n <= OutputCount - 1 ? rules.rules[n].selector
+                             : n == OutputCount   ? rules.first6
+                                                  : rules.second6;
+        if (position != Selector::NoneChosen) {
             list->setCurrentIndex(position);
         } else {
             // Cleared: nothing chosen and nothing shown. (An empty placeholder
@@ -200,10 +210,10 @@ void OutputsWindow::applySettings(const SettingsRecord &record)
 
 void OutputsWindow::gatherSettings(SettingsRecord &record) const
 {
-    for (int j = 1; j <= 6; ++j) {
+    for (int j = 1; j <= OutputCount; ++j) {
         record.TriggerVolts[j] = parseFloatOr(onVoltageEdit(j)->text(), 10);
         record.ReleaseVolts[j] = parseFloatOr(offVoltageEdit(j)->text(), 0);
     }
-    for (int n = 1; n <= 7; ++n)
+    for (int n = 1; n <= OutputCount + 1; ++n)
         record.OutputChannel[n] = channelList(n)->currentIndex();
 }

@@ -7,8 +7,9 @@
 #include <QWidget>
 #include <array>
 
-struct MeasurementState;
+struct SharedSettings;
 struct PlatformServices;
+class LiveValues;
 class MainWindowView;
 class PollingLink;
 class QComboBox;
@@ -27,8 +28,9 @@ class OutputsWindow final : public QWidget,
 {
     Q_OBJECT
 public:
-    OutputsWindow(MeasurementState &state, PlatformServices &platform, MainWindowView &main,
-                  PollingLink &link);
+    // live: the voltages the rules read and the output states they set.
+    OutputsWindow(SharedSettings &state, PlatformServices &platform, MainWindowView &main,
+                  LiveValues &live, PollingLink &link);
 
     QPushButton *closeButton; // ОК
 
@@ -49,16 +51,17 @@ public:
     // The six rules as the fields hold them now.
     OutputSettings outputSettings() const;
 
-    // Evaluates the six rules on the main window's voltages, shows the states
-    // here and in the main window's status bar, then sends the six letters.
+    // Evaluates the six rules on the live voltages, shows the states here and
+    // in the main window's status bar, then sends the six letters.
     // A voltage text that is not a number raises and ends the evaluation at
     // the output reading it.
     void evaluateOutputs() override;
     void hideWindow();
 
-    // Applies the output fields of a settings record: the voltages in the order
-    // output 1 on, output 1 off, ..., output 6 off, then the seven lists; a
-    // position outside -1..5 leaves its list with nothing chosen and no text.
+    // Applies the output fields of a settings record (outputSettingsFrom):
+    // the voltages in the order output 1 on, output 1 off, ..., output 6 off,
+    // then the seven lists; a list without a stored choice is left with
+    // nothing chosen and no text.
     void applySettings(const SettingsRecord &record);
     void gatherSettings(SettingsRecord &record) const override;
 
@@ -69,11 +72,13 @@ public:
 
 private:
     void setUpFromSettings();
+    void showRules(const OutputSettings &rules);
     void showState(int output);
 
-    MeasurementState &m_state;
+    SharedSettings &m_state;
     PlatformServices &m_platform;
     MainWindowView &m_main;
+    LiveValues &m_live;
     PollingLink &m_link;
     OutputEvaluation m_evaluation;
     std::array<QComboBox *, 7> m_channelLists{};

@@ -5,9 +5,9 @@
 
 #include <functional>
 
+class LiveValues;
 class MainWindowView;
 class PollingLink;
-struct MeasurementState;
 
 // The outputs' step of the supervision tick: the rules as someone holds
 // them (the outputs window's fields, or the settings file for the service).
@@ -15,8 +15,9 @@ class OutputRules
 {
 public:
     virtual ~OutputRules() = default;
-    // Evaluates the six rules on the voltages, shows the states and sends
-    // the six letters; a voltage text that is not a number raises.
+    // Evaluates the six rules on the live voltages into the live output
+    // states, shows them and sends the six letters; a voltage text that is
+    // not a number raises.
     virtual void evaluateOutputs() = 0;
 };
 
@@ -30,8 +31,8 @@ public:
 };
 
 // What evaluating the outputs does, whoever holds the rules: the six rules
-// on the main window's voltage texts (`shown(k)` after output k has its new
-// state), the states in the status bar, then the six letters on the wire.
-void switchOutputs(OutputEvaluation &evaluation, const OutputSettings &settings,
-                   MeasurementState &state, MainWindowView &main, PollingLink &link,
-                   const std::function<void(int)> &shown);
+// on the live voltage texts into the live output states (`shown(k)` after
+// output k has its new state), the states in the main window's status bar
+// where there is one, then the six letters on the wire.
+void switchOutputs(OutputEvaluation &evaluation, const OutputSettings &settings, LiveValues &live,
+                   MainWindowView *main, PollingLink &link, const std::function<void(int)> &shown);

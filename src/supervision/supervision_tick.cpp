@@ -1,21 +1,25 @@
 #include "supervision/supervision_tick.h"
 
+#include "core/live_values.h"
 #include "core/main_window_view.h"
 #include "supervision/alarm_check.h"
 #include "supervision/supervision_rules.h"
 
-void checkAlarms(const AlarmLimits &alarms, MainWindowView &main, Tone &tone)
+void checkAlarms(const AlarmLimits &alarms, LiveValues &live, MainWindowView *main, Tone &tone)
 {
-    for (int k = 1; k <= 5; ++k) {
-        const Extreme e = checkAlarm(alarms.alarm(k, main.voltageText(k)), tone);
-        main.showExtreme(k, extremeText(e), extremeBackground(e));
+    for (int k = 1; k <= ChannelCount; ++k) {
+        const Extreme e = checkAlarm(alarms.alarm(k, live.voltageTexts[k]), tone);
+        live.extremes[k] = e;
+        if (main)
+            main->showExtreme(k, e);
     }
 }
 
 void supervisionTick(OutputRules &outputs, const std::function<void()> &logStep,
-                     const AlarmLimits &alarms, MainWindowView &main, Tone &tone)
+                     const AlarmLimits &alarms, LiveValues &live, MainWindowView *main,
+                     Tone &tone)
 {
     outputs.evaluateOutputs();
     logStep();
-    checkAlarms(alarms, main, tone);
+    checkAlarms(alarms, live, main, tone);
 }

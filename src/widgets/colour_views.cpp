@@ -1,14 +1,14 @@
 #include "widgets/colour_views.h"
 
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 
 #include <QWidget>
 
 #include <algorithm>
 
-void showColours(ColourView &view, const MeasurementState &state)
+void showColours(ColourView &view, const SharedSettings &state)
 {
-    for (int k = 1; k <= 5; ++k)
+    for (int k = 1; k <= ChannelCount; ++k)
         view.showChannelColour(k, toQColor(state.ChannelColor[k]));
     view.showBackColour(toQColor(state.BackColor));
 }

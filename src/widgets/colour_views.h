@@ -4,7 +4,7 @@
 #include <QPalette>
 
 class QWidget;
-struct MeasurementState;
+struct SharedSettings;
 
 // A window that shows the colours chosen in the colour dialog. The dialog
 // pushes each newly chosen colour to every window that shows it.
@@ -19,7 +19,7 @@ public:
 };
 
 // Shows the state's five channel colours and background on a view.
-void showColours(ColourView &view, const MeasurementState &state);
+void showColours(ColourView &view, const SharedSettings &state);
 
 // One colour of a control's palette.
 void setRoleColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);

@@ -7,8 +7,10 @@ VoltageBox::VoltageBox(const QString &text, QWidget *parent)
 {
     setStyle(PanelCacheStyle::instance());
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (!m_showing)
-            m_voltage.adopt(t);
+        if (m_showing)
+            return;
+        m_voltage.adopt(t);
+        emit typed(t);
     });
 }
 

@@ -44,7 +44,7 @@ private slots:
         QVERIFY(t.engine().emulationTimer()->isActive());
         QVERIFY(!t.engine().acquisitionTimer()->isActive());
         QCOMPARE(t.portWindow().linkStatusEdit->text(), QString("Эмуляция"));
-        QTRY_VERIFY(t.state().EmuPhase >= 5.0);
+        QTRY_VERIFY(t.engine().emulation().phase() >= 5.0);
         QCOMPARE(t.engine().emulationTimer()->interval(), 10);
         QVERIFY(f.voltageEdit(1)->text() != "000");
         IndicatorWindow &indicator = *t.program().indicator(1);
@@ -108,7 +108,6 @@ private slots:
         f.acquisitionButton->click();
         QCOMPARE(t.engine().acquisitionTimer()->interval(), ms);
         QCOMPARE(t.engine().emulationTimer()->interval(), ms);
-        QCOMPARE(t.state().PollInterval, ms);
     }
 
     // The tick hands its voltage text over at once; a shown box shows it
@@ -120,10 +119,10 @@ private slots:
         TestProgram t;
         MainWindow &f = t.mainWindow();
         const QString before = f.voltageEdit(1)->text();
-        t.state().RawCode[1] = 513;
+        t.live().codes[1] = 513;
         f.acquisitionButton->click();
-        QCOMPARE(f.voltageText(1), QString("5,009765625"));
-        QCOMPARE(t.state().Reading[1], 5.009765625); // read back in the same tick
+        QCOMPARE(t.live().voltageTexts[1], QString("5,009765625"));
+        QCOMPARE(t.live().readings[1], 5.009765625); // read back in the same tick
         waitOneFrame();
         QCOMPARE(f.voltageEdit(1)->text(), before);
         f.show();
@@ -135,15 +134,15 @@ private slots:
         f.acquisitionButton->click();
         waitOneFrame();
         QVERIFY(f.voltageEdit(1)->hasSelectedText());
-        t.state().RawCode[1] = 512;
+        t.live().codes[1] = 512;
         f.acquisitionButton->click();
-        QCOMPARE(f.voltageText(1), QString("5"));
+        QCOMPARE(t.live().voltageTexts[1], QString("5"));
         QTRY_COMPARE(f.voltageEdit(1)->text(), QString("5"));
         QCOMPARE(f.voltageEdit(1)->cursorPosition(), 0);
 
         // Typed or set directly, the text is the newest voltage too.
         f.voltageEdit(1)->setText("7,5");
-        QCOMPARE(f.voltageText(1), QString("7,5"));
+        QCOMPARE(t.live().voltageTexts[1], QString("7,5"));
         waitOneFrame();
         QCOMPARE(f.voltageEdit(1)->text(), QString("7,5"));
     }
@@ -157,7 +156,7 @@ private slots:
         QVERIFY(f.redrawPanel->isLowered());
         QTest::mouseRelease(f.redrawPanel, Qt::LeftButton);
         QVERIFY(!f.redrawPanel->isLowered());
-        QCOMPARE(t.state().GridHeight, f.chartPanel->height()); // the click redrew
+        QCOMPARE(f.chartImage->chart().cursor.GridHeight, f.chartPanel->height()); // the click redrew
     }
 
     // The supervision timer runs from start-up: the status panels show the outputs.

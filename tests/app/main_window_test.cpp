@@ -68,7 +68,7 @@ private slots:
     {
         TestProgram t;
         MainWindow &f = t.mainWindow();
-        MeasurementState &s = t.state();
+        SharedSettings &s = t.state();
         QCOMPARE(s.ChannelColor[1], 0x00FFFF00u);
         QCOMPARE(s.ChannelColor[5], 0x0000FFFFu);
         QCOMPARE(s.GridColor, 0xFF00001Au);

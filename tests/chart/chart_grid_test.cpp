@@ -4,7 +4,7 @@
 #include "chart/chart_font.h"
 #include "chart/chart_grid.h"
 #include "chart_pictures.h"
-#include "core/measurement_state.h"
+#include "core/channel_count.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -65,10 +65,9 @@ private slots:
         QFETCH(QString, volts);
         QFETCH(QList<int>, rows);
         QFETCH(Labels, labels);
-        MeasurementState s;
         ChartCanvas chart(chartFont());
         chart.reset(Bitmap, Qt::white);
-        redrawChart(s, {QSize(680, 265), lines, volts, Grid, Back}, chart);
+        redrawChart({QSize(680, 265), lines, volts, Grid, Back}, chart);
         const QImage image = chart.grab();
 
         QCOMPARE(gridRows(image, 0), rows);
@@ -111,24 +110,22 @@ private slots:
         QFETCH(QSize, panel);
         QFETCH(int, gridLines);
         QFETCH(int, gridVolts);
-        MeasurementState s;
         ChartCanvas chart(chartFont());
         chart.reset(Bitmap, Qt::white);
-        redrawChart(s, {panel, lines, volts, Grid, Back}, chart);
-        QCOMPARE(s.GridLines, gridLines);
-        QCOMPARE(s.GridVolts, gridVolts);
-        QCOMPARE(s.GridHeight, panel.height());
-        QCOMPARE(s.GridWidth, panel.width());
+        redrawChart({panel, lines, volts, Grid, Back}, chart);
+        QCOMPARE(chart.cursor.GridLines, gridLines);
+        QCOMPARE(chart.cursor.GridVolts, gridVolts);
+        QCOMPARE(chart.cursor.GridHeight, panel.height());
+        QCOMPARE(chart.cursor.GridWidth, panel.width());
     }
 
     // A panel 40 pixels high or less has no room for lines: the redraw only
     // clears, and returns.
     void lowPanelOnlyClears()
     {
-        MeasurementState s;
         ChartCanvas chart(chartFont());
         chart.reset(Bitmap, Qt::white);
-        redrawChart(s, {QSize(700, 40), "10", "10", Grid, Back}, chart);
+        redrawChart({QSize(700, 40), "10", "10", Grid, Back}, chart);
         QImage cleared(Bitmap, QImage::Format_RGB32);
         cleared.fill(Back);
         QCOMPARE(chart.grab(), cleared);

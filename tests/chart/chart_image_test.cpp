@@ -5,7 +5,7 @@
 #include "chart/chart_image.h"
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
-#include "core/measurement_state.h"
+#include "core/channel_count.h"
 #include "support/copy_scroll_chart.h"
 #include "support/paint_counter.h"
 #include "support/test_registry.h"
@@ -63,7 +63,6 @@ private slots:
         image->installEventFilter(&counter);
 
         CopyScrollChart model(bitmap, Back);
-        MeasurementState shown, modelled;
         const auto onScreen = [&panel] {
             return panel.screen()
                 ->grabWindow(panel.winId())
@@ -72,13 +71,13 @@ private slots:
         };
         for (int tick = 0; tick < 600; ++tick) {
             if (tick == 300) {
-                redrawChart(shown, {panelSize, "7", "10", Grid, Back}, image->chart());
-                redrawChart(modelled, {panelSize, "7", "10", Grid, Back}, model);
+                redrawChart({panelSize, "7", "10", Grid, Back}, image->chart());
+                redrawChart({panelSize, "7", "10", Grid, Back}, model);
             }
             if (tick == 450)
                 panelSize = QSize(360, 240); // the ring is made anew, narrower
-            chartTick(shown, input(panelSize, tick), image->chart());
-            chartTick(modelled, input(panelSize, tick), model);
+            chartTick(input(panelSize, tick), image->chart());
+            chartTick(input(panelSize, tick), model);
             if (tick % 5 == 4) { // let a frame pass: the scroll is shown in steps
                 const int paints = counter.paints;
                 QVERIFY(QTest::qWaitFor([&] { return counter.paints > paints; }));
@@ -101,12 +100,11 @@ private slots:
         PaintCounter counter;
         image.installEventFilter(&counter);
 
-        MeasurementState s;
         QElapsedTimer clock;
         clock.start();
         int tick = 0;
         while (clock.elapsed() < 200) {
-            chartTick(s, input(image.size(), tick++), image.chart());
+            chartTick(input(image.size(), tick++), image.chart());
             QCoreApplication::processEvents();
         }
         QTRY_VERIFY(counter.paints > 0);

@@ -5,7 +5,7 @@
 #include "chart/chart_font.h"
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
-#include "core/measurement_state.h"
+#include "core/channel_count.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -32,8 +32,8 @@ ChartTickInput flatInput(int step, int traced = 1)
 }
 
 struct Chart {
-    MeasurementState s;
     ChartCanvas canvas{chartFont()};
+    ChartCursor &s = canvas.cursor;
     Chart()
     {
         canvas.reset(Bitmap, Back);
@@ -42,7 +42,7 @@ struct Chart {
     void ticks(const ChartTickInput &in, int n)
     {
         for (int i = 0; i < n; ++i)
-            chartTick(s, in, canvas);
+            chartTick(in, canvas);
     }
 };
 

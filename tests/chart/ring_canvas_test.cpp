@@ -6,7 +6,7 @@
 #include "chart/chart_font.h"
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
-#include "core/measurement_state.h"
+#include "core/channel_count.h"
 #include "platform/clock.h"
 #include "support/copy_scroll_chart.h"
 #include "support/test_registry.h"
@@ -75,7 +75,6 @@ private slots:
         QFETCH(Events, events);
 
         ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 50)));
-        MeasurementState ringState, modelState;
         ChartCanvas ring(chartFont());
         ring.reset(bitmap, Back);
         CopyScrollChart model(bitmap, Back);
@@ -86,17 +85,17 @@ private slots:
                     continue;
                 if (e.panel.isEmpty()) {
                     const ChartGridInput grid{panel, "10", "10", Grid, Back};
-                    redrawChart(ringState, grid, ring);
-                    redrawChart(modelState, grid, model);
+                    redrawChart(grid, ring);
+                    redrawChart(grid, model);
                 } else {
                     panel = e.panel;
                 }
             }
             const ChartTickInput in = inputAt(tick, panel, step, clock);
-            const int second = modelState.LabelSecond;
-            chartTick(ringState, in, ring);
-            chartTick(modelState, in, model);
-            labels += modelState.LabelSecond != second;
+            const int second = model.cursor.LabelSecond;
+            chartTick(in, ring);
+            chartTick(in, model);
+            labels += model.cursor.LabelSecond != second;
             clock.advanceMs(37);
 
             const QImage shown = ring.grab();
@@ -105,7 +104,7 @@ private slots:
                                      .arg(tick)
                                      .arg(firstDifference(shown, model.image()))));
         }
-        QCOMPARE(ringState.PlotX, modelState.PlotX);
+        QCOMPARE(ring.cursor.PlotX, model.cursor.PlotX);
         QVERIFY(labels > 10); // clock labels were drawn all along
     }
 };

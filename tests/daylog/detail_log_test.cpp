@@ -1,5 +1,5 @@
 #include "core/app_error.h"
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log.h"
@@ -37,17 +37,21 @@ QString zeroLine(const QString &time)
            QStringLiteral(" | 00,000 | 00,000 | 00,000 | 00,000 | 00,000 | 0 | 0 | 0 | 0 | 0 | 0");
 }
 
-// The program's state, the main window's controls and a hand-set clock around
+// The live values, the main window's controls and a hand-set clock around
 // a detail log writing into a temporary directory.
 struct Fixture {
     QTemporaryDir dir;
-    MeasurementState state;
+    LiveValues live;
     FakeLogControls controls;
     ManualClock clock{QDateTime(Day, QTime(12, 0, 1))};
     RecordingErrorReport errors;
-    DetailLog log{state, controls, clock, errors, dir.path()};
+    DetailLog log{live, controls, clock, errors, dir.path()};
 
-    Fixture() { controls.volts = {"0", "0", "0", "0", "0"}; }
+    void setVolts(const QStringList &texts)
+    {
+        for (int k = 1; k <= ChannelCount; ++k)
+            live.voltageTexts[k] = texts.at(k - 1);
+    }
 
     QString path(const QDate &date = Day) const { return dir.filePath(detailFileName(date)); }
 
@@ -90,9 +94,9 @@ private slots:
         Fixture f;
         f.controls.recording = true;
         f.controls.fullScale = "9";
-        f.controls.volts = {"1,2345", "0", "9,999", "0", "0"};
-        f.state.OutputOn[1] = 1;
-        f.state.OutputOn[6] = 1;
+        f.setVolts({"1,2345", "0", "9,999", "0", "0"});
+        f.live.outputOn[1] = 1;
+        f.live.outputOn[6] = 1;
         f.logAt(QTime(12, 34, 56));
 
         const QByteArray expectedData =
@@ -100,8 +104,8 @@ private slots:
             "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\r\n";
         const QByteArray file = f.bytes();
         QCOMPARE(file, encodeCrLfLines(header()) + expectedData);
-        QCOMPARE(f.state.DetailLines, f.lines());
-        QCOMPARE(f.state.LastLogSecond, 56);
+        QCOMPARE(f.log.lines(), f.lines());
+        QCOMPARE(f.log.lastLogSecond(), 56);
         QVERIFY(f.errors.texts.isEmpty());
     }
 
@@ -131,7 +135,7 @@ private slots:
         Fixture f;
         f.controls.recording = true;
         f.controls.fullScale = fullScale;
-        f.controls.volts[1] = volts; // channel 2
+        f.live.voltageTexts[2] = volts; // channel 2
         f.logAt(QTime(8, 0, 5));
 
         const QString line = f.lines().at(6);
@@ -153,7 +157,7 @@ private slots:
         Fixture f;
         QLocale::setDefault(QLocale::c());
         f.controls.recording = true;
-        f.controls.volts[0] = "2.25";
+        f.live.voltageTexts[1] = "2.25";
         f.logAt(QTime(8, 0, 5));
         QCOMPARE(f.lines().at(6).left(18), QStringLiteral("08:00:05 | 02.250 "));
     }
@@ -175,12 +179,12 @@ private slots:
         f.controls.isRunning = true;
         const double volts[] = {1.5, -2.25, 0, 10.5, 123.4}; // the last wider than its column
         for (int k = 0; k < 5; ++k)
-            f.controls.volts.at(size_t(k)) = region.toString(volts[k]);
-        f.state.OutputOn[2] = 1;
+            f.live.voltageTexts[k + 1] = region.toString(volts[k]);
+        f.live.outputOn[2] = 1;
         f.logAt(QTime(12, 0, 1));
         f.logAt(QTime(12, 0, 2));
         f.log.writeSeparator(true); // a stop
-        f.state.OutputOn[2] = 0;
+        f.live.outputOn[2] = 0;
         f.logAt(QTime(12, 0, 4));
 
         QString error;
@@ -281,7 +285,7 @@ private slots:
         f.writeLines(before);
         f.log.writeSeparator(guarded);
         QCOMPARE(f.lines(), after);
-        QCOMPARE(f.state.DetailLines, after);
+        QCOMPARE(f.log.lines(), after);
     }
 
     void separatorNeverCreatesTheFile()
@@ -369,7 +373,7 @@ private slots:
     {
         Fixture f;
         f.controls.recording = true;
-        f.controls.volts[4] = "3,5";
+        f.live.voltageTexts[5] = "3,5";
         f.logAt(QTime(9, 0, 1));
         f.logAt(QTime(9, 0, 2));
         const QStringList lines = f.lines();
@@ -424,7 +428,7 @@ private slots:
         QFETCH(QString, error);
         Fixture f;
         f.controls.recording = true;
-        (channel == 0 ? f.controls.fullScale : f.controls.volts[std::size_t(channel - 1)]) = text;
+        (channel == 0 ? f.controls.fullScale : f.live.voltageTexts[channel]) = text;
         for (const QTime &t : {QTime(9, 0, 1), QTime(9, 0, 2)}) {
             f.clock.set(QDateTime(Day, t));
             try {
@@ -436,8 +440,8 @@ private slots:
         }
         QVERIFY(QFile::exists(f.path())); // created empty, nothing more
         QCOMPARE(f.bytes(), QByteArray());
-        QCOMPARE(f.state.LastLogSecond, 0);
-        f.controls.volts = {"0", "0", "0", "0", "0"};
+        QCOMPARE(f.log.lastLogSecond(), 0);
+        f.setVolts({"0", "0", "0", "0", "0"});
         f.controls.fullScale = "10";
         f.logAt(QTime(9, 0, 3));
         QCOMPARE(f.lines(), (header() + QStringList{zeroLine("09:00:03"), Sep}));
@@ -466,7 +470,7 @@ private slots:
         f.writeLines(foreign);
         const QByteArray before = f.bytes();
         f.controls.recording = true;
-        f.controls.volts[2] = "abc";
+        f.live.voltageTexts[3] = "abc";
         f.clock.set(QDateTime(Day, QTime(9, 0, 1)));
         QVERIFY_THROWS_EXCEPTION(AppError, f.log.logReadings());
         f.log.writeSeparator(guarded);
@@ -509,13 +513,13 @@ private slots:
             expected << Sep;
             break;
         case 3:
-            f.state.DetailLines.clear();
+            f.log.dropWorkingCopy();
             expected += lines.mid(6);
             break;
         }
         f.logAt(QTime(9, 0, 2));
         QCOMPARE(f.lines(), expected);
-        QCOMPARE(f.state.DetailLines, expected);
+        QCOMPARE(f.log.lines(), expected);
     }
 
     void unreadableFileLosesNothing()

@@ -1,5 +1,5 @@
 // The day's detail file's name taken by something other than a plain file.
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
@@ -37,12 +37,12 @@ private slots:
         QFETCH(QString, reason);
         const QDate day(2026, 12, 15);
         QTemporaryDir dir;
-        MeasurementState state;
+        LiveValues live;
         FakeLogControls controls;
         controls.recording = true;
         ManualClock clock{QDateTime(day, QTime(9, 0, 1))};
         RecordingErrorReport errors;
-        DetailLog log{state, controls, clock, errors, dir.path()};
+        DetailLog log{live, controls, clock, errors, dir.path()};
 
         const QString name = detailFileName(day);
         const QString path = dir.filePath(name);

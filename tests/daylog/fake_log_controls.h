@@ -4,18 +4,16 @@
 
 #include <array>
 
-// The main window's voltage texts, full-scale text, recording switch and
-// running state, as plain values.
+// The main window's full-scale text, recording switch and running state, as
+// plain values.
 class FakeLogControls final : public DetailLogControls
 {
 public:
-    QString voltageText(int channel) const override { return volts.at(std::size_t(channel - 1)); }
     QString fullScaleText() const override { return fullScale; }
     bool recordingOn() const override { return recording; }
     void setRecordingOn(bool on) override { recording = on; }
     bool running() const override { return isRunning; }
 
-    std::array<QString, 5> volts{"000", "000", "000", "000", "000"};
     QString fullScale = QStringLiteral("10");
     bool recording = false;
     bool isRunning = false;

@@ -44,22 +44,26 @@ class TrayTest : public QObject
 private slots:
     void icOperations_data()
     {
-        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("operation");
         QTest::addColumn<QStringList>("calls");
         // clang-format off
-        QTest::newRow("1 adds") << 1 << QStringList{"add"};
-        QTest::newRow("2 removes") << 2 << QStringList{"remove"};
-        QTest::newRow("3 updates") << 3 << QStringList{"update"};
-        QTest::newRow("0 does nothing") << 0 << QStringList();
-        QTest::newRow("4 does nothing") << 4 << QStringList();
+        QTest::newRow("show adds") << "show" << QStringList{"add"};
+        QTest::newRow("remove removes") << "remove" << QStringList{"remove"};
+        QTest::newRow("update updates") << "update" << QStringList{"update"};
         // clang-format on
     }
     void icOperations()
     {
-        QFETCH(int, operation);
+        QFETCH(QString, operation);
         QFETCH(QStringList, calls);
         TestProgram t;
-        t.program().tray->changeTrayIcon(operation, QIcon());
+        TrayIcon &tray = *t.program().tray;
+        if (operation == "show")
+            tray.show(QIcon());
+        else if (operation == "remove")
+            tray.remove();
+        else
+            tray.update(QIcon());
         QCOMPARE(t.tray->calls, calls);
         if (!calls.isEmpty() && calls.first() != "remove")
             QCOMPARE(t.tray->tip, QString("Ortavix универсальный многоканальный АЦП"));

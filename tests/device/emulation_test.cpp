@@ -1,5 +1,6 @@
 #include "core/app_error.h"
-#include "core/measurement_state.h"
+#include "core/live_values.h"
+#include "core/shared_settings.h"
 #include "device/emulation.h"
 #include "support/test_registry.h"
 
@@ -7,17 +8,19 @@
 
 namespace {
 struct Emulator {
-    MeasurementState state;
+    SharedSettings settings;
+    LiveValues live;
+    Emulation emulation;
     QString fullScale = "10";
     bool enabled[5] = {true, true, true, true, true};
-    QString texts[5];
-    EmulationIO io{[this](int k) { return enabled[k - 1]; }, [this] { return fullScale; },
-                   [this](int k, const QString &t) { texts[k - 1] = t; }};
+    EmulationIO io{[this](int k) { return enabled[k - 1]; }, [this] { return fullScale; }};
+    void step() { emulation.step(live, settings, io); }
+    QString &text(int k) { return live.voltageTexts[k]; }
     QList<int> codes() const
     {
         QList<int> out;
         for (int k = 1; k <= 5; ++k)
-            out << state.RawCode[k];
+            out << live.codes[k];
         return out;
     }
 };
@@ -45,66 +48,66 @@ private slots:
         QFETCH(QList<int>, codes);
         QFETCH(double, phaseAfter);
         Emulator e;
-        e.state.EmuPhase = phaseBefore;
-        stepEmulation(e.state, e.io);
+        e.emulation.setPhase(phaseBefore);
+        e.step();
         QCOMPARE(e.codes(), codes);
-        QCOMPARE(e.state.EmuPhase, phaseAfter);
+        QCOMPARE(e.emulation.phase(), phaseAfter);
     }
 
     void firstVoltageText()
     {
         Emulator e;
-        stepEmulation(e.state, e.io);
-        QCOMPARE(e.texts[0], QString("5,0390625"));
+        e.step();
+        QCOMPARE(e.text(1), QString("5,0390625"));
     }
 
     void wavesRepeatEvery720Ticks()
     {
         Emulator e;
-        stepEmulation(e.state, e.io);
+        e.step();
         const QList<int> first = e.codes();
         for (int i = 0; i < 720; ++i)
-            stepEmulation(e.state, e.io);
+            e.step();
         QCOMPARE(e.codes(), first);
-        QCOMPARE(e.state.EmuPhase, 0.5);
+        QCOMPARE(e.emulation.phase(), 0.5);
     }
 
     void switchedOffInputStaysAtZero()
     {
         Emulator e;
         e.enabled[2] = false;
-        e.state.OffsetStep[3] = 20;
-        stepEmulation(e.state, e.io);
-        QCOMPARE(e.state.RawCode[3], 0);
-        QCOMPARE(e.texts[2], QString("1")); // the offset alone: 20 × 0.05 V
-        QCOMPARE(e.state.RawCode[4], 207);
+        e.settings.OffsetStep[3] = 20;
+        e.step();
+        QCOMPARE(e.live.codes[3], 0);
+        QCOMPARE(e.text(3), QString("1")); // the offset alone: 20 × 0.05 V
+        QCOMPARE(e.live.codes[4], 207);
     }
 
     void badFullScaleStopsAtChannelOne()
     {
         Emulator e;
         e.fullScale = "12,5";
-        e.state.EmuPhase = 359.5;
-        e.texts[0] = "old";
+        e.emulation.setPhase(359.5);
+        e.text(1) = "old";
         try {
-            stepEmulation(e.state, e.io);
+            e.step();
             QFAIL("no error");
         } catch (const AppError &err) {
             QCOMPARE(err.text(), QString("'12,5' is not a valid integer value"));
         }
-        QCOMPARE(e.state.RawCode[1], 512); // set before the parse
-        QCOMPARE(e.state.RawCode[2], 0);
-        QCOMPARE(e.texts[0], QString("old"));
-        QCOMPARE(e.state.EmuPhase, 360.0); // advanced, not wrapped
+        QCOMPARE(e.live.codes[1], 512); // set before the parse
+        QCOMPARE(e.live.codes[2], 0);
+        QCOMPARE(e.text(1), QString("old"));
+        QCOMPARE(e.emulation.phase(), 360.0); // advanced, not wrapped
         try {
-            stepEmulation(e.state, e.io);
+            e.step();
         } catch (const AppError &) {
         }
-        QCOMPARE(e.state.EmuPhase, 360.5); // and counts on
+        QCOMPARE(e.emulation.phase(), 360.5); // and counts on
         e.fullScale = "10";
-        stepEmulation(e.state, e.io);
-        QCOMPARE(e.state.EmuPhase, 361.0);
-        QCOMPARE(e.state.RawCode[1], emulatedCode(1.0, 1));
+        e.step();
+        QCOMPARE(e.emulation.phase(), 361.0);
+        QCOMPARE(e.live.codes[1], emulatedCode(1.0, 1));
     }
 };
 

@@ -5,7 +5,7 @@
 // wrong input shows at once.
 
 #include "core/app_error.h"
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "device/polling_link.h"
 #include "platform/qt_serial_service.h"
 #include "platform/serial_errors.h"
@@ -196,7 +196,7 @@ int failingWrite(const Row &row)
 // The link on a port, watched: the statuses it showed, the replies it took,
 // and whether any input ever held another input's code.
 struct Watched {
-    MeasurementState state;
+    LiveValues live;
     QTimer acquisition, emulation;
     RecordingErrorReport errors;
     FailingWrites port;
@@ -207,7 +207,7 @@ struct Watched {
     QString wrongCode;
 
     Watched(SerialService &inner, const Row &row, double scale)
-        : port(inner, failingWrite(row)), link(state, port, acquisition, emulation, errors)
+        : port(inner, failingWrite(row)), link(live, port, acquisition, emulation, errors)
     {
         acquisition.setInterval(3600000);
         emulation.setInterval(3600000);
@@ -227,13 +227,13 @@ struct Watched {
     void checkCodes()
     {
         for (int k = 1; k <= 5; ++k)
-            if (state.RawCode[k] != 0 && state.RawCode[k] != ownCode(k) && wrongCode.isEmpty())
-                wrongCode = QString("input %1 held %2").arg(k).arg(state.RawCode[k]);
+            if (live.codes[k] != 0 && live.codes[k] != ownCode(k) && wrongCode.isEmpty())
+                wrongCode = QString("input %1 held %2").arg(k).arg(live.codes[k]);
     }
     bool allOwn() const
     {
         for (int k = 1; k <= 5; ++k)
-            if (state.RawCode[k] != ownCode(k))
+            if (live.codes[k] != ownCode(k))
                 return false;
         return true;
     }

@@ -1,5 +1,5 @@
 #include "core/app_error.h"
-#include "core/measurement_state.h"
+#include "core/live_values.h"
 #include "device/polling_link.h"
 #include "support/fake_serial_service.h"
 #include "support/recording_error_report.h"
@@ -12,11 +12,11 @@ namespace {
 
 // The link with a fake port that the test plays the box on.
 struct Link {
-    MeasurementState state;
+    LiveValues live;
     FakeSerialService port;
     QTimer acquisition, emulation;
     RecordingErrorReport errors;
-    PollingLink link{state, port, acquisition, emulation, errors};
+    PollingLink link{live, port, acquisition, emulation, errors};
     QString status;
 
     Link()
@@ -29,6 +29,15 @@ struct Link {
         port.open("COM2", 9600);
     }
     QByteArray sent() const { return port.written; }
+    // Polling, with the replies of the inputs before `input` in (codes 0):
+    // the link awaits `input`, and nothing is counted as sent yet.
+    void awaitInput(int input)
+    {
+        link.startPolling();
+        for (int k = 1; k < input; ++k)
+            port.receive(QByteArray(2, '\0'));
+        port.written.clear();
+    }
 };
 
 QByteArray bytes(std::initializer_list<int> list)
@@ -68,14 +77,13 @@ private slots:
         QFETCH(QByteArray, nextRequest);
         QFETCH(int, nextIndex);
         Link l;
-        l.acquisition.start();
-        l.state.PollIndex = awaited;
+        l.awaitInput(awaited);
         l.port.receive(chunk);
-        QCOMPARE(l.state.LastCode, code);
+        QCOMPARE(l.link.lastCode(), code);
         for (int k = 1; k <= 5; ++k)
-            QCOMPARE(l.state.RawCode[k], k == awaited ? code : 0);
+            QCOMPARE(l.live.codes[k], k == awaited ? code : 0);
         QCOMPARE(l.sent(), nextRequest);
-        QCOMPARE(l.state.PollIndex, nextIndex);
+        QCOMPARE(l.link.awaitedInput(), nextIndex);
         QCOMPARE(l.status, QString("Идёт обмен"));
         QCOMPARE(l.port.bytesWaiting(), 0);
     }
@@ -89,8 +97,8 @@ private slots:
                 l.port.receive(bytes({round, 10 * k}));
         QCOMPARE(l.sent(), QByteArray("12345123451"));
         for (int k = 1; k <= 5; ++k)
-            QCOMPARE(l.state.RawCode[k], 256 + 10 * k);
-        QCOMPARE(l.state.PollIndex, 1);
+            QCOMPARE(l.live.codes[k], 256 + 10 * k);
+        QCOMPARE(l.link.awaitedInput(), 1);
     }
 
     void startWithClosedPortAsksForAPort()
@@ -102,7 +110,7 @@ private slots:
         QCOMPARE(wanted.count(), 1);
         QCOMPARE(l.sent(), QByteArray());
         QVERIFY(!l.acquisition.isActive());
-        QCOMPARE(l.state.PollIndex, 0);
+        QCOMPARE(l.link.awaitedInput(), 0);
     }
 
     void startEndsEmulation()
@@ -113,7 +121,7 @@ private slots:
         QVERIFY(l.acquisition.isActive());
         QVERIFY(!l.emulation.isActive());
         QCOMPARE(l.sent(), QByteArray("1"));
-        QCOMPARE(l.state.PollIndex, 1);
+        QCOMPARE(l.link.awaitedInput(), 1);
     }
 
     void stopStoresNothingAndStartDiscardsTheRest()
@@ -124,28 +132,28 @@ private slots:
         l.port.receive(bytes({0x01, 0x00}));
         l.link.stopPolling();
         QCOMPARE(stopped.count(), 1);
-        QCOMPARE(l.state.PollIndex, 11);
+        QVERIFY(l.link.isStopped());
         QVERIFY(!l.acquisition.isActive() && !l.emulation.isActive());
         // Replies after Stop stay unread and are stored nowhere.
         l.port.receive(bytes({0x00, 0x07, 0x00, 0x08}));
         QCOMPARE(l.port.bytesWaiting(), 4);
-        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.live.codes[2], 0);
         QCOMPARE(l.sent(), QByteArray("12"));
         // Start throws them away and asks input 1 afresh once the line is quiet.
         l.link.startPolling();
         QCOMPARE(l.port.bytesWaiting(), 0);
         QTRY_COMPARE(l.sent(), QByteArray("121"));
         l.port.receive(bytes({0x00, 0x2A}));
-        QCOMPARE(l.state.RawCode[1], 42);
-        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.live.codes[1], 42);
+        QCOMPARE(l.live.codes[2], 0);
     }
 
     void sendNextWhenStoppedOnlyCounts()
     {
         Link l;
-        l.state.PollIndex = 11;
+        l.link.stopPolling();
         l.link.requestNextInput();
-        QCOMPARE(l.state.PollIndex, 12);
+        QVERIFY(l.link.isStopped());
         QCOMPARE(l.sent(), QByteArray());
     }
 
@@ -185,7 +193,7 @@ private slots:
         // Polling goes on.
         QVERIFY(l.acquisition.isActive());
         l.port.receive(bytes({0x00, 0x05}));
-        QCOMPARE(l.state.RawCode[1], 5);
+        QCOMPARE(l.live.codes[1], 5);
         QCOMPARE(l.sent(), QByteArray("12"));
     }
 
@@ -206,7 +214,7 @@ private slots:
         QFETCH(QByteArray, letters);
         Link l;
         for (int k = 1; k <= 6; ++k)
-            l.state.OutputOn[k] = states[k - 1];
+            l.live.outputOn[k] = states[k - 1];
         l.link.sendOutputLetters();
         QCOMPARE(l.port.writes.size(), 6);
         QCOMPARE(l.sent(), letters);
@@ -222,17 +230,17 @@ private slots:
         l.link.startPolling();
         l.port.receive(bytes({0x00, 0x11}));
         l.port.receive(bytes({0x01}));
-        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.live.codes[2], 0);
         QCOMPARE(l.sent(), QByteArray("12"));
         l.port.receive(bytes({0x23}));
-        QCOMPARE(l.state.RawCode[2], 0x123);
+        QCOMPARE(l.live.codes[2], 0x123);
         QCOMPARE(l.sent(), QByteArray("123"));
         for (int k = 3; k <= 5; ++k) {
             l.port.receive(bytes({0x00}));
             l.port.receive(bytes({k}));
         }
-        QCOMPARE(l.state.RawCode[3], 3);
-        QCOMPARE(l.state.RawCode[5], 5);
+        QCOMPARE(l.live.codes[3], 3);
+        QCOMPARE(l.live.codes[5], 5);
         QCOMPARE(l.sent(), QByteArray("123451"));
     }
 
@@ -247,11 +255,11 @@ private slots:
         QCOMPARE(l.sent(), QByteArray("12"));
         QTRY_COMPARE(l.status, QString("Нет ответа"));
         QTRY_COMPARE(l.sent(), QByteArray("121"));
-        QCOMPARE(l.state.PollIndex, 1);
+        QCOMPARE(l.link.awaitedInput(), 1);
         l.port.receive(bytes({0x00, 0x05}));
         QCOMPARE(l.status, QString("Идёт обмен"));
-        QCOMPARE(l.state.RawCode[1], 5);
-        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.live.codes[1], 5);
+        QCOMPARE(l.live.codes[2], 0);
         QCOMPARE(l.sent(), QByteArray("1212"));
     }
 
@@ -264,11 +272,11 @@ private slots:
         l.link.startPolling();
         QTRY_COMPARE(l.status, QString("Нет ответа"));
         l.port.receive(bytes({0x00, 0x07}));
-        QCOMPARE(l.state.RawCode[1], 0);
+        QCOMPARE(l.live.codes[1], 0);
         QVERIFY(l.link.slowestReplyMs() >= 50);
         QTRY_COMPARE(l.sent(), QByteArray("11"));
         l.port.receive(bytes({0x00, 0x08}));
-        QCOMPARE(l.state.RawCode[1], 8);
+        QCOMPARE(l.live.codes[1], 8);
         QCOMPARE(l.status, QString("Идёт обмен"));
     }
 
@@ -295,11 +303,11 @@ private slots:
         QCOMPARE(l.sent(), QByteArray("12"));
         l.link.startPolling();
         QCOMPARE(l.sent(), QByteArray("12"));
-        QCOMPARE(l.state.PollIndex, 0);
+        QCOMPARE(l.link.awaitedInput(), 0);
         l.port.receive(bytes({0x00, 0x63})); // the reply to "2"
-        QCOMPARE(l.state.RawCode[2], 0);
+        QCOMPARE(l.live.codes[2], 0);
         QTRY_COMPARE(l.sent(), QByteArray("121"));
-        QCOMPARE(l.state.PollIndex, 1);
+        QCOMPARE(l.link.awaitedInput(), 1);
     }
 
     void startWhileAwaitingAReplyThatNeverComes()
@@ -310,9 +318,9 @@ private slots:
         l.link.startPolling();
         QCOMPARE(l.sent(), QByteArray("1"));
         QTRY_COMPARE(l.sent(), QByteArray("11"));
-        QCOMPARE(l.state.PollIndex, 1);
+        QCOMPARE(l.link.awaitedInput(), 1);
         l.port.receive(bytes({0x00, 0x04}));
-        QCOMPARE(l.state.RawCode[1], 4);
+        QCOMPARE(l.live.codes[1], 4);
         QCOMPARE(l.sent(), QByteArray("112"));
     }
 
@@ -323,8 +331,8 @@ private slots:
         l.port.failNextWrite("Ошибка записи в порт");
         l.port.receive(bytes({0x00, 0x09}));
         QCOMPARE(l.errors.texts, QStringList({"Ошибка записи в порт"}));
-        QCOMPARE(l.state.RawCode[1], 9);
-        QCOMPARE(l.state.PollIndex, 1); // kept: the request did not go out
+        QCOMPARE(l.live.codes[1], 9);
+        QCOMPARE(l.link.awaitedInput(), 1); // kept: the request did not go out
 
         l.port.failNextRead("Ошибка чтения из порта");
         l.port.receive(bytes({0x00, 0x0A}));

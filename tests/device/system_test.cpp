@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "device/polling_link.h"
 #include "device/port_window.h"
 #include "support/boxsim_process.h"
 #include "support/port_steps.h"
@@ -22,7 +23,7 @@ const int expected[] = {100, 1023, 0, 666, 515};
 bool allCodesArrived(TestProgram &t)
 {
     for (int k = 1; k <= 5; ++k)
-        if (t.state().RawCode[k] != expected[k - 1])
+        if (t.live().codes[k] != expected[k - 1])
             return false;
     return true;
 }
@@ -60,7 +61,7 @@ private slots:
         QCOMPARE(t.portWindow().linkStatusEdit->text(), QString("Идёт обмен"));
 
         QTest::mouseClick(t.mainWindow().stopButton, Qt::LeftButton); // Стоп
-        QCOMPARE(t.state().PollIndex, 11);
+        QVERIFY(t.engine().link().isStopped());
 
         QSignalSpy closed(&t.mainWindow(), &MainWindow::closed);
         QTest::mouseClick(t.mainWindow().exitButton, Qt::LeftButton); // Выход

@@ -67,7 +67,7 @@ struct OpenHistory {
     explicit OpenHistory(TestProgram &t) : program(t)
     {
         t.mainWindow().historyAction->trigger();
-        window = t.program().history.get();
+        window = t.commands().history();
         if (!window)
             return;
         window->setPickers([this](QWidget *, const QString &) { return chosen; },
@@ -112,7 +112,7 @@ private slots:
 
         // Shown again from the menu, it stays the one window.
         t.mainWindow().historyAction->trigger();
-        QCOMPARE(t.program().history.get(), h.window);
+        QCOMPARE(t.commands().history(), h.window);
     }
 
     void savedCsvIsTheCommandLinesForTheSpanShown()

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "indicators/indicator_text.h"
 #include "indicators/indicator_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"

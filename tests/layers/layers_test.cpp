@@ -1,30 +1,137 @@
-// The source folders are layers whose includes point one way: app/ on top,
-// the subsystems below it, then widgets/, then platform/, and core/ at the
-// bottom, which includes nothing of the program outside itself.
+// The source folders are layers whose includes point one way, from the top:
+//
+//   app -> service -> engine -> subsystems -> widgets -> platform -> core
+//
+// A folder includes its own files and those of any folder below it; app/
+// includes anything. The subsystems may include one another, but never in a
+// ring. engine/ and service/ also run without a screen, so neither includes a
+// window or a widget. A subfolder belongs to its top folder.
 
 #include "support/test_registry.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <functional>
 
 namespace {
 
-// Folder -> the folders its files include, each with one file that does.
-using Graph = QMap<QString, QMap<QString, QString>>;
-
-// The include lines of each file, by path relative to src/.
+// The includes of each file, by path relative to src/: "core/colors.h" for a
+// quoted one, "<QWidget>" for one in angle brackets.
 using Includes = QMap<QString, QStringList>;
+
+// The layers from the top; folders sharing a layer may include one another.
+const QList<QStringList> layerOrder = {
+    {"app"},
+    {"service"},
+    {"engine"},
+    {"chart", "daylog", "desktop", "device", "help", "history", "indicators", "pictures",
+     "settings", "supervision"},
+    {"widgets"},
+    {"platform"},
+    {"core"},
+};
+
+// The folders that run with no screen.
+const QStringList headless = {"engine", "service"};
+
+// How deep the folder's layer lies, or -1 for a folder outside the layers.
+int depth(const QString &folder)
+{
+    for (int i = 0; i < layerOrder.size(); ++i)
+        if (layerOrder[i].contains(folder))
+            return i;
+    return -1;
+}
+
+// The names that Qt's widget module answers to: its class headers (QWidget),
+// its lower-case ones (qwidget.h) and the module's own (QtWidgets). A few of
+// the lower-case ones only forward to Qt GUI (qaction.h), so those stay out.
+QSet<QString> widgetHeaders()
+{
+    const QString qt = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+    QSet<QString> names;
+    for (const QString &name : QDir(qt + "/QtWidgets").entryList(QDir::Files))
+        if (!QFileInfo::exists(qt + "/QtGui/" + name))
+            names.insert(name);
+    return names;
+}
+
+bool isWidgetHeader(QString name, const QSet<QString> &widgetHeaders)
+{
+    if (name.startsWith('<'))
+        name = name.mid(1, name.size() - 2);
+    return name.startsWith("QtWidgets/") || widgetHeaders.contains(name);
+}
+
+// What breaks the layers, one line per include (or per ring) that does;
+// empty when nothing does.
+QStringList layerViolations(const Includes &includesByFile, const QSet<QString> &widgetHeaders)
+{
+    QStringList found;
+    // Includes between folders of one layer, each with the first line that
+    // makes it, for the ring check.
+    QMap<QString, QMap<QString, QString>> sideways;
+    for (auto it = includesByFile.begin(); it != includesByFile.end(); ++it) {
+        const QString &file = it.key();
+        const QString from = file.section('/', 0, 0);
+        const int fromDepth = depth(from);
+        if (fromDepth < 0) {
+            found << QString("%1: %2/ has no place in the layers").arg(file, from);
+            continue;
+        }
+        for (const QString &name : it.value()) {
+            // Only a quoted path names a folder of the program.
+            const QString to = name.startsWith('<') ? QString() : name.section('/', 0, 0);
+            const int toDepth = depth(to);
+            const QString line = QString("%1 includes %2").arg(file, name);
+            if (headless.contains(from) && (to == "widgets" || name.endsWith("_window.h") ||
+                                            isWidgetHeader(name, widgetHeaders)))
+                found << QString("%1: no windows or widgets in %2/").arg(line, from);
+            else if (toDepth < 0 || to == from)
+                continue;
+            else if (toDepth < fromDepth)
+                found << QString("%1: %2/ is above %3/").arg(line, to, from);
+            else if (toDepth == fromDepth && !sideways[from].contains(to))
+                sideways[from].insert(to, line);
+        }
+    }
+    QMap<QString, int> state; // 1 on the path, 2 done
+    QStringList path;
+    std::function<void(const QString &)> visit = [&](const QString &folder) {
+        state[folder] = 1;
+        path << folder;
+        for (const QString &next : sideways.value(folder).keys()) {
+            if (state.value(next) == 1) {
+                const QStringList ring = path.mid(path.indexOf(next)) << next;
+                QStringList lines;
+                for (int i = 0; i + 1 < ring.size(); ++i)
+                    lines << sideways[ring[i]][ring[i + 1]];
+                found << QString("ring: %1 (%2)").arg(ring.join(" -> "), lines.join("; "));
+            } else if (state.value(next) == 0) {
+                visit(next);
+            }
+        }
+        path.removeLast();
+        state[folder] = 2;
+    };
+    for (const QString &folder : sideways.keys())
+        if (state.value(folder) == 0)
+            visit(folder);
+    return found;
+}
 
 Includes readTree(const QString &srcDir)
 {
     Includes out;
-    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
-                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression include(
+        QStringLiteral("^\\s*#\\s*include\\s*(<[^>]+>|\"[^\"]+\")"),
+        QRegularExpression::MultilineOption);
     QDirIterator it(srcDir, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -33,67 +140,13 @@ Includes readTree(const QString &srcDir)
             continue;
         const QString text = QString::fromUtf8(file.readAll());
         QStringList names;
-        for (auto m = include.globalMatch(text); m.hasNext();)
-            names << m.next().captured(1);
+        for (auto m = include.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            names << (name.startsWith('"') ? name.mid(1, name.size() - 2) : name);
+        }
         out.insert(QDir(srcDir).relativeFilePath(path), names);
     }
     return out;
-}
-
-Graph folderGraph(const Includes &includes)
-{
-    QSet<QString> folders;
-    for (auto it = includes.begin(); it != includes.end(); ++it)
-        folders.insert(it.key().section('/', 0, 0));
-    Graph graph;
-    for (auto it = includes.begin(); it != includes.end(); ++it) {
-        const QString from = it.key().section('/', 0, 0);
-        for (const QString &name : it.value()) {
-            const QString to = name.section('/', 0, 0);
-            if (name.contains('/') && to != from && folders.contains(to) &&
-                !graph[from].contains(to))
-                graph[from].insert(to, it.key());
-        }
-    }
-    return graph;
-}
-
-// What is wrong with the layers, one line per fault; empty when nothing is.
-QStringList layerFaults(const Graph &graph)
-{
-    QStringList faults;
-    // The bottom layers, and the only folders each may include.
-    const QMap<QString, QSet<QString>> bottom = {
-        {"core", {}}, {"platform", {"core"}}, {"widgets", {"core", "platform"}}};
-    for (auto it = graph.begin(); it != graph.end(); ++it) {
-        for (auto to = it.value().begin(); to != it.value().end(); ++to) {
-            if (to.key() == "app" && it.key() != "app")
-                faults << QString("%1 includes app/").arg(to.value());
-            else if (bottom.contains(it.key()) && !bottom[it.key()].contains(to.key()))
-                faults << QString("%1 includes %2/, above its layer").arg(to.value(), to.key());
-        }
-    }
-    // A cycle: a folder that reaches itself.
-    QMap<QString, int> state; // 1 on the path, 2 done
-    QStringList path;
-    std::function<void(const QString &)> visit = [&](const QString &folder) {
-        state[folder] = 1;
-        path << folder;
-        for (const QString &next : graph.value(folder).keys()) {
-            if (state.value(next) == 1) {
-                const QStringList cycle = path.mid(path.indexOf(next)) << next;
-                faults << QString("cycle: %1").arg(cycle.join(" -> "));
-            } else if (state.value(next) == 0) {
-                visit(next);
-            }
-        }
-        path.removeLast();
-        state[folder] = 2;
-    };
-    for (const QString &folder : graph.keys())
-        if (state.value(folder) == 0)
-            visit(folder);
-    return faults;
 }
 
 } // namespace
@@ -102,46 +155,77 @@ class LayersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void faultsAreFound_data()
+    void violationsAreFound_data()
     {
         QTest::addColumn<Includes>("tree");
-        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QStringList>("violations");
         // clang-format off
-        QTest::newRow("one way") << Includes{{"app/main.cpp", {"chart/tick.h", "QWidget"}},
-                                             {"chart/tick.h", {"core/state.h"}},
-                                             {"core/state.h", {"core/colors.h"}},
-                                             {"core/colors.h", {}}}
-                                 << QStringList();
-        QTest::newRow("a subsystem reaches the top")
-            << Includes{{"app/main.cpp", {"chart/tick.h"}}, {"chart/tick.cpp", {"app/program.h"}}}
-            << QStringList{"chart/tick.cpp includes app/", "cycle: app -> chart -> app"};
+        QTest::newRow("one way")
+            << Includes{{"app/main.cpp", {"service/a.h", "engine/b.h", "widgets/c.h",
+                                          "history/history_window.h", "<QWidget>"}},
+                        {"service/a.h", {"service/d.h", "engine/b.h", "settings/e.h", "core/f.h",
+                                         "<QObject>"}},
+                        {"engine/b.h", {"chart/g.h", "platform/h.h", "core/f.h",
+                                        "<QtCore/QTimer>"}},
+                        {"supervision/i.cpp", {"device/j.h", "daylog/k.h", "widgets/c.h",
+                                               "supervision/outputs_window.h", "<QLabel>"}},
+                        {"daylog/k.h", {"device/j.h"}},
+                        {"help/winhelp/l.h", {"help/m.h", "pictures/metafile/n.h"}},
+                        {"widgets/c.h", {"platform/h.h", "<QtWidgets/QFrame>"}},
+                        {"platform/h.h", {"core/f.h", "<sys/ioctl.h>"}},
+                        {"core/f.h", {"core/o.h", "<memory>"}}}
+            << QStringList();
+        QTest::newRow("subsystem includes the engine")
+            << Includes{{"history/a.cpp", {"engine/engine.h"}}}
+            << QStringList{"history/a.cpp includes engine/engine.h: engine/ is above history/"};
+        QTest::newRow("engine includes the service")
+            << Includes{{"engine/a.cpp", {"service/b.h"}}}
+            << QStringList{"engine/a.cpp includes service/b.h: service/ is above engine/"};
+        QTest::newRow("engine includes a window")
+            << Includes{{"engine/a.h", {"supervision/outputs_window.h"}}}
+            << QStringList{"engine/a.h includes supervision/outputs_window.h: "
+                           "no windows or widgets in engine/"};
+        QTest::newRow("engine includes a Qt widget")
+            << Includes{{"engine/a.h", {"<QWidget>"}}}
+            << QStringList{"engine/a.h includes <QWidget>: no windows or widgets in engine/"};
+        QTest::newRow("service includes the program's widgets")
+            << Includes{{"service/a.cpp", {"widgets/b.h"}}}
+            << QStringList{"service/a.cpp includes widgets/b.h: no windows or widgets in service/"};
+        QTest::newRow("service includes the app")
+            << Includes{{"service/a.cpp", {"app/b.h"}}}
+            << QStringList{"service/a.cpp includes app/b.h: app/ is above service/"};
+        QTest::newRow("widgets include a subsystem")
+            << Includes{{"widgets/a.h", {"chart/b.h"}}}
+            << QStringList{"widgets/a.h includes chart/b.h: chart/ is above widgets/"};
+        QTest::newRow("platform includes widgets")
+            << Includes{{"platform/a.h", {"widgets/b.h"}}}
+            << QStringList{"platform/a.h includes widgets/b.h: widgets/ is above platform/"};
+        QTest::newRow("core includes the platform")
+            << Includes{{"core/a.h", {"platform/b.h"}}}
+            << QStringList{"core/a.h includes platform/b.h: platform/ is above core/"};
         QTest::newRow("two subsystems in a ring")
-            << Includes{{"chart/a.h", {"device/b.h"}}, {"device/b.h", {"settings/c.h"}},
-                        {"settings/c.h", {"chart/a.h"}}}
-            << QStringList{"cycle: chart -> device -> settings -> chart"};
-        QTest::newRow("the core reaches a widget")
-            << Includes{{"core/a.h", {"widgets/b.h"}}, {"widgets/b.h", {}}}
-            << QStringList{"core/a.h includes widgets/, above its layer"};
-        QTest::newRow("the core reaches the platform")
-            << Includes{{"core/a.h", {"platform/b.h"}}, {"platform/b.h", {}}}
-            << QStringList{"core/a.h includes platform/, above its layer"};
+            << Includes{{"device/a.h", {"supervision/b.h"}}, {"supervision/b.h", {"device/c.h"}}}
+            << QStringList{"ring: device -> supervision -> device "
+                           "(device/a.h includes supervision/b.h; "
+                           "supervision/b.h includes device/c.h)"};
+        QTest::newRow("a folder outside the layers")
+            << Includes{{"misc/a.h", {"core/b.h"}}}
+            << QStringList{"misc/a.h: misc/ has no place in the layers"};
         // clang-format on
     }
-    void faultsAreFound()
+    void violationsAreFound()
     {
         QFETCH(Includes, tree);
-        QFETCH(QStringList, faults);
-        QCOMPARE(layerFaults(folderGraph(tree)), faults);
+        QFETCH(QStringList, violations);
+        QCOMPARE(layerViolations(tree, widgetHeaders()), violations);
     }
 
     void sourcesKeepTheLayers()
     {
         const Includes tree = readTree(QStringLiteral(ORTAVIX_SOURCE_DIR "/src"));
         QVERIFY(tree.size() > 50);
-        const Graph graph = folderGraph(tree);
-        QVERIFY(graph.contains("app"));
-        const QStringList faults = layerFaults(graph);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        const QStringList violations = layerViolations(tree, widgetHeaders());
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join('\n')));
     }
 
     // Identifiers say what things are: a form designer's control and handler

@@ -364,7 +364,7 @@ private slots:
         writeFile(QDir(t.dir()).filePath("Ortavix.dat"), settings);
         t.restart();
         for (int k = 1; k <= 5; ++k)
-            t.state().RawCode[k] = codes[k - 1].toInt();
+            t.live().codes[k] = codes[k - 1].toInt();
         t.engine().acquisitionTick();
         t.clock->advanceMs(1000);
         t.engine().supervisionTick();

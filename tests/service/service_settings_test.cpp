@@ -2,8 +2,9 @@
 // without one, the outputs' lists and the alarms' tones as the windows read
 // them, and the acquisition tick's pace.
 
-#include "service/service_panel.h"
+#include "service/service_controls.h"
 #include "service/service_settings.h"
+#include "settings/settings_record.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -15,16 +16,16 @@ private slots:
     void withoutAFileTheWindowsDefaults()
     {
         const ServiceSettings s = serviceSettingsFrom(std::nullopt);
-        QCOMPARE(s.pollInterval, QString("10"));
-        QCOMPARE(s.fullScale, QString("10"));
-        QVERIFY(!s.recording);
+        QCOMPARE(s.readout.pollInterval, QString("10"));
+        QCOMPARE(s.readout.fullScale, QString("10"));
+        QVERIFY(!s.readout.recording);
         for (int k = 1; k <= 5; ++k) {
             QCOMPARE(s.outputs.rules[k].selector, Selector::NoneChosen);
             QCOMPARE(s.outputs.rules[k].on, 10.0);
             QCOMPARE(s.outputs.rules[k].off, 0.0);
             QCOMPARE(s.alarms[k].min, QString("0"));
             QCOMPARE(s.alarms[k].max, QString("10"));
-            QCOMPARE(s.alarms[k].toneHz, AlarmToneStartHz);
+            QCOMPARE(alarmToneHz(s.alarms[k].tonePosition), AlarmToneStartHz);
         }
         QCOMPARE(s.outputs.first6, Selector::NoneChosen);
         QCOMPARE(s.outputs.on6, 10.0);
@@ -45,9 +46,9 @@ private slots:
         r.AlarmEnabled[1] = 1;
         r.AlarmTonePos = {3, 20, -4, 0, 15};
         const ServiceSettings s = serviceSettingsFrom(r);
-        QCOMPARE(s.pollInterval, QString("250"));
-        QCOMPARE(s.fullScale, QString("5"));
-        QVERIFY(s.recording);
+        QCOMPARE(s.readout.pollInterval, QString("250"));
+        QCOMPARE(s.readout.fullScale, QString("5"));
+        QVERIFY(s.readout.recording);
         QCOMPARE(s.offsetSteps[2], -7);
         // A list keeps a position it has an entry for, and nothing else.
         QCOMPARE(s.outputs.rules[1].selector, 3);
@@ -63,9 +64,9 @@ private slots:
         QCOMPARE(s.alarms[1].max, QLocale().toString(4.75));
         QVERIFY(s.alarms[1].enabled);
         // Tone positions as the slider takes them: 0..15, 100 Hz apart.
-        QCOMPARE(s.alarms[1].toneHz, 400);
-        QCOMPARE(s.alarms[2].toneHz, 1600);
-        QCOMPARE(s.alarms[3].toneHz, 100);
+        QCOMPARE(alarmToneHz(s.alarms[1].tonePosition), 400);
+        QCOMPARE(alarmToneHz(s.alarms[2].tonePosition), 1600);
+        QCOMPARE(alarmToneHz(s.alarms[3].tonePosition), 100);
     }
 
     void tickPace_data()
@@ -83,11 +84,10 @@ private slots:
         QFETCH(QString, interval);
         QFETCH(bool, emulating);
         QFETCH(QString, paced);
-        ServiceSettings s;
-        s.pollInterval = interval;
-        const ServicePanel panel(
-            s, [](const QString &) {}, emulating);
-        QCOMPARE(panel.pollIntervalText(), paced);
+        ReadoutSettings readout;
+        readout.pollInterval = interval;
+        const ServiceControls controls(readout, emulating);
+        QCOMPARE(controls.pollIntervalText(), paced);
     }
 };
 

@@ -44,7 +44,7 @@ private slots:
             QCOMPARE(f.lowerVoltsEdit(k)->text(), QString("0"));
             QCOMPARE(f.lowerValueEdit(k)->text(), QString("0"));
             QCOMPARE(f.unitEdit(k)->text(), QString("В"));
-            QCOMPARE(t.state().Reading[k], 1.0);
+            QCOMPARE(t.live().readings[k], 1.0);
         }
         QCOMPARE(f.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(f.closeButton->text(), QString("ОК"));
@@ -78,17 +78,17 @@ private slots:
         f.upperValueEdit(5)->setText("abc");
         f.lowerValueEdit(5)->setText("4");
         f.applyButton->click(); // hidden, as the tick finds it
-        QCOMPARE(t.state().Reading[1], 5.0);
-        QCOMPARE(t.state().Reading[2], 50.0);
-        QCOMPARE(t.state().Reading[3], 75.0);
-        QCOMPARE(t.state().Reading[4], 1.0); // never computed: as at start
-        QCOMPARE(t.state().Reading[5], 3.8); // slope -0.4 through (0 V, 4)
+        QCOMPARE(t.live().readings[1], 5.0);
+        QCOMPARE(t.live().readings[2], 50.0);
+        QCOMPARE(t.live().readings[3], 75.0);
+        QCOMPARE(t.live().readings[4], 1.0); // never computed: as at start
+        QCOMPARE(t.live().readings[5], 3.8); // slope -0.4 through (0 V, 4)
 
         // Equal voltages keep the last reading, not the start value.
         f.upperVoltsEdit(1)->setText("0");
         main.voltageEdit(1)->setText("9");
         f.updateReadings();
-        QCOMPARE(t.state().Reading[1], 5.0);
+        QCOMPARE(t.live().readings[1], 5.0);
         QCOMPARE(t.errors->tally().entries().size(), 0);
     }
 };

@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(t.offsetsWindow().offsetVoltsLabel(1)->text(), QString("0.00 В"));
         QCOMPARE(t.readingsWindow().upperVoltsEdit(1)->text(), QString("10"));
         QCOMPARE(t.readingsWindow().unitEdit(1)->text(), QString("В"));
-        QCOMPARE(t.state().Reading[1], 1.0);
+        QCOMPARE(t.live().readings[1], 1.0);
     }
 
     void failedSaveAbandonsTheOperation_data()

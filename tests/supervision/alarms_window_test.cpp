@@ -68,7 +68,7 @@ private slots:
             QVERIFY(!f.alarmSoundBox(k)->isChecked());
             QCOMPARE(f.toneSlider(k)->minimum(), 0);
             QCOMPARE(f.toneSlider(k)->maximum(), 15);
-            QCOMPARE(t.state().AlarmTone[k], 100);
+            QCOMPARE(alarmsWindow(t).toneHz(k), 100);
             QLabel *caption = f.channelCaptionLabels[std::size_t(k - 1)];
             QCOMPARE(caption->text(), QString("Канал %1-й").arg(k));
             QVERIFY(caption->font().bold());
@@ -115,10 +115,10 @@ private slots:
         AlarmsWindow &f = alarmsWindow(t);
         f.alarmSoundBox(3)->setChecked(enabled);
         f.toneSlider(3)->setValue(position);
-        QCOMPARE(t.state().AlarmTone[3], hz);
+        QCOMPARE(alarmsWindow(t).toneHz(3), hz);
         QCOMPARE(t.tone->calls, tones);
         for (int k : {1, 2, 4, 5})
-            QCOMPARE(t.state().AlarmTone[k], 100);
+            QCOMPARE(alarmsWindow(t).toneHz(k), 100);
     }
 
     void userMovesPlayEachStep()
@@ -133,7 +133,7 @@ private slots:
         QTest::keyClick(f.toneSlider(2), Qt::Key_Right);
         QTest::keyClick(f.toneSlider(2), Qt::Key_Left);
         QCOMPARE(t.tone->calls, (Calls{{200, 50}, {300, 50}, {200, 50}}));
-        QCOMPARE(t.state().AlarmTone[2], 200);
+        QCOMPARE(alarmsWindow(t).toneHz(2), 200);
     }
 
     void loadAppliesTheFieldsInOrder()
@@ -159,7 +159,10 @@ private slots:
         for (int k = 1; k <= 5; ++k)
             QCOMPARE(f.alarmSoundBox(k)->isChecked(), checked[k - 1]);
         QCOMPARE(positions(f), QList<int>({15, 7, 7, 0, 0}));
-        QCOMPARE(t.state().AlarmTone.items, (std::array<int32_t, 5>{1600, 800, 800, 100, 100}));
+        QList<int> tones;
+        for (int k = 1; k <= 5; ++k)
+            tones << f.toneHz(k);
+        QCOMPARE(tones, QList<int>({1600, 800, 800, 100, 100}));
         // The enables come first: channel 1 plays its stored pitch; 2 and 3
         // (stored 2 is not 1) are off; 4 and 5 keep position 0, so no change.
         QCOMPARE(t.tone->calls, (Calls{{1600, 50}}));
@@ -189,7 +192,7 @@ private slots:
         r.AlarmTonePos[5] = stored;
         alarmsWindow(t).applySettings(r);
         QCOMPARE(alarmsWindow(t).toneSlider(5)->value(), position);
-        QCOMPARE(t.state().AlarmTone[5], hz);
+        QCOMPARE(alarmsWindow(t).toneHz(5), hz);
     }
 
     void gatherUsesTheFallbacks_data()
@@ -248,7 +251,7 @@ private slots:
         QCOMPARE(f.maxEdit(2)->text(), QString("9,75"));
         QVERIFY(f.alarmSoundBox(2)->isChecked());
         QCOMPARE(f.toneSlider(2)->value(), 13);
-        QCOMPARE(t.state().AlarmTone[2], 1400);
+        QCOMPARE(alarmsWindow(t).toneHz(2), 1400);
         QCOMPARE(t.tone->calls, (Calls{{1400, 50}}));
     }
 

@@ -120,7 +120,7 @@ private slots:
         TestProgram t;
         t.mainWindow().fullScaleEdit->setText("12");
         Program &p = t.program();
-        OutputsWindow later(p.state, p.platform, t.mainWindow(), t.engine().link());
+        OutputsWindow later(p.state, p.platform, t.mainWindow(), t.live(), t.engine().link());
         for (int j = 1; j <= 6; ++j)
             QCOMPARE(later.onVoltageEdit(j)->text(), QString("12"));
     }
@@ -135,7 +135,7 @@ private slots:
         setVoltages(t, "4");
         t.mainWindow().voltageEdit(2)->setText("7");
         f.evaluateOutputs();
-        QCOMPARE(t.state().OutputOn.items, (std::array<int32_t, 6>{0, 1, 0, 0, 0, 0}));
+        QCOMPARE(t.live().outputOn.items, (std::array<int32_t, 6>{0, 1, 0, 0, 0, 0}));
         QCOMPARE(stateTexts(f), QStringList({"откл", "сраб", "откл", "откл", "откл", "откл"}));
         QCOMPARE(background(f.stateLabel(2)), QColor(0xFF, 0x00, 0xFF));
         QCOMPARE(background(f.stateLabel(1)), QColor(0x00, 0x00, 0xFF));
@@ -202,7 +202,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, f.evaluateOutputs());
         for (int j = 1; j <= 6; ++j) {
             const bool evaluated = j < failingOutput;
-            QCOMPARE(t.state().OutputOn[j], evaluated ? 0 : 1);
+            QCOMPARE(t.live().outputOn[j], evaluated ? 0 : 1);
             QCOMPARE(f.stateLabel(j)->text(), QString(evaluated ? "откл" : "сраб"));
         }
         QCOMPARE(statusTexts(t), allOn);

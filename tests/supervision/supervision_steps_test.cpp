@@ -3,7 +3,7 @@
 
 #include "core/app_error.h"
 #include "core/main_window_view.h"
-#include "core/measurement_state.h"
+#include "core/shared_settings.h"
 #include "device/polling_link.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -28,25 +28,27 @@ namespace {
 class FakeMainWindow final : public MainWindowView
 {
 public:
-    QString voltageText(int k) const override { return volts.at(k - 1); }
     QString fullScaleText() const override { return QStringLiteral("10"); }
-    void showExtreme(int k, const QString &text, WinColor background) override
+    void showExtreme(int k, Extreme extreme) override
     {
-        extremes[k - 1] = text;
-        backgrounds[k - 1] = background;
+        extremes[k - 1] = extremeText(extreme);
+        backgrounds[k - 1] = extremeBackground(extreme);
     }
-    void showOutputState(int n, const QString &text) override { outputs[n - 1] = text; }
+    void showOutputState(int n, bool on) override
+    {
+        outputs[n - 1] = QStringLiteral("%1 %2").arg(n).arg(on ? "сраб." : "откл.");
+    }
     QRect outerGeometry() const override { return {}; }
     QRect clientGeometry() const override { return {}; }
 
-    QStringList volts = QStringList(5, QStringLiteral("1"));
     QStringList extremes = QStringList(5);
     QList<WinColor> backgrounds = QList<WinColor>(5);
     QStringList outputs = QStringList(6);
 };
 
 struct Supervision {
-    MeasurementState state;
+    SharedSettings state;
+    LiveValues live;
     PlatformServices platform;
     RecordingTone *tone;
     FakeSerialService *port;
@@ -69,13 +71,14 @@ struct Supervision {
         platform.serial = std::move(p);
         port->open("COM2", 9600);
         link =
-            std::make_unique<PollingLink>(state, *port, acquisition, emulation, *platform.errors);
+            std::make_unique<PollingLink>(live, *port, acquisition, emulation, *platform.errors);
         alarms = std::make_unique<AlarmsWindow>(state, platform, main);
-        outputs = std::make_unique<OutputsWindow>(state, platform, main, *link);
+        outputs = std::make_unique<OutputsWindow>(state, platform, main, live, *link);
+        live.voltageTexts.fill(QStringLiteral("1"));
     }
     void tick(const std::function<void()> &logStep)
     {
-        supervisionTick(*outputs, logStep, *alarms, main, *tone);
+        supervisionTick(*outputs, logStep, *alarms, live, &main, *tone);
     }
 };
 
@@ -92,9 +95,9 @@ private slots:
         Supervision s;
         s.outputs->channelList(1)->setCurrentIndex(1); // output 1 follows channel 1
         s.outputs->onVoltageEdit(1)->setText("5");
-        s.main.volts[0] = "7";
+        s.live.voltageTexts[1] = "7";
         s.alarms->alarmSoundBox(2)->setChecked(true);
-        s.main.volts[1] = "-1";
+        s.live.voltageTexts[2] = "-1";
         s.tone->calls.clear();
 
         QByteArray wireSeenByLog;
@@ -132,7 +135,7 @@ private slots:
         QFETCH(bool, lettersSent);
         Supervision s;
         s.outputs->channelList(2)->setCurrentIndex(2); // output 2 follows channel 2
-        s.main.volts[1] = badVoltage;
+        s.live.voltageTexts[2] = badVoltage;
         bool ran = false;
         QVERIFY_THROWS_EXCEPTION(AppError, s.tick([&] {
             ran = true;

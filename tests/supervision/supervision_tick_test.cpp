@@ -53,7 +53,7 @@ private slots:
         QByteArray wireSeenByLog;
         const auto log = [&] {
             ++logSteps;
-            outputSeenByLog = t.state().OutputOn[1];
+            outputSeenByLog = t.live().outputOn[1];
             wireSeenByLog = t.fakePort->written;
             seenByLog = indicatorTexts(t);
         };
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QStringList, shown);
         TestProgram t;
         setVoltages(t, voltages);
-        checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
+        checkAlarms(alarmsWindow(t), t.live(), &t.mainWindow(), *t.tone);
         QCOMPARE(indicatorTexts(t), shown);
         const QHash<QString, QColor> colours = {{" nor ", QColor(0x00, 0x80, 0x00)},
                                                 {" min ", QColor(0xFF, 0xFF, 0x00)},
@@ -113,16 +113,16 @@ private slots:
         f.minEdit(4)->setText("5"); // below MIN, but channel 4 is silent
         t.tone->calls.clear();
 
-        checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
+        checkAlarms(alarmsWindow(t), t.live(), &t.mainWindow(), *t.tone);
         QCOMPARE(indicatorTexts(t), QStringList({" max ", " min ", " max ", " min ", " nor "}));
         QCOMPARE(t.tone->calls, (Calls{{100, 10}, {800, 10}, {100, 10}, {100, 10}}));
 
         // Nothing is kept: the next tick checks and sounds again.
-        checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
+        checkAlarms(alarmsWindow(t), t.live(), &t.mainWindow(), *t.tone);
         QCOMPARE(t.tone->calls.size(), 8);
         f.alarmSoundBox(1)->setChecked(false);
         f.maxEdit(1)->setText("11");
-        checkAlarms(alarmsWindow(t), t.mainWindow(), *t.tone);
+        checkAlarms(alarmsWindow(t), t.live(), &t.mainWindow(), *t.tone);
         QCOMPARE(t.mainWindow().extremeLabel(1)->text(), QString(" nor "));
         QCOMPARE(t.tone->calls.size(), 11);
     }

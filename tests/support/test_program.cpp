@@ -3,6 +3,7 @@
 #include "support/fake_tray_shell.h"
 
 #include "app/main_window.h"
+#include "engine/engine.h"
 #include "help/window_help_system.h"
 #include "platform/qt_serial_service.h"
 #include "support/fake_serial_service.h"
@@ -64,4 +65,9 @@ TestProgram::~TestProgram()
 {
     m_program.reset();
     QDir::setCurrent(m_oldCwd);
+}
+
+LiveValues &TestProgram::live()
+{
+    return m_program->engine->live();
 }

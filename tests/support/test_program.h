@@ -40,8 +40,9 @@ public:
     ~TestProgram();
 
     Program &program() { return *m_program; }
-    MeasurementState &state() { return m_program->state; }
+    SharedSettings &state() { return m_program->state; }
     Engine &engine() { return *m_program->engine; }
+    LiveValues &live();
     ProgramCommands &commands() { return *m_program->commands; }
     MainWindow &mainWindow() { return *m_program->windows.mainWindow; }
     PortWindow &portWindow() { return *m_program->windows.portWindow; }
