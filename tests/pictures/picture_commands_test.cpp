@@ -55,7 +55,15 @@ QString run(const QString &program, const QStringList &arguments)
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("%1 failed: %2")
             .arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // The PDF's font may join "ff", "fi" and the like into one ligature
+    // character, which pdftotext gives back as such (a temporary folder's
+    // name can hold them): split them again.
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature) {
+        const QString letters = QString(QChar(ligature)).normalized(QString::NormalizationForm_KC);
+        text.replace(QChar(ligature), letters);
+    }
+    return text;
 }
 
 // A picture wider than the viewer's button, with a known colour in each
