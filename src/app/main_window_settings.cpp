@@ -1,8 +1,8 @@
 // The main window's part of the settings file.
 #include "app/main_window.h"
 
-#include "core/shared_settings.h"
 #include "core/number_text.h"
+#include "core/shared_settings.h"
 #include "settings/readout_settings.h"
 #include "settings/settings_file.h"
 #include "widgets/bevel_panel.h"

@@ -2,8 +2,8 @@
 
 #include "chart/chart_surface.h"
 #include "core/colors.h"
-#include "core/shared_settings.h"
 #include "core/number_text.h"
+#include "core/shared_settings.h"
 
 namespace {
 const QString VoltsPattern = QStringLiteral("0.0#");

@@ -3,9 +3,9 @@
 #include "chart/chart_surface.h"
 #include "core/colors.h"
 #include "core/live_values.h"
-#include "core/shared_settings.h"
 #include "core/number_text.h"
 #include "core/regional_settings.h"
+#include "core/shared_settings.h"
 
 #include <algorithm>
 
@@ -23,8 +23,8 @@ constexpr int LabelLeft = 45;    // a label ends about at the pen
 constexpr int MaxStep = 10000;
 } // namespace
 
-ChartTickInput chartTickInput(const SharedSettings &settings, const LiveValues &live,
-                              int step, QSize panel, const QString &lineCountText,
+ChartTickInput chartTickInput(const SharedSettings &settings, const LiveValues &live, int step,
+                              QSize panel, const QString &lineCountText,
                               const QString &fullScaleText, const QDateTime &now)
 {
     ChartTickInput in;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chart/chart_grid.h"
 #include "chart/chart_cursor.h"
+#include "chart/chart_grid.h"
 #include "core/channel_count.h"
 #include "core/one_based.h"
 #include "core/voltage.h"
@@ -29,8 +29,8 @@ struct ChartTickInput {
 
 // Gathers the tick's input from the shared settings, the live codes and the
 // main window's boxes.
-ChartTickInput chartTickInput(const SharedSettings &settings, const LiveValues &live,
-                              int step, QSize panel, const QString &lineCountText,
+ChartTickInput chartTickInput(const SharedSettings &settings, const LiveValues &live, int step,
+                              QSize panel, const QString &lineCountText,
                               const QString &fullScaleText, const QDateTime &now);
 
 // The step a tick draws with: at least 1, and never so large that the pen

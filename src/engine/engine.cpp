@@ -52,8 +52,8 @@ private:
 
 } // namespace
 
-Engine::Engine(SharedSettings &settings, PlatformServices &platform,
-               AcquisitionControls &controls, ChartSurface *chart)
+Engine::Engine(SharedSettings &settings, PlatformServices &platform, AcquisitionControls &controls,
+               ChartSurface *chart)
     : m_settings(settings), m_platform(platform), m_controls(controls), m_chart(chart)
 {
     m_acquisitionTimer.setObjectName(QStringLiteral("Timer1"));
@@ -139,8 +139,7 @@ void Engine::acquisitionSteps()
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
     if (m_chart)
         chartTick(chartTickInput(m_settings, live, step, controls.chartPanelSize(),
-                                 controls.gridLinesText(), fullScaleText,
-                                 m_platform.clock->now()),
+                                 controls.gridLinesText(), fullScaleText, m_platform.clock->now()),
                   *m_chart);
 
     // 9. Emulation.

@@ -22,9 +22,8 @@ double storedThreshold(double stored, double fallback)
     if (!std::isfinite(stored))
         return fallback;
     char digits[32];
-    const char *end = std::to_chars(digits, digits + sizeof digits, stored,
-                                    std::chars_format::general, 15)
-                          .ptr;
+    const char *end =
+        std::to_chars(digits, digits + sizeof digits, stored, std::chars_format::general, 15).ptr;
     double value = fallback;
     std::from_chars(digits, end, value);
     return value;

@@ -16,8 +16,7 @@ void checkAlarms(const AlarmLimits &alarms, LiveValues &live, MainWindowView *ma
 }
 
 void supervisionTick(OutputRules &outputs, const std::function<void()> &logStep,
-                     const AlarmLimits &alarms, LiveValues &live, MainWindowView *main,
-                     Tone &tone)
+                     const AlarmLimits &alarms, LiveValues &live, MainWindowView *main, Tone &tone)
 {
     outputs.evaluateOutputs();
     logStep();

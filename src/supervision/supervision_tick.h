@@ -20,5 +20,4 @@ void checkAlarms(const AlarmLimits &alarms, LiveValues &live, MainWindowView *ma
 // so run it guarded; the error report then shows a repeated error once, with
 // its count.
 void supervisionTick(OutputRules &outputs, const std::function<void()> &logStep,
-                     const AlarmLimits &alarms, LiveValues &live, MainWindowView *main,
-                     Tone &tone);
+                     const AlarmLimits &alarms, LiveValues &live, MainWindowView *main, Tone &tone);

@@ -156,7 +156,8 @@ private slots:
         QVERIFY(f.redrawPanel->isLowered());
         QTest::mouseRelease(f.redrawPanel, Qt::LeftButton);
         QVERIFY(!f.redrawPanel->isLowered());
-        QCOMPARE(f.chartImage->chart().cursor.GridHeight, f.chartPanel->height()); // the click redrew
+        QCOMPARE(f.chartImage->chart().cursor.GridHeight,
+                 f.chartPanel->height()); // the click redrew
     }
 
     // The supervision timer runs from start-up: the status panels show the outputs.

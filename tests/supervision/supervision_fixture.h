@@ -31,6 +31,5 @@ inline void stopSupervisionTimer(TestProgram &t)
 // the detail log's step.
 inline void supervisionTick(TestProgram &t, const std::function<void()> &logStep)
 {
-    supervisionTick(outputsWindow(t), logStep, alarmsWindow(t), t.live(), &t.mainWindow(),
-                    *t.tone);
+    supervisionTick(outputsWindow(t), logStep, alarmsWindow(t), t.live(), &t.mainWindow(), *t.tone);
 }

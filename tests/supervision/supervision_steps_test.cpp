@@ -70,8 +70,7 @@ struct Supervision {
         port = p.get();
         platform.serial = std::move(p);
         port->open("COM2", 9600);
-        link =
-            std::make_unique<PollingLink>(live, *port, acquisition, emulation, *platform.errors);
+        link = std::make_unique<PollingLink>(live, *port, acquisition, emulation, *platform.errors);
         alarms = std::make_unique<AlarmsWindow>(state, platform, main);
         outputs = std::make_unique<OutputsWindow>(state, platform, main, live, *link);
         live.voltageTexts.fill(QStringLiteral("1"));
