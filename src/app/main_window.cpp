@@ -5,6 +5,7 @@
 #include "core/channel_caption.h"
 #include "core/colors.h"
 #include "core/date_words.h"
+#include "core/live_values.h"
 #include "core/shared_settings.h"
 #include "desktop/program_icon.h"
 #include "pictures/chart_capture.h"

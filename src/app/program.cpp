@@ -23,6 +23,7 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <type_traits>
 
 Program::Program(PlatformServices services)
@@ -57,7 +58,6 @@ IndicatorWindow *Program::addIndicator(int channel)
     IndicatorWindow *w = addWindow(std::make_unique<IndicatorWindow>(
         state, platform, *windows.mainWindow, indicators, channel));
     indicators.at(std::size_t(channel - 1)) = w;
-    indicatorViews.at(std::size_t(channel - 1)) = w;
     return w;
 }
 
@@ -69,7 +69,6 @@ void Program::start()
     colourViews.clear();
     settingsSections.clear();
     indicators = {};
-    indicatorViews = {};
     removeStaleSettingsTemporaries();
     MainWindow *main = windows.mainWindow =
         addWindow(std::make_unique<MainWindow>(state, platform));
@@ -115,8 +114,13 @@ void Program::start()
         addIndicator(channel);
     windows.outputsWindow = addWindow(std::make_unique<OutputsWindow>(
         state, platform, *main, live, engine->link())); // the last window
-    engine->start({windows.inputsWindow, windows.readingsWindow, &indicatorViews,
-                   windows.outputsWindow, windows.alarmsWindow, main});
+    Engine::Windows ticked{.inputs = windows.inputsWindow,
+                           .readings = windows.readingsWindow,
+                           .outputs = windows.outputsWindow,
+                           .alarms = windows.alarmsWindow,
+                           .main = main};
+    std::copy(indicators.begin(), indicators.end(), ticked.indicators.begin());
+    engine->start(ticked);
     // Fill the status panels once; from now on they follow the hint.
     refreshStatus();
 }

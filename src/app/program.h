@@ -46,8 +46,6 @@ public:
     // Windows that show the chosen colours, in creation order.
     std::vector<ColourView *> colourViews;
     IndicatorWindow::All indicators{};
-    // The same windows as the acquisition tick shows on them.
-    std::array<IndicatorView *, ChannelCount> indicatorViews{};
     // The indicator window of channel 1..5.
     IndicatorWindow *indicator(int channel) const;
 

@@ -3,14 +3,11 @@
 #include "app/command_table.h"
 #include "app/exit_sequence.h"
 #include "app/main_window.h"
-#include "chart/colours_window.h"
 #include "core/colors.h"
 #include "core/shared_settings.h"
 #include "daylog/detail_log.h"
-#include "desktop/about_box.h"
 #include "desktop/tray_icon.h"
 #include "device/polling_link.h"
-#include "device/port_window.h"
 #include "engine/engine.h"
 #include "history/history_window.h"
 #include "pictures/chart_capture.h"
@@ -19,11 +16,6 @@
 #include "platform/error_report.h"
 #include "platform/help_system.h"
 #include "platform/platform_services.h"
-#include "settings/inputs_window.h"
-#include "settings/offsets_window.h"
-#include "settings/readings_window.h"
-#include "supervision/alarms_window.h"
-#include "supervision/outputs_window.h"
 
 #include <QAction>
 #include <QFileDialog>

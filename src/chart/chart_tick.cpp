@@ -63,10 +63,10 @@ bool chartRedrawDue(const ChartCursor &cursor, const ChartGridInput &in)
 
 void chartTick(const ChartTickInput &in, ChartSurface &chart)
 {
-    if (chartRedrawDue(chart.cursor, in.grid))
+    ChartCursor &cursor = chart.cursor;
+    if (chartRedrawDue(cursor, in.grid))
         redrawChart(in.grid, chart);
 
-    ChartCursor &cursor = chart.cursor;
     const int w = in.grid.panel.width();
     const int h = in.grid.panel.height();
     const int step = drawingStep(in.step);

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "core/channel_count.h"
+#include "core/extreme.h"
 #include "core/one_based.h"
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <optional>
-
-// What a channel's alarm check found last.
-enum class Extreme { NotChecked, Normal, BelowMin, AboveMax };
 
 // The box's live values as the engine last worked them out: per channel the
 // code, the voltage text and the reading in the user's units, with the

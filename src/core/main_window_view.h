@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/live_values.h"
+#include "core/extreme.h"
 
 #include <QRect>
 #include <QString>

@@ -157,12 +157,10 @@ void Engine::acquisitionSteps()
     readings.updateReadings();
 
     // 11. Indicator texts.
-    if (!m_windows.indicators)
-        return;
     for (int k = 1; k <= ChannelCount; ++k)
-        m_windows.indicators->at(std::size_t(k - 1))
-            ->showReading(indicatorText(live.readings[k], readings.unitText(k)),
-                          toQColor(m_settings.ChannelColor[k]));
+        if (IndicatorView *indicator = m_windows.indicators.at(std::size_t(k - 1)))
+            indicator->showReading(indicatorText(live.readings[k], readings.unitText(k)),
+                                   toQColor(m_settings.ChannelColor[k]));
 }
 
 void Engine::redrawChart()

@@ -42,11 +42,11 @@ public:
     ~Engine() override;
 
     // What the ticks read and show on that is made after the engine. Without
-    // a screen there is no main window, readings window nor indicator.
+    // a screen there is no main window, readings window nor indicator (null).
     struct Windows {
         const InputSwitches *inputs = nullptr;
         ReadingsView *readings = nullptr;
-        const std::array<IndicatorView *, ChannelCount> *indicators = nullptr;
+        std::array<IndicatorView *, ChannelCount> indicators{};
         OutputRules *outputs = nullptr;
         const AlarmLimits *alarms = nullptr;
         MainWindowView *main = nullptr;

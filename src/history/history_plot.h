@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shared_settings.h"
+#include "core/channel_count.h"
 #include "history/time_span.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 
 InputAssignment::InputAssignment()
 {
-    for (int r = 1; r <= 5; ++r)
+    for (int r = 1; r <= ChannelCount; ++r)
         m_column[r] = r;
 }
 
@@ -18,8 +18,8 @@ void InputAssignment::selectCascading(int row, int column, QVector<Step> &steps)
 {
     m_column[row] = column;
     steps.append({row, column});
-    for (int other = 1; other <= 5; ++other) {
+    for (int other = 1; other <= ChannelCount; ++other) {
         if (other != row && m_column[other] == column)
-            selectCascading(other, column == 5 ? 1 : column + 1, steps);
+            selectCascading(other, column == ChannelCount ? 1 : column + 1, steps);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/channel_count.h"
 #include "core/one_based.h"
 
 #include <QVector>
@@ -26,5 +27,5 @@ public:
 
 private:
     void selectCascading(int row, int column, QVector<Step> &steps);
-    OneBased<int, 5> m_column;
+    OneBased<int, ChannelCount> m_column;
 };

@@ -25,7 +25,7 @@ InputsWindow::InputsWindow(SharedSettings &state, PlatformServices &platform)
     const int rowY[] = {10, 39, 68, 97, 126};
     const int captionY[] = {10, 39, 68, 96, 126};
     ErrorReport &errors = *platform.errors;
-    for (int r = 1; r <= 5; ++r) {
+    for (int r = 1; r <= ChannelCount; ++r) {
         auto *input = new QCheckBox(QStringLiteral("%1-й вход").arg(r), this);
         input->setObjectName(QStringLiteral("CheckBox%1").arg(r));
         input->setGeometry(5, rowY[r - 1], 72, 17);

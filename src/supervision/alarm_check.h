@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/colors.h"
-#include "core/live_values.h"
+#include "core/extreme.h"
 
 #include <QLocale>
 #include <QString>
 
 class Tone;
 
-// What a channel's extreme-value indicator shows of its Extreme (live_values.h).
+// What a channel's extreme-value indicator shows of its Extreme.
 // Five characters, so the indicator keeps its width: " nor ", " min ", " max ".
 QString extremeText(Extreme e);
 WinColor extremeBackground(Extreme e);

@@ -2,6 +2,7 @@
 // and a fake port: no program around them.
 
 #include "core/app_error.h"
+#include "core/live_values.h"
 #include "core/main_window_view.h"
 #include "core/shared_settings.h"
 #include "device/polling_link.h"
