@@ -1,15 +1,18 @@
 #include "app/exit_sequence.h"
 
 #include "desktop/tray_icon.h"
+#include "daylog/detail_log.h"
 #include "device/polling_link.h"
 #include "settings/settings_file.h"
 
 #include <QWidget>
 
-void runExitSequence(PollingLink &link, const std::vector<SettingsSection *> &settingsSections,
-                     TrayIcon *tray, QWidget &mainWindow)
+void runExitSequence(PollingLink &link, DetailLog &log,
+                     const std::vector<SettingsSection *> &settingsSections, TrayIcon *tray,
+                     QWidget &mainWindow)
 {
     link.switchOffAndClose();
+    log.flush();
     saveSettingsOf(settingsSections);
     // No icon is left behind in the notification area for a program gone.
     if (tray && tray->iconShown())

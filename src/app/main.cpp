@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "app/system_services.h"
 #include "app/translations.h"
+#include "engine/engine_options.h"
 #include "service/headless_command.h"
 
 #include <QApplication>
@@ -25,6 +26,20 @@ int main(int argc, char **argv)
     if (argc >= 2 && qstrcmp(argv[1], "--headless") == 0)
         return runHeadlessCommand(argc, argv);
 
+    // Ours are looked at before Qt takes its own, so that a bad value is
+    // refused without a display; the rest are Qt's or ignored.
+    EngineOptions engineOptions;
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (takeEngineOption(args, i, engineOptions) == OptionTaken::BadValue) {
+            std::fputs("usage: ortavix [--log-every SECONDS] [--cycle-ms N]\n", stderr);
+            std::fputs(EngineOptionsUsage, stderr);
+            return 2;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortavix"));
     // Lets the desktop match the windows to the menu entry (icon, name).
@@ -35,6 +50,7 @@ int main(int argc, char **argv)
 
     Program program(systemServices());
     program.start();
+    applyEngineOptions(*program.engine, engineOptions);
     QObject::connect(program.windows.mainWindow, &MainWindow::closed, &app,
                      &QCoreApplication::quit);
     program.windows.mainWindow->show();

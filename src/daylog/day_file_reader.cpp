@@ -2,6 +2,8 @@
 
 #include "core/app_error.h"
 #include "daylog/cp1251_lines.h"
+#include "daylog/day_file_writer.h"
+#include "daylog/day_journal.h"
 #include "daylog/detail_log_text.h"
 
 #include <QFile>
@@ -181,12 +183,14 @@ bool loadDayFile(const QString &path, DayRecord &record, QString *error)
 {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The first seconds of a day may be in its journal only.
+    const bool journalOnly = !QFileInfo::exists(path) && QFileInfo::exists(journalPathOf(path));
+    if (!journalOnly && !file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Не удалось открыть файл %1: %2").arg(name, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = journalOnly ? QByteArray() : file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error =
@@ -195,6 +199,18 @@ bool loadDayFile(const QString &path, DayRecord &record, QString *error)
     }
     QString why;
     try {
+        // The seconds since the file was last written whole are in its
+        // journal; a journal that cannot be read only costs them.
+        QStringList journal;
+        QString journalError;
+        if (readJournalLines(journalPathOf(path), journal, journalError) && !journal.isEmpty()) {
+            DayFileUpdate update;
+            update.date = dayFileDate(name);
+            update.lines = journal;
+            update.repairHeader = update.date.isValid();
+            update.fromJournal = true;
+            updateDayFile(bytes, update);
+        }
         record = readDayFile(bytes, path, &why);
     } catch (const AppError &e) {
         why = e.text();

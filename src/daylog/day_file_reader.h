@@ -38,6 +38,7 @@ QDate dayFileDate(const QString &fileName);
 // record is empty and *error says why.
 DayRecord readDayFile(QByteArrayView bytes, const QString &fileName, QString *error);
 
-// The same for a file on disk; false, with *error naming the file and the
-// fault, when it cannot be read.
+// The same for a file on disk, with the lines its journal holds and the file
+// not yet (the seconds since its last rewrite) on top; false, with *error
+// naming the file and the fault, when it cannot be read.
 bool loadDayFile(const QString &path, DayRecord &record, QString *error);

@@ -1,22 +1,61 @@
 #include "daylog/detail_log.h"
 
+#include "core/app_error.h"
 #include "core/live_values.h"
 #include "core/number_text.h"
 #include "core/regional_settings.h"
+#include "daylog/cp1251_lines.h"
+#include "daylog/day_file_reader.h"
 #include "daylog/detail_log_controls.h"
 #include "daylog/detail_log_text.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
+#include "platform/regular_file.h"
 #include "platform/stale_temporaries.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+// The time field of a data line; empty for a separator.
+QString timeOfLine(const QString &line)
+{
+    const qsizetype bar = line.indexOf(QLatin1String(" | "));
+    return bar < 0 ? QString() : line.left(bar);
+}
+
+// The header's lines are short; a file whose first seven lines need more is
+// not a day file and is taken as having fewer.
+constexpr qint64 HeadBytes = 64 * 1024;
+
+} // namespace
 
 DetailLog::DetailLog(const LiveValues &live, DetailLogControls &controls, const Clock &clock,
-                     ErrorReport &errors, QString directory)
+                     ErrorReport &errors, FileReplacer &files, QString directory)
     : m_live(live), m_controls(controls), m_clock(clock), m_errors(errors),
-      m_directory(std::move(directory)), m_file(m_lines)
+      m_directory(std::move(directory)), m_writer(files)
 {
+}
+
+DetailLog::~DetailLog()
+{
+    try {
+        flush();
+    } catch (const AppError &) {
+        // Nothing to tell at the end; the journal keeps what is unwritten.
+    }
+    m_journal.close();
+    m_writer.setJournal(-1);
+}
+
+void DetailLog::setRewritePeriod(std::chrono::seconds period)
+{
+    m_period = std::max(period, std::chrono::seconds(1));
 }
 
 QString DetailLog::pathFor(const QDate &date) const
@@ -45,89 +84,276 @@ void DetailLog::fileFailed(const QString &path, const QString &what, const QStri
                         .arg(what, QFileInfo(path).fileName(), error));
 }
 
-bool DetailLog::load(const QString &path)
+void DetailLog::useDay(const QDate &date)
 {
-    QString error;
-    if (m_file.load(path, error))
-        return true;
-    fileFailed(path, QStringLiteral("чтения"), error);
-    return false;
-}
-
-bool DetailLog::save(const QString &path)
-{
-    QString error;
-    if (!m_file.save(error)) {
-        fileFailed(path, QStringLiteral("записи"), error);
-        return false;
-    }
-    m_failureShown = false;
-    return true;
-}
-
-void DetailLog::insertSeparator(bool guarded, const QString &path)
-{
-    if (!DetailFile::exists(path) || !load(path))
+    const QString path = pathFor(date);
+    if (m_day.path == path)
         return;
-    const QStringList &lines = m_lines;
-    const QString line = detailSeparatorLine();
-    if (lines.size() > 6 && !(guarded && lines.at(6) == line))
-        m_file.insertLine(6, line);
-    save(path);
+    // The day that ends is written whole; lines a failing disk kept from it
+    // stay in its journal for the next start.
+    if (!m_day.path.isEmpty())
+        flush();
+    m_journal.close();
+    m_writer.setJournal(-1);
+    m_day = Day();
+    m_day.date = date;
+    m_day.path = path;
+    m_pending.clear();
+    m_pendingInFile = false;
+    m_repairHeader = false;
+    m_lastRewritePeriod = -1;
+}
+
+void DetailLog::learnDay()
+{
+    m_day.known = true;
+    m_day.exists = fileKindOf(m_day.path) != FileKind::Missing;
+    m_day.headLines = 0;
+    m_day.newestLine.clear();
+    m_day.newestTime.clear();
+    if (!m_day.exists)
+        return;
+    QFile file(m_day.path);
+    QString error;
+    if (!openRegularFile(file, QIODevice::ReadOnly, error)) {
+        fileFailed(m_day.path, QStringLiteral("чтения"), error);
+        m_day.known = false; // looked at again at the next step
+        return;
+    }
+    const QByteArray head = file.read(HeadBytes);
+    const bool whole = file.atEnd();
+    QStringList lines = splitTextLines(decodeCp1251(head));
+    if (!whole && !lines.isEmpty())
+        lines.removeLast(); // may be cut
+    m_day.headLines = int(std::min<qsizetype>(lines.size(), DetailHeaderSize + 1));
+    m_day.newestLine = lines.value(DetailHeaderSize);
+    for (qsizetype i = DetailHeaderSize; i < lines.size() && m_day.newestTime.isEmpty(); ++i)
+        m_day.newestTime = timeOfLine(lines.at(i));
+}
+
+QString DetailLog::newestTime() const
+{
+    for (qsizetype i = m_pending.size() - 1; i >= 0; --i)
+        if (const QString time = timeOfLine(m_pending.at(i)); !time.isEmpty())
+            return time;
+    return m_day.newestTime;
+}
+
+void DetailLog::addLine(const QString &line)
+{
+    QString error;
+    if (!m_journal.isOpen()) {
+        if (m_journal.open(m_day.path, error))
+            m_writer.setJournal(m_journal.duplicateDescriptor());
+        else
+            fileFailed(journalPathOf(m_day.path), QStringLiteral("записи"), error);
+    }
+    if (m_journal.isOpen()) {
+        if (m_journal.append(line, error))
+            m_writer.syncJournal();
+        else
+            fileFailed(m_journal.path(), QStringLiteral("записи"), error);
+    }
+    m_pending << line; // kept for the file even when the journal failed
+}
+
+void DetailLog::addSeparator(bool guarded)
+{
+    if (!m_day.known)
+        learnDay();
+    if (!m_day.exists)
+        return; // never makes the file
+    // The file as it will be once the lines waiting are in.
+    const int fileLines =
+        m_repairHeader && m_day.headLines < DetailHeaderSize ? DetailHeaderSize + 1
+                                                             : m_day.headLines;
+    const qsizetype lines = fileLines + m_pending.size();
+    const QString &newest = m_pending.isEmpty() ? m_day.newestLine : m_pending.constLast();
+    const QString separator = detailSeparatorLine();
+    if (lines > DetailHeaderSize && !(guarded && newest == separator))
+        addLine(separator);
 }
 
 void DetailLog::writeSeparator(bool guarded)
 {
-    insertSeparator(guarded, todaysPath());
+    useDay(m_clock.now().date());
+    takeResult();
+    addSeparator(guarded);
+    flush();
+}
+
+bool DetailLog::rewriteDue(const QDateTime &now) const
+{
+    if (m_pending.isEmpty() || m_writer.busy())
+        return false;
+    // A file without its header yet gets it at once.
+    if (m_day.headLines <= DetailHeaderSize)
+        return true;
+    return now.toMSecsSinceEpoch() / 1000 / m_period.count() != m_lastRewritePeriod;
+}
+
+void DetailLog::startRewrite(const QDateTime &now)
+{
+    m_writer.start(DayFileUpdate{
+        .path = m_day.path,
+        .date = m_day.date,
+        .lines = m_pending,
+        .repairHeader = m_repairHeader,
+        .fromJournal = m_pendingInFile,
+        .upTo = m_pendingFirst + quint64(m_pending.size()) - 1,
+    });
+    m_lastRewritePeriod = now.toMSecsSinceEpoch() / 1000 / m_period.count();
+}
+
+void DetailLog::takeResult()
+{
+    const std::optional<DayFileWritten> result = m_writer.takeResult();
+    if (!result || result->path != m_day.path)
+        return;
+    if (!result->ok) {
+        fileFailed(result->path, result->failedStep, result->error);
+        return;
+    }
+    m_failureShown = false;
+    const qsizetype written =
+        std::min(qsizetype(result->upTo + 1 - m_pendingFirst), m_pending.size());
+    for (qsizetype i = written - 1; i >= 0; --i)
+        if (const QString time = timeOfLine(m_pending.at(i)); !time.isEmpty()) {
+            m_day.newestTime = time;
+            break;
+        }
+    m_pending.remove(0, written);
+    m_pendingFirst = result->upTo + 1;
+    m_pendingInFile = false;
+    m_day.known = true;
+    m_day.exists = result->exists;
+    m_day.headLines = result->headLines;
+    m_day.newestLine = result->newestLine;
+    // Lines that came during the rewrite keep the journal as it is: it then
+    // holds some lines the file has too, which a start-up tells apart.
+    QString error;
+    if (m_pending.isEmpty() && m_journal.isOpen() && !m_journal.clear(error))
+        fileFailed(m_journal.path(), QStringLiteral("записи"), error);
+}
+
+void DetailLog::waitForWriter()
+{
+    m_writer.wait();
+    takeResult();
+}
+
+void DetailLog::flush()
+{
+    waitForWriter();
+    if (m_pending.isEmpty() || m_day.path.isEmpty())
+        return;
+    startRewrite(m_clock.now());
+    m_writer.wait();
+    takeResult();
+}
+
+void DetailLog::recoverJournals()
+{
+    const QDir dir(m_directory.isEmpty() ? QStringLiteral(".") : m_directory);
+    const QRegularExpression own(QStringLiteral("\\A(?:%1)\\z").arg(journalNamePattern()));
+    const QDate today = m_clock.now().date();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!own.match(name).hasMatch())
+            continue;
+        const QDate date = dayFileDate(dayFilePathOfJournal(name));
+        if (!date.isValid())
+            continue;
+        const QString journalPath = dir.filePath(name);
+        const QString dayPath = pathFor(date);
+        QStringList lines;
+        QString error;
+        if (!readJournalLines(journalPath, lines, error)) {
+            fileFailed(journalPath, QStringLiteral("чтения"), error);
+            continue;
+        }
+        const bool recorded = std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) {
+            return l != detailSeparatorLine();
+        });
+        if (date == today) {
+            // Written with the next lines; the journal goes on from here.
+            useDay(date);
+            m_pending = lines;
+            m_pendingInFile = true;
+            m_repairHeader = recorded;
+            continue;
+        }
+        if (!lines.isEmpty()) {
+            m_writer.wait();
+            takeResult();
+            m_writer.start(DayFileUpdate{.path = dayPath,
+                                         .date = date,
+                                         .lines = lines,
+                                         .repairHeader = recorded,
+                                         .fromJournal = true,
+                                         .upTo = 0});
+            m_writer.wait();
+            const std::optional<DayFileWritten> result = m_writer.takeResult();
+            if (!result || !result->ok) {
+                fileFailed(dayPath, result ? result->failedStep : QString(),
+                           result ? result->error : QString());
+                continue;
+            }
+        }
+        QFile::remove(journalPath);
+    }
 }
 
 void DetailLog::logReadings()
 {
     const QDateTime now = m_clock.now();
-    const QString path = pathFor(now.date());
+    useDay(now.date());
+    takeResult();
     const bool on = m_controls.recordingOn();
     if (m_controls.running() && !on)
-        insertSeparator(true, path);
-    if (!on)
-        return;
+        addSeparator(true);
 
-    if (!DetailFile::exists(path)) {
-        QString error;
-        if (!m_file.createEmpty(path, error)) {
-            fileFailed(path, QStringLiteral("записи"), error);
-            return;
+    if (on) {
+        if (!m_day.known)
+            learnDay();
+        if (!m_day.exists) {
+            QFile file(m_day.path);
+            QString error;
+            // Append never cuts a file that appeared since the look.
+            if (!openRegularFile(file, QIODevice::Append, error)) {
+                fileFailed(m_day.path, QStringLiteral("записи"), error);
+                return;
+            }
+            m_day.exists = true;
+        }
+        // The strict reads come first: a bad text ends the step before any
+        // line is added.
+        const QLocale locale;
+        double volts[ChannelCount];
+        for (int k = 1; k <= ChannelCount; ++k)
+            volts[k - 1] = parseFloatStrict(m_live.voltageTexts[k], locale);
+        const QString pattern =
+            detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
+        m_repairHeader = true;
+
+        const int second = now.time().second();
+        // A start within the second the last run wrote adds no second line
+        // of the same time.
+        const QString time = regionalTimeText(now.time(), locale);
+        if (second != m_lastLogSecond && time == newestTime())
+            m_lastLogSecond = second;
+        if (second != m_lastLogSecond) {
+            QStringList fields{time};
+            for (double v : volts)
+                fields << formatPattern(v, pattern, locale);
+            for (int n = 1; n <= OutputCount; ++n)
+                fields << (m_live.outputSwitchedOn(n) ? QStringLiteral("1")
+                                                      : QStringLiteral("0"));
+            addLine(detailDataLine(fields));
+            m_lastLogSecond = second;
         }
     }
-    // The strict reads come first: a bad text ends the step before any line
-    // is touched, and costs no read of the file.
-    const QLocale locale;
-    double volts[ChannelCount];
-    for (int k = 1; k <= ChannelCount; ++k)
-        volts[k - 1] = parseFloatStrict(m_live.voltageTexts[k], locale);
-    const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
-
-    if (!load(path))
-        return;
-
-    const QStringList header = detailHeaderLines(now.date());
-    if (m_lines.size() < DetailHeaderSize) {
-        m_file.replaceAll(header);
-    } else {
-        for (int i = 0; i < DetailHeaderSize; ++i)
-            m_file.setLine(i, header.at(i));
-    }
-
-    const int second = now.time().second();
-    if (second != m_lastLogSecond) {
-        QStringList fields{regionalTimeText(now.time(), locale)};
-        for (double v : volts)
-            fields << formatPattern(v, pattern, locale);
-        for (int n = 1; n <= OutputCount; ++n)
-            fields << (m_live.outputSwitchedOn(n) ? QStringLiteral("1") : QStringLiteral("0"));
-        m_file.insertLine(6, detailDataLine(fields));
-        m_lastLogSecond = second;
-    }
-    save(path);
+    if (rewriteDue(now))
+        startRewrite(now);
 }
 
 void DetailLog::toggleRecording()

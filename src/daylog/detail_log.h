@@ -1,34 +1,55 @@
 #pragma once
 
-#include "daylog/detail_file.h"
+#include "daylog/day_file_writer.h"
+#include "daylog/day_journal.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 class Clock;
 class DetailLogControls;
 class ErrorReport;
+class FileReplacer;
 class LiveValues;
 
 // The daily detail log: one line per second with the five voltages and the six
 // output states, newest first under a fixed header, in a file named for the
-// day. A file that cannot be read or written is reported once and tried again
-// on later steps; the file keeps what it had.
+// day.
+//
+// A step costs the same at any hour: its line goes into memory and into the
+// day's journal (DayJournal), and the day file is rewritten whole on the
+// writer's thread (DayFileWriter) at most once per rewrite period, with every
+// line that came since. Stop, emulation off, the change of day and the end
+// (flush) bring the file up to date before they return. At start the lines a
+// journal holds and its day file lacks go into that file (recoverJournals).
+// A file that cannot be read or written is reported once per spell of
+// failure; its lines stay in memory and in the journal and are tried again.
 class DetailLog
 {
 public:
     // directory: where the day's files lie; empty for the working directory.
     // live: the voltage texts and output states it writes down.
+    // files: how the day file is written whole (on the writer's thread).
     DetailLog(const LiveValues &live, DetailLogControls &controls, const Clock &clock,
-              ErrorReport &errors, QString directory = {});
+              ErrorReport &errors, FileReplacer &files, QString directory = {});
+    // Flushes.
+    ~DetailLog();
+
+    // How often the day file is rewritten while lines come: once per period
+    // of the clock (from the epoch on). The default is every second.
+    void setRewritePeriod(std::chrono::seconds period);
+    std::chrono::seconds rewritePeriod() const { return m_period; }
 
     // One step of the supervision tick. Raises AppError when a voltage or the
-    // full-scale text is not a number; nothing is written then.
+    // full-scale text is not a number; no line is added then.
     void logReadings();
 
-    // Closes the current recording run with a separator line. Guarded: not
-    // when the newest line is a separator already. Never creates the file.
+    // Closes the current recording run with a separator line, then brings
+    // the file up to date. Guarded: not when the newest line is a separator
+    // already. Never creates the file.
     void writeSeparator(bool guarded);
 
     // The recording switch was clicked: on becomes off and off becomes on.
@@ -37,21 +58,34 @@ public:
     // Removes what rewrites killed halfway left beside the day files.
     void removeStaleTemporaries() const;
 
+    // Puts the lines of every journal in the directory into its day file,
+    // those the file lacks, in order; an emptied journal goes. Today's lines
+    // are kept to be written with the next ones.
+    void recoverJournals();
+
+    // Waits for the writer and writes what it has not got yet.
+    void flush();
+    // Waits for a rewrite under way, if any, and takes its result; starts none.
+    void waitForWriter();
+
     // Today's file as the clock says now.
     QString todaysPath() const;
 
-    // The working copy of the file last read or written, and the second of
-    // the minute of its newest data line.
-    const QStringList &lines() const { return m_lines; }
+    // The second of the minute of the newest data line.
     int lastLogSecond() const { return m_lastLogSecond; }
-    // The next step reads the file afresh, as after another program changed it.
-    void dropWorkingCopy() { m_lines.clear(); }
+    // Lines added and not yet in the day file.
+    qsizetype unwrittenLines() const { return m_pending.size(); }
 
 private:
     QString pathFor(const QDate &date) const;
-    void insertSeparator(bool guarded, const QString &path);
-    bool load(const QString &path);
-    bool save(const QString &path);
+    void useDay(const QDate &date);
+    void learnDay();
+    void addLine(const QString &line);
+    void addSeparator(bool guarded);
+    QString newestTime() const;
+    bool rewriteDue(const QDateTime &now) const;
+    void startRewrite(const QDateTime &now);
+    void takeResult();
     void fileFailed(const QString &path, const QString &what, const QString &error);
 
     const LiveValues &m_live;
@@ -59,8 +93,27 @@ private:
     const Clock &m_clock;
     ErrorReport &m_errors;
     QString m_directory;
-    QStringList m_lines; // the working copy DetailFile keeps
+    std::chrono::seconds m_period{1};
     int m_lastLogSecond = 0;
-    DetailFile m_file;
     bool m_failureShown = false; // cleared once the file works again
+
+    // The day being written, and what is known of its file as last written
+    // or read (the lines not yet written come on top of it).
+    struct Day {
+        QDate date;
+        QString path;
+        bool known = false;
+        bool exists = false;
+        int headLines = 0; // up to 7
+        QString newestLine;
+        QString newestTime; // of the newest data line ("12:00:01")
+    };
+    Day m_day;
+    QStringList m_pending;        // oldest first
+    quint64 m_pendingFirst = 1;   // number of m_pending's first line
+    bool m_pendingInFile = false; // from the journal: the file may hold some
+    bool m_repairHeader = false;  // recording added lines since the last rewrite
+    qint64 m_lastRewritePeriod = -1;
+    DayJournal m_journal;
+    DayFileWriter m_writer;
 };

@@ -20,8 +20,12 @@ PollingLink::PollingLink(LiveValues &live, SerialService &port, QTimer &acquisit
     m_clock.start();
     m_overdue.setSingleShot(true);
     m_settle.setSingleShot(true);
+    m_cycleWait.setSingleShot(true);
+    // A coarse timer may fire early, and a cycle must never be shorter.
+    m_cycleWait.setTimerType(Qt::PreciseTimer);
     connect(&m_overdue, &QTimer::timeout, this, guarded(errors, [this] { replyOverdue(); }));
     connect(&m_settle, &QTimer::timeout, this, guarded(errors, [this] { trySettle(); }));
+    connect(&m_cycleWait, &QTimer::timeout, this, guarded(errors, [this] { cycleDue(); }));
     connect(&port, &SerialService::bytesReceived, this,
             guarded(errors, [this](qint64 waiting) { receiveBytes(waiting); }));
     connect(&port, &SerialService::lineChanged, this,
@@ -56,9 +60,17 @@ qint64 PollingLink::givenUpMs() const
     return std::max<qint64>(m_timing.givenUpMs, 2 * m_slowestMs);
 }
 
+void PollingLink::setCycleMs(int ms)
+{
+    m_cycleMs = std::max(0, ms);
+    if (m_cycleWait.isActive())
+        startCycleWait(); // the cycle under way ends by the new time
+}
+
 void PollingLink::startPolling()
 {
     m_phase = Phase::Armed;
+    m_cycleWait.stop();
     if (!m_port.isOpen()) {
         emit portWindowWanted();
         return;
@@ -78,6 +90,7 @@ void PollingLink::stopPolling()
     m_emulation.stop();
     m_overdue.stop();
     m_settle.stop();
+    m_cycleWait.stop();
     m_settling = false;
     emit stopped();
 }
@@ -95,6 +108,7 @@ void PollingLink::forgetPort()
 {
     m_overdue.stop();
     m_settle.stop();
+    m_cycleWait.stop();
     m_settling = false;
     m_partial.clear();
     m_unreadSeen = 0;
@@ -120,6 +134,8 @@ void PollingLink::writeRequest(int input)
     // box, and it becomes overdue like a lost one.
     m_requestOut = true;
     m_requestAtMs = now();
+    if (input == 1)
+        m_cycleStartMs = m_requestAtMs;
     m_heardSinceRequest = 0;
     m_overdue.start(int(overdueMs()));
     m_port.write(QByteArray(1, char('0' + input)));
@@ -155,6 +171,11 @@ void PollingLink::receiveBytes(qint64 waiting)
         trySettle();
         return;
     }
+    if (m_cycleWait.isActive()) {
+        // No request is out: nothing arriving now answers one.
+        discardInput();
+        return;
+    }
     // A lone byte is half a reply split by the driver: wait for the rest.
     if (m_partial.size() + waiting < 2)
         return;
@@ -176,7 +197,31 @@ void PollingLink::takeReply(QByteArray chunk)
     if (m_phase == Phase::Awaiting)
         m_live.codes[m_awaitedInput] = m_lastCode;
     emit statusChanged(QString::fromUtf8(Exchanging));
+    if (waitForCycle())
+        return;
     requestNextInput();
+}
+
+bool PollingLink::waitForCycle()
+{
+    const bool cycleEnds = m_phase == Phase::Awaiting && m_awaitedInput >= ChannelCount;
+    if (m_cycleMs == 0 || !cycleEnds || !polling() || now() >= m_cycleStartMs + m_cycleMs)
+        return false;
+    m_phase = Phase::Armed; // no reply is awaited until input 1 goes out
+    startCycleWait();
+    return true;
+}
+
+void PollingLink::startCycleWait()
+{
+    m_cycleWait.start(int(std::max<qint64>(0, m_cycleStartMs + m_cycleMs - now())));
+}
+
+void PollingLink::cycleDue()
+{
+    // Emulation stops the acquisition tick without a word to the link.
+    if (polling())
+        requestNextInput();
 }
 
 void PollingLink::replyOverdue()
@@ -190,6 +235,7 @@ void PollingLink::replyOverdue()
 void PollingLink::resynchronise()
 {
     m_overdue.stop();
+    m_cycleWait.stop();
     m_settling = true;
     m_phase = Phase::Armed; // a reply now is stored nowhere
     m_partial.clear();

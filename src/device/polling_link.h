@@ -30,9 +30,9 @@ struct LinkTiming {
 };
 
 // The request/reply chain with the box: one digit out, a two-byte code back,
-// the next digit out at once. It writes each input's code into the live
-// values, works the serial service and the two tick timers, and reports its
-// status text; no widgets.
+// the next digit out at once (input 1 waits for its cycle when a cycle time is
+// set). It writes each input's code into the live values, works the serial
+// service and the two tick timers, and reports its status text; no widgets.
 //
 // Only one request is ever out. When its reply is overdue, or Start finds a
 // request that may still be answered, the link stops asking, throws away what
@@ -66,10 +66,15 @@ public:
 
     void setTiming(const LinkTiming &timing) { m_timing = timing; }
     const LinkTiming &timing() const { return m_timing; }
+    // A cycle of the five requests begins at most every `ms` ms, counted from
+    // one request for input 1 to the next; 0 asks as fast as the box answers.
+    // A cycle that took longer goes on at once.
+    void setCycleMs(int ms);
+    int cycleMs() const { return m_cycleMs; }
     // The slowest reply since the port was taken, in ms; -1 before the first.
     qint64 slowestReplyMs() const { return m_slowestMs; }
     // The input whose reply is awaited, 1..5; 0 while none is (before the
-    // first request of a chain, or stopped).
+    // first request of a chain, waiting for the next cycle, or stopped).
     int awaitedInput() const { return m_phase == Phase::Awaiting ? m_awaitedInput : 0; }
     // Stop was pressed: replies are stored nowhere until Start.
     bool isStopped() const { return m_phase == Phase::Stopped; }
@@ -99,6 +104,9 @@ private:
     void countNewBytes(qint64 waiting);
     void replyAnswered(qint64 atMs);
     void replyOverdue();
+    bool waitForCycle();
+    void startCycleWait();
+    void cycleDue();
     void resynchronise();
     void trySettle();
     void discardInput();
@@ -117,6 +125,7 @@ private:
     int32_t m_lastCode = 0;
     QTimer m_overdue;
     QTimer m_settle;
+    QTimer m_cycleWait; // runs only between input 5's reply and the next input 1
     QElapsedTimer m_clock;
     QByteArray m_partial;      // a reply's first byte, waiting for its second
     bool m_requestOut = false; // a request went out and may still be answered
@@ -126,4 +135,6 @@ private:
     qint64 m_lastByteAtMs = -1;
     qint64 m_unreadSeen = 0; // unread bytes already counted
     qint64 m_slowestMs = -1;
+    int m_cycleMs = 0;
+    qint64 m_cycleStartMs = -1; // when the last request for input 1 went out
 };

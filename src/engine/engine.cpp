@@ -67,8 +67,12 @@ Engine::Engine(SharedSettings &settings, PlatformServices &platform, Acquisition
     m_link = std::make_unique<PollingLink>(m_live, *platform.serial, m_acquisitionTimer,
                                            m_emulationTimer, errors);
     m_logControls = std::make_unique<EngineLogControls>(controls, *this);
-    m_log = std::make_unique<DetailLog>(m_live, *m_logControls, *platform.clock, errors);
+    if (!platform.files)
+        platform.files = std::make_unique<DiskFileReplacer>();
+    m_log = std::make_unique<DetailLog>(m_live, *m_logControls, *platform.clock, errors,
+                                        *platform.files);
     m_log->removeStaleTemporaries();
+    m_log->recoverJournals();
 
     for (QTimer *tick : {&m_acquisitionTimer, &m_emulationTimer})
         connect(tick, &QTimer::timeout, this, guarded(errors, [this] { acquisitionTick(); }));

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "daylog/day_csv.h"
+#include "daylog/day_journal.h"
 #include "history/history_chart.h"
 #include "history/history_readout.h"
 #include "platform/error_report.h"
@@ -189,10 +190,16 @@ void HistoryWindow::hideEvent(QHideEvent *event)
 
 HistoryWindow::FileStamp HistoryWindow::stampOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return {info.size(), info.lastModified()};
+    FileStamp stamp;
+    if (const QFileInfo info(path); info.exists()) {
+        stamp.size = info.size();
+        stamp.modified = info.lastModified();
+    }
+    if (const QFileInfo journal(journalPathOf(path)); journal.exists()) {
+        stamp.journalSize = journal.size();
+        stamp.journalModified = journal.lastModified();
+    }
+    return stamp;
 }
 
 void HistoryWindow::readShownFile()

@@ -58,9 +58,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The day file's and its journal's sizes and times: the newest seconds
+    // reach the journal first.
     struct FileStamp {
         qint64 size = -1;
         QDateTime modified;
+        qint64 journalSize = -1;
+        QDateTime journalModified;
         bool operator==(const FileStamp &) const = default;
     };
     static FileStamp stampOf(const QString &path);

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/error_report.h"
+#include "platform/file_replacer.h"
 #include "platform/help_system.h"
 #include "platform/serial_service.h"
 #include "platform/tone.h"
@@ -20,4 +21,6 @@ struct PlatformServices {
     std::unique_ptr<SerialService> serial;
     std::unique_ptr<TrayShell> tray;
     std::unique_ptr<HelpSystem> help;
+    // Whole-file writes of the day log; the disk when none is given.
+    std::unique_ptr<FileReplacer> files;
 };

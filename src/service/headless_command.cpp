@@ -20,10 +20,11 @@ namespace {
 
 constexpr const char *Usage =
     "usage: ortavix --headless --port DEVICE [--dir DIR] [--speed BAUD] [--emulate]\n"
-    "  --port DEVICE  the box's serial device, e.g. /dev/ttyUSB0\n"
-    "  --dir DIR      where Ortavix.dat and the day files are (default: here)\n"
-    "  --speed BAUD   the port's speed (default 9600)\n"
-    "  --emulate      made-up sine waves instead of polling the box\n";
+    "                          [--log-every SECONDS] [--cycle-ms N]\n"
+    "  --port DEVICE        the box's serial device, e.g. /dev/ttyUSB0\n"
+    "  --dir DIR            where Ortavix.dat and the day files are (default: here)\n"
+    "  --speed BAUD         the port's speed (default 9600)\n"
+    "  --emulate            made-up sine waves instead of polling the box\n";
 
 struct Arguments {
     HeadlessService::Options options;
@@ -48,7 +49,7 @@ bool parse(const QStringList &args, Arguments &out)
                 return false;
         } else if (a == QLatin1String("--emulate")) {
             out.options.emulate = true;
-        } else {
+        } else if (takeEngineOption(args, i, out.options.engine) != OptionTaken::Taken) {
             return false;
         }
     }
@@ -67,6 +68,8 @@ int runHeadlessCommand(int argc, char **argv)
     Arguments arguments;
     if (!parse(QCoreApplication::arguments().mid(2), arguments)) {
         std::fputs(Usage, stderr);
+        std::fputs(EngineOptionsUsage, stderr);
+        std::fputs("  (service defaults: --log-every 60 --cycle-ms 100)\n", stderr);
         return 2;
     }
     if (!arguments.dir.isEmpty() && !QDir::setCurrent(arguments.dir)) {

@@ -1,6 +1,7 @@
 #include "service/headless_service.h"
 
 #include "core/app_error.h"
+#include "daylog/detail_log.h"
 #include "device/polling_link.h"
 #include "engine/engine.h"
 #include "service/alarm_announcer.h"
@@ -35,6 +36,7 @@ void HeadlessService::start()
     m_alarms->useSettings(settings.alarms);
     m_settings.OffsetStep = settings.offsetSteps;
     m_engine = std::make_unique<Engine>(m_settings, m_platform, *m_controls, nullptr);
+    applyEngineOptions(*m_engine, m_options.engine);
     PollingLink &link = m_engine->link();
     m_outputs = std::make_unique<ServiceOutputs>(m_engine->live(), link);
     m_outputs->useSettings(settings.outputs);
@@ -76,8 +78,10 @@ void HeadlessService::reloadSettings()
 void HeadlessService::stop()
 {
     m_retry.stop();
-    if (m_engine)
-        runGuarded(*m_platform.errors, [this] { m_engine->link().switchOffAndClose(); });
+    if (!m_engine)
+        return;
+    runGuarded(*m_platform.errors, [this] { m_engine->link().switchOffAndClose(); });
+    runGuarded(*m_platform.errors, [this] { m_engine->detailLog().flush(); });
 }
 
 void HeadlessService::tryOpenPort()

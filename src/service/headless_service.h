@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shared_settings.h"
+#include "engine/engine_options.h"
 #include "platform/platform_services.h"
 
 #include <QObject>
@@ -27,6 +28,9 @@ public:
         QString device;
         int baudRate = 9600;
         bool emulate = false;
+        // A board's card is spared: the day file once a minute (the journal
+        // keeps each second), ten cycles a second.
+        EngineOptions engine{.logEvery = std::chrono::seconds(60), .cycleMs = 100};
     };
     static constexpr int RetryMs = 2000;
 
@@ -39,7 +43,7 @@ public:
     // The settings file again: rules, limits, recording switch. The port
     // stays open; a file that cannot be read changes nothing.
     void reloadSettings();
-    // Exit's steps for the box: all outputs off, the port closed.
+    // Exit's steps: all outputs off, the port closed, the day file up to date.
     void stop();
 
     Engine &engine() const { return *m_engine; }

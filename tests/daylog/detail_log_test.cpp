@@ -2,10 +2,12 @@
 #include "core/live_values.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/day_file_reader.h"
+#include "daylog/day_journal.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
 #include "fake_log_controls.h"
 #include "platform/clock.h"
+#include "platform/file_replacer.h"
 #include "support/recording_error_report.h"
 #include "support/test_registry.h"
 
@@ -45,7 +47,8 @@ struct Fixture {
     FakeLogControls controls;
     ManualClock clock{QDateTime(Day, QTime(12, 0, 1))};
     RecordingErrorReport errors;
-    DetailLog log{live, controls, clock, errors, dir.path()};
+    DiskFileReplacer files;
+    DetailLog log{live, controls, clock, errors, files, dir.path()};
 
     void setVolts(const QStringList &texts)
     {
@@ -55,15 +58,19 @@ struct Fixture {
 
     QString path(const QDate &date = Day) const { return dir.filePath(detailFileName(date)); }
 
-    QByteArray bytes(const QDate &date = Day) const
+    // The file as it is on the disk now.
+    QByteArray rawBytes(const QDate &date = Day) const
     {
         QFile f(path(date));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
     }
-    QStringList lines(const QDate &date = Day) const
+    // The file once the log wrote what it has.
+    QByteArray bytes(const QDate &date = Day)
     {
-        return splitTextLines(decodeCp1251(bytes(date)));
+        log.flush();
+        return rawBytes(date);
     }
+    QStringList lines(const QDate &date = Day) { return splitTextLines(decodeCp1251(bytes(date))); }
     void writeBytes(const QByteArray &content, const QDate &date = Day) const
     {
         QFile f(path(date));
@@ -104,7 +111,6 @@ private slots:
             "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\r\n";
         const QByteArray file = f.bytes();
         QCOMPARE(file, encodeCrLfLines(header()) + expectedData);
-        QCOMPARE(f.log.lines(), f.lines());
         QCOMPARE(f.log.lastLogSecond(), 56);
         QVERIFY(f.errors.texts.isEmpty());
     }
@@ -285,7 +291,6 @@ private slots:
         f.writeLines(before);
         f.log.writeSeparator(guarded);
         QCOMPARE(f.lines(), after);
-        QCOMPARE(f.log.lines(), after);
     }
 
     void separatorNeverCreatesTheFile()
@@ -477,8 +482,8 @@ private slots:
         QCOMPARE(f.bytes(), before);
     }
 
-    // The log keeps its copy between steps; another program's change to the
-    // file must still be seen.
+    // The writer keeps the file's bytes between rewrites; another program's
+    // change to the file between two rewrites must still be seen.
     void changesByOthersAreKept_data()
     {
         QTest::addColumn<int>("change");
@@ -486,7 +491,6 @@ private slots:
         QTest::newRow("a line edited in place, same size") << 0;
         QTest::newRow("lines appended") << 1;
         QTest::newRow("file deleted") << 2;
-        QTest::newRow("working copy cleared") << 3;
         // clang-format on
     }
     void changesByOthersAreKept()
@@ -496,6 +500,7 @@ private slots:
         f.controls.recording = true;
         f.logAt(QTime(9, 0, 1));
         QStringList lines = f.lines();
+        const QDateTime written = QFileInfo(f.path()).lastModified();
         QStringList expected = header() + QStringList{zeroLine("09:00:02")};
         switch (change) {
         case 0:
@@ -512,14 +517,16 @@ private slots:
             QVERIFY(QFile::remove(f.path()));
             expected << Sep;
             break;
-        case 3:
-            f.log.dropWorkingCopy();
-            expected += lines.mid(6);
-            break;
+        }
+        if (change != 2) {
+            // An editor saves a moment later: a new time even where the
+            // file system's clock is coarse.
+            QFile file(f.path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written.addSecs(1), QFileDevice::FileModificationTime));
         }
         f.logAt(QTime(9, 0, 2));
         QCOMPARE(f.lines(), expected);
-        QCOMPARE(f.log.lines(), expected);
     }
 
     void unreadableFileLosesNothing()
@@ -551,14 +558,18 @@ private slots:
         QVERIFY(QFile::rename(aside, f.path()));
         f.controls.recording = true;
         f.logAt(QTime(9, 0, 6));
-        QCOMPARE(f.lines(), (header() + QStringList{zeroLine("09:00:06"), zeroLine("09:00:02"),
-                                                    zeroLine("09:00:01"), Sep}));
+        // The seconds of the failure were kept, and the Stop's separator.
+        QCOMPARE(f.lines(),
+                 (header() + QStringList{zeroLine("09:00:06"), Sep, zeroLine("09:00:04"),
+                                         zeroLine("09:00:03"), zeroLine("09:00:02"),
+                                         zeroLine("09:00:01"), Sep}));
         QCOMPARE(f.errors.texts.size(), 1);
 
         // A later spell of failure is reported again.
         QVERIFY(QFile::rename(f.path(), aside));
         QVERIFY(QDir(f.dir.path()).mkdir(detailFileName(Day)));
         f.logAt(QTime(9, 0, 7));
+        f.log.flush();
         QCOMPARE(f.errors.texts.size(), 2);
     }
 
@@ -582,20 +593,29 @@ private slots:
         f.logAt(QTime(9, 0, 2));
         f.logAt(QTime(9, 0, 2, 500));
         f.logAt(QTime(9, 0, 3));
+        f.log.flush(); // fails as well
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
         std::signal(SIGXFSZ, oldHandler);
 
-        QCOMPARE(f.bytes(), before); // the old file stays whole
+        QCOMPARE(f.rawBytes(), before); // the old file stays whole
         QCOMPARE(f.errors.texts.size(), 1);
         QVERIFY2(f.errors.texts[0].startsWith(
                      QStringLiteral("Ошибка записи файла детализации Детализация_12.31.07.txt: ")),
                  qPrintable(f.errors.texts[0]));
-        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 1); // no temporary left
+        // No temporary left; the journal keeps the two seconds.
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files),
+                 QStringList({detailFileName(Day), detailFileName(Day) + ".journal"}));
+        QStringList journal;
+        QString error;
+        QVERIFY(readJournalLines(journalPathOf(f.path()), journal, error));
+        QCOMPARE(journal, QStringList({zeroLine("09:00:02"), zeroLine("09:00:03")}));
 
         f.logAt(QTime(9, 0, 3, 500)); // no new second, but the kept lines go out
         QCOMPARE(f.lines(), (header() + QStringList{zeroLine("09:00:03"), zeroLine("09:00:02"),
                                                     zeroLine("09:00:01"), Sep}));
         QCOMPARE(f.errors.texts.size(), 1);
+        QVERIFY(readJournalLines(journalPathOf(f.path()), journal, error));
+        QCOMPARE(journal, QStringList()); // emptied once the file has them
     }
 #endif
 
@@ -617,6 +637,94 @@ private slots:
         f.log.writeSeparator(true);
         QCOMPARE(f.bytes(), bytes);
         QCOMPARE(QFileInfo(f.path()).lastModified(), marked);
+    }
+
+    // The day file is rewritten once per period while lines come; the
+    // journal holds the seconds in between. Stop and the change of day write
+    // at once. Each step is a time ("hh:mm:ss"), "stop", or "next hh:mm:ss"
+    // on the next day; the file is looked at without forcing a rewrite.
+    void rewritesByPeriod_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("inFile"); // the first day's, newest first; "~" a separator
+        QTest::addColumn<int>("inJournal");
+        // clang-format off
+        QTest::newRow("every second")
+            << 1 << QStringList{"12:00:01", "12:00:02", "12:00:03"}
+            << QStringList{"12:00:03", "12:00:02", "12:00:01", "~"} << 0;
+        QTest::newRow("every minute: the header and first line at once")
+            << 60 << QStringList{"12:00:01", "12:00:02", "12:00:03", "12:00:04"}
+            << QStringList{"12:00:01", "~"} << 3;
+        QTest::newRow("every minute: the minute's turn")
+            << 60 << QStringList{"12:00:58", "12:00:59", "12:01:00", "12:01:01"}
+            << QStringList{"12:01:00", "12:00:59", "12:00:58", "~"} << 1;
+        QTest::newRow("every minute: half-second ticks")
+            << 60 << QStringList{"12:00:58", "12:00:58.5", "12:00:59", "12:00:59.5", "12:01:00"}
+            << QStringList{"12:01:00", "12:00:59", "12:00:58", "~"} << 0;
+        QTest::newRow("every minute: a stop writes at once")
+            << 60 << QStringList{"12:00:01", "12:00:02", "12:00:03", "stop"}
+            << QStringList{"~", "12:00:03", "12:00:02", "12:00:01", "~"} << 0;
+        QTest::newRow("every hour: the day's change writes the last day")
+            << 3600 << QStringList{"23:59:57", "23:59:58", "23:59:59", "next 00:00:00"}
+            << QStringList{"23:59:59", "23:59:58", "23:59:57", "~"} << 0;
+        // clang-format on
+    }
+    void rewritesByPeriod()
+    {
+        QFETCH(int, period);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, inFile);
+        QFETCH(int, inJournal);
+        Fixture f;
+        f.log.setRewritePeriod(std::chrono::seconds(period));
+        f.controls.recording = true;
+        f.controls.isRunning = true;
+        for (const QString &step : steps) {
+            if (step == QLatin1String("stop")) {
+                f.log.writeSeparator(true);
+            } else if (step.startsWith(QLatin1String("next "))) {
+                f.logAt(QTime::fromString(step.mid(5), "HH:mm:ss"), Day.addDays(1));
+            } else {
+                f.logAt(QTime::fromString(step, step.size() > 8 ? "HH:mm:ss.z" : "HH:mm:ss"));
+            }
+            f.log.waitForWriter();
+        }
+        QStringList times;
+        for (const QString &line : splitTextLines(decodeCp1251(f.rawBytes())).mid(6))
+            times << (line == Sep ? QStringLiteral("~") : line.left(8));
+        QCOMPARE(times, inFile);
+        QStringList journal;
+        QString error;
+        QVERIFY(readJournalLines(journalPathOf(f.path()), journal, error));
+        QCOMPARE(journal.size(), inJournal);
+        // Nothing is lost on the way: the reader's day has every second.
+        QCOMPARE(f.lines().size() - 6 - inFile.size(), inJournal);
+    }
+
+    // A program started again within the second its last run wrote (a crash
+    // and a quick restart) writes that second once; the next one as usual.
+    void restartWithinTheSameSecond()
+    {
+        Fixture f;
+        f.controls.recording = true;
+        f.logAt(QTime(12, 0, 1));
+        f.log.writeSeparator(true);
+        for (bool flushed : {true, false}) {
+            DetailLog again{f.live, f.controls, f.clock, f.errors, f.files, f.dir.path()};
+            again.recoverJournals();
+            f.clock.set(QDateTime(Day, QTime(12, 0, 1, 600)));
+            again.logReadings();
+            if (flushed)
+                again.flush();
+        }
+        DetailLog last{f.live, f.controls, f.clock, f.errors, f.files, f.dir.path()};
+        last.recoverJournals();
+        f.clock.set(QDateTime(Day, QTime(12, 0, 2)));
+        last.logReadings();
+        last.flush();
+        QCOMPARE(f.rawBytes(), encodeCrLfLines(header() + QStringList{zeroLine("12:00:02"), Sep,
+                                                                      zeroLine("12:00:01"), Sep}));
     }
 
     void switchToggles()

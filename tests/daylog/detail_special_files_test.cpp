@@ -5,6 +5,7 @@
 #include "daylog/detail_log_text.h"
 #include "fake_log_controls.h"
 #include "platform/clock.h"
+#include "platform/file_replacer.h"
 #include "support/recording_error_report.h"
 #include "support/special_files.h"
 #include "support/test_registry.h"
@@ -42,7 +43,8 @@ private slots:
         controls.recording = true;
         ManualClock clock{QDateTime(day, QTime(9, 0, 1))};
         RecordingErrorReport errors;
-        DetailLog log{live, controls, clock, errors, dir.path()};
+        DiskFileReplacer files;
+        DetailLog log{live, controls, clock, errors, files, dir.path()};
 
         const QString name = detailFileName(day);
         const QString path = dir.filePath(name);
@@ -77,7 +79,10 @@ private slots:
             QCOMPARE(kept, old);
         }
         QCOMPARE(nameKind(path), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+        // Nothing else appears but the journal, which keeps the seconds.
+        QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        after.removeOne(name + QStringLiteral(".journal"));
+        QCOMPARE(after, entries);
     }
 #endif
 };

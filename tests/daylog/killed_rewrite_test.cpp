@@ -1,8 +1,9 @@
 // A day file's rewrite killed at any moment leaves the old file or the new
 // one.
 #include "daylog/cp1251_lines.h"
-#include "daylog/detail_file.h"
+#include "daylog/day_file_writer.h"
 #include "daylog/detail_log_text.h"
+#include "platform/file_replacer.h"
 #include "support/killed_child.h"
 #include "support/test_registry.h"
 
@@ -41,21 +42,24 @@ QStringList linesAfter(const QStringList &start, qint64 n)
     return lines;
 }
 
-// Adds line 1, 2, 3 ... under the header of the day file, a rewrite each,
-// until killed.
+// Adds line 1, 2, 3 ... under the header of the day file, a rewrite each by
+// the log's writer, until killed.
 int rewriteForever(int argc, char **argv)
 {
     if (argc < 1)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[0]);
-    QStringList lines;
-    DetailFile file(lines);
-    QString error;
-    if (!file.load(path, error))
-        return 3;
+    DiskFileReplacer disk;
+    DayFileWriter writer(disk);
     for (qint64 n = 1;; ++n) {
-        file.insertLine(6, stepLine(n));
-        if (!file.save(error))
+        DayFileUpdate update;
+        update.path = path;
+        update.date = Day;
+        update.lines = {stepLine(n)};
+        writer.start(update);
+        writer.wait();
+        const std::optional<DayFileWritten> written = writer.takeResult();
+        if (!written || !written->ok)
             return 4;
         std::printf("%lld\n", n);
         std::fflush(stdout);

@@ -184,6 +184,7 @@ private slots:
             t.clock->advanceMs(1000);
             t.engine().supervisionTick();
         }
+        t.engine().detailLog().flush();
         QFile file(t.engine().detailLog().todaysPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');

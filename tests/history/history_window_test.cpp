@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "daylog/cp1251_lines.h"
+#include "daylog/day_journal.h"
 #include "daylog/detail_log_text.h"
 #include "history/history_chart.h"
 #include "history/history_window.h"
@@ -198,6 +199,13 @@ private slots:
         QCOMPARE(h.window->chart()->span(), zoomed);
         QCOMPARE(h.window->statusText(),
                  detailFileName(Today) + QStringLiteral(": прочитано строк 4, пропущено 1"));
+
+        // The newest seconds reach the journal before the file.
+        writeLines(journalPathOf(path), {detailDataLine(dataLine(
+                                            "10:00:05", {"8", "8", "8", "8", "8"}, "0 0 0 0 0 0"))});
+        QTRY_COMPARE_WITH_TIMEOUT(h.window->record().points.size(), size_t(5), 5000);
+        QCOMPARE(h.window->record().points.back().time, QTime(10, 0, 5));
+        QCOMPARE(h.window->chart()->span(), zoomed);
     }
 };
 

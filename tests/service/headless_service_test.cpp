@@ -3,6 +3,10 @@
 // signals to stop it and to read the settings again.
 
 #include "daylog/cp1251_lines.h"
+#include "daylog/day_file_reader.h"
+#include "daylog/day_journal.h"
+#include "daylog/detail_log.h"
+#include "daylog/detail_log_text.h"
 #include "engine/engine.h"
 #include "settings/settings_record.h"
 #include "support/boxsim_process.h"
@@ -14,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -348,9 +353,12 @@ private slots:
             const QStringList files = QDir(dir.path()).entryList({"Детализация_*.txt"});
             if (files.isEmpty())
                 return QString();
-            const QStringList lines =
-                splitTextLines(decodeCp1251(readFile(dir.filePath(files.first()))));
-            for (const QString &line : lines.mid(6))
+            // The newest seconds wait in the journal for the minute's rewrite.
+            const QString path = dir.filePath(files.first());
+            QStringList lines = splitTextLines(decodeCp1251(readFile(journalPathOf(path))));
+            std::reverse(lines.begin(), lines.end());
+            lines += splitTextLines(decodeCp1251(readFile(path))).mid(6);
+            for (const QString &line : lines)
                 if (line.count('|') == 11)
                     return line.mid(line.indexOf('|'));
             return QString();
@@ -368,6 +376,7 @@ private slots:
         t.engine().acquisitionTick();
         t.clock->advanceMs(1000);
         t.engine().supervisionTick();
+        t.engine().detailLog().flush();
         const QStringList lines = splitTextLines(decodeCp1251(readFile(
             QDir(t.dir()).filePath(QDir(t.dir()).entryList({"Детализация_*.txt"}).value(0)))));
         QString desktopLine;
@@ -380,6 +389,62 @@ private slots:
         QCOMPARE(serviceLine(), desktopLine);
     }
 
+    // kill -9 at random moments of a recording service that rewrites its day
+    // file once a minute: every second a reader saw before a kill is in the
+    // file at the end, none twice, and the file reads without a fault.
+    void killedServiceLosesNoSecondItHad()
+    {
+        BoxSimProcess box({"--input", "1=fixed:1000"});
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4, true).encode());
+        const QDate day = QDate::currentDate();
+        const QString path = dir.filePath(detailFileName(day));
+        const auto seen = [&path] {
+            DayRecord record;
+            QStringList times;
+            if (loadDayFile(path, record, nullptr))
+                for (const DayPoint &p : record.points)
+                    times << p.time.toString("HH:mm:ss");
+            return times;
+        };
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        QStringList sawBeforeKills;
+        for (int kill = 0; kill < 4; ++kill) {
+            Service service(dir.path());
+            service.start({"--port", box.devicePath(), "--log-every", "60"});
+            const qsizetype before = seen().size();
+            const int lines = random.bounded(1, 4);
+            QTRY_VERIFY_WITH_TIMEOUT(seen().size() >= before + lines, StartMs);
+            QTest::qWait(random.bounded(0, 1000)); // anywhere within a second
+            sawBeforeKills = seen();
+            service.signal(SIGKILL);
+            QCOMPARE(service.waitForExit(), -1);
+        }
+        Service last(dir.path());
+        last.start({"--port", box.devicePath(), "--log-every", "60"});
+        const qsizetype before = seen().size();
+        QTRY_VERIFY_WITH_TIMEOUT(seen().size() > before, StartMs);
+        last.signal(SIGTERM);
+        QCOMPARE(last.waitForExit(), 0);
+        if (QDate::currentDate() != day)
+            QSKIP("the day changed during the test");
+
+        QVERIFY(!QFile::exists(journalPathOf(path))); // all in the file
+        DayRecord record;
+        QString error;
+        QVERIFY2(loadDayFile(path, record, &error), qPrintable(error));
+        QCOMPARE(record.skippedLines, 0);
+        const QStringList times = seen();
+        const QString context = QStringLiteral("seed %1").arg(seed);
+        QVERIFY2(QSet<QString>(times.begin(), times.end()).size() == times.size(),
+                 qPrintable(context + ", a second twice: " + readFile(path)));
+        for (const QString &t : sawBeforeKills)
+            QVERIFY2(times.contains(t), qPrintable(t + " lost, " + context));
+        QCOMPARE(record.runStarts.size(), size_t(4)); // five runs, each closed
+    }
+
     void badArgumentsGiveTheUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -390,6 +455,13 @@ private slots:
         QTest::newRow("a speed that is not a number")
             << QStringList{"--port", "x", "--speed", "fast"};
         QTest::newRow("an unknown option") << QStringList{"--port", "x", "--colour"};
+        QTest::newRow("rewrite period 0") << QStringList{"--port", "x", "--log-every", "0"};
+        QTest::newRow("rewrite period in words")
+            << QStringList{"--port", "x", "--log-every", "minute"};
+        QTest::newRow("rewrite period over a day")
+            << QStringList{"--port", "x", "--log-every=86401"};
+        QTest::newRow("negative cycle") << QStringList{"--port", "x", "--cycle-ms", "-1"};
+        QTest::newRow("cycle without a value") << QStringList{"--port", "x", "--cycle-ms"};
     }
     void badArgumentsGiveTheUsage()
     {

@@ -1,0 +1,239 @@
+#include "daylog/day_file_writer.h"
+
+#include "daylog/cp1251_lines.h"
+#include "daylog/day_journal.h"
+#include "daylog/detail_log_text.h"
+#include "platform/file_replacer.h"
+#include "platform/regular_file.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Up to count lines from the byte offset on; CR LF ends only.
+QStringList linesAt(QByteArrayView bytes, qsizetype from, qsizetype count)
+{
+    QStringList lines;
+    while (lines.size() < count && from < bytes.size()) {
+        qsizetype end = bytes.indexOf("\r\n", from);
+        if (end < 0)
+            end = bytes.size();
+        lines << decodeCp1251(bytes.sliced(from, end - from));
+        from = end + 2;
+    }
+    return lines;
+}
+
+} // namespace
+
+bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update)
+{
+    bool changed = false;
+    if (!hasOnlyCrLfLineEnds(bytes)) {
+        bytes = encodeCrLfLines(splitTextLines(decodeCp1251(bytes)));
+        changed = true;
+    }
+    qsizetype bodyAt = crLfLineOffset(bytes, DetailHeaderSize); // -1: fewer than six lines
+    if (update.repairHeader) {
+        const QStringList header = detailHeaderLines(update.date);
+        if (bodyAt < 0) {
+            bytes = encodeCrLfLines(header); // with the first separator
+            changed = true;
+        } else if (const QByteArray fresh = encodeCrLfLines(header, 0, DetailHeaderSize);
+                   QByteArrayView(bytes).first(bodyAt) != fresh) {
+            bytes.replace(0, bodyAt, fresh);
+            changed = true;
+        }
+        bodyAt = crLfLineOffset(bytes, DetailHeaderSize);
+    }
+    if (bodyAt < 0)
+        return changed; // not a day file's start: nothing goes under it
+
+    qsizetype first = 0;
+    if (update.fromJournal)
+        first = journalLinesInFile(linesAt(bytes, bodyAt, update.lines.size()), update.lines);
+    const QString separator = detailSeparatorLine();
+    bool hasData = bodyAt < bytes.size();
+    QByteArray newestFirst;
+    for (qsizetype i = first; i < update.lines.size(); ++i) {
+        const QString &line = update.lines.at(i);
+        if (line == separator && !hasData)
+            continue;
+        newestFirst.prepend(encodeCp1251(line) + "\r\n");
+        hasData = true;
+    }
+    if (newestFirst.isEmpty())
+        return changed;
+    bytes.insert(bodyAt, newestFirst);
+    return true;
+}
+
+DayFileWriter::DayFileWriter(FileReplacer &files) : m_files(files), m_thread([this] { run(); })
+{
+}
+
+DayFileWriter::~DayFileWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    if (m_journalFd >= 0)
+        ::close(m_journalFd);
+    if (m_nextJournalFd >= 0)
+        ::close(m_nextJournalFd);
+}
+
+bool DayFileWriter::busy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+void DayFileWriter::start(DayFileUpdate update)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        Q_ASSERT(!m_running);
+        m_update = std::move(update);
+        m_running = true;
+    }
+    m_changed.notify_all();
+}
+
+std::optional<DayFileWritten> DayFileWriter::takeResult()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_result)
+        return std::nullopt;
+    m_running = false;
+    return std::exchange(m_result, std::nullopt);
+}
+
+void DayFileWriter::wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_running || m_result; });
+}
+
+void DayFileWriter::setJournal(int descriptor)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_nextJournalFd >= 0)
+            ::close(m_nextJournalFd);
+        m_nextJournalFd = descriptor;
+    }
+    m_changed.notify_all();
+}
+
+void DayFileWriter::syncJournal()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_syncWanted = true;
+    }
+    m_changed.notify_all();
+}
+
+void DayFileWriter::run()
+{
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] {
+            return m_quit || m_update || m_syncWanted || m_nextJournalFd != -2;
+        });
+        if (m_nextJournalFd != -2) {
+            if (m_journalFd >= 0)
+                ::close(m_journalFd);
+            m_journalFd = std::exchange(m_nextJournalFd, -2);
+        }
+        const bool sync = std::exchange(m_syncWanted, false) && m_journalFd >= 0;
+        std::optional<DayFileUpdate> update = std::exchange(m_update, std::nullopt);
+        if (!sync && !update) {
+            if (m_quit)
+                return;
+            continue;
+        }
+        const int journal = m_journalFd;
+        lock.unlock();
+
+        // The journal first: its line is what a power cut would cost.
+        if (sync)
+            ::fdatasync(journal);
+        if (update) {
+            DayFileWritten result = rewrite(*update);
+            lock.lock();
+            m_result = std::move(result);
+            lock.unlock();
+            m_changed.notify_all();
+        }
+    }
+}
+
+std::optional<DayFileWriter::Identity> DayFileWriter::identityOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Identity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                    qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+DayFileWritten DayFileWriter::rewrite(const DayFileUpdate &update)
+{
+    DayFileWritten result;
+    result.path = update.path;
+    result.upTo = update.upTo;
+    const std::optional<Identity> found = identityOf(update.path);
+    const bool known = found && update.path == m_path && m_identity == found;
+    if (!known) {
+        // First use, another day, or someone else changed the file: read it.
+        m_path.clear();
+        m_bytes = QByteArray();
+        if (found) {
+            QFile file(update.path);
+            if (!openRegularFile(file, QIODevice::ReadOnly, result.error)) {
+                result.failedStep = QStringLiteral("чтения");
+                return result;
+            }
+            m_bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                result.error = file.errorString();
+                result.failedStep = QStringLiteral("чтения");
+                m_bytes = QByteArray();
+                return result;
+            }
+        }
+    }
+
+    if (updateDayFile(m_bytes, update) || (!found && !m_bytes.isEmpty())) {
+        if (!m_files.replace(update.path, m_bytes, result.error)) {
+            result.failedStep = QStringLiteral("записи");
+            // What is kept is no longer the file: read it afresh next time.
+            m_path.clear();
+            m_bytes = QByteArray();
+            return result;
+        }
+    }
+    m_identity = identityOf(update.path);
+    m_path = m_identity ? update.path : QString();
+
+    result.ok = true;
+    result.exists = m_identity.has_value();
+    qsizetype at = 0;
+    while (result.headLines < DetailHeaderSize + 1 && at < m_bytes.size()) {
+        const qsizetype end = m_bytes.indexOf("\r\n", at);
+        if (result.headLines == DetailHeaderSize)
+            result.newestLine = decodeCp1251(QByteArrayView(m_bytes).sliced(
+                at, (end < 0 ? m_bytes.size() : end) - at));
+        ++result.headLines;
+        at = end < 0 ? m_bytes.size() : end + 2;
+    }
+    return result;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class FileReplacer;
+
+// New lines for the top of a day file's data, oldest first, and what else the
+// rewrite does.
+struct DayFileUpdate {
+    QString path;
+    QDate date;
+    QStringList lines;
+    // Recording wrote these lines: the file gets its header for the date
+    // (made afresh when it has fewer than six lines). Separators alone leave
+    // the header as it is and never make a file.
+    bool repairHeader = false;
+    // The lines come from a journal: those the file holds at its top already
+    // (journalLinesInFile) are not added again.
+    bool fromJournal = false;
+    // The caller's number of the last line; given back in the result.
+    quint64 upTo = 0;
+};
+
+// How a rewrite went, and what the file is now.
+struct DayFileWritten {
+    QString path;
+    quint64 upTo = 0;
+    bool ok = false;
+    QString failedStep; // "чтения" or "записи" when it failed
+    QString error;
+    bool exists = false;
+    int headLines = 0;  // lines in the file, counted up to 7
+    QString newestLine; // line 6 (the newest data line or separator), if any
+};
+
+// Puts the update into a day file's bytes, with CR LF line ends throughout;
+// true when they changed.
+// Separators go in only on a file with more than six lines. The file's
+// lines from the seventh on are never touched.
+bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update);
+
+// Rewrites day files whole on a thread of its own, so that the program's
+// thread never waits for a disk: it hands over an update and later takes the
+// result. One rewrite at a time; while one runs, the caller keeps its new
+// lines and hands them over with the next. The file's bytes are kept between
+// rewrites and read again only when another program changed the file since
+// (its inode, size or modification time differ from the last write's).
+//
+// It also syncs the day's journal to the disk after each line, off the
+// program's thread, so that a power cut loses at most the last second.
+class DayFileWriter
+{
+public:
+    explicit DayFileWriter(FileReplacer &files);
+    // Waits for a running rewrite to finish.
+    ~DayFileWriter();
+    DayFileWriter(const DayFileWriter &) = delete;
+    DayFileWriter &operator=(const DayFileWriter &) = delete;
+
+    // A rewrite was handed over and its result not yet taken.
+    bool busy() const;
+    // Hands over an update; only when not busy.
+    void start(DayFileUpdate update);
+    // The result once the rewrite is done; nothing while it runs.
+    std::optional<DayFileWritten> takeResult();
+    // Waits until the rewrite handed over is done.
+    void wait();
+
+    // The journal to sync (a descriptor the writer then owns and closes);
+    // -1 for none.
+    void setJournal(int descriptor);
+    // A line went into the journal.
+    void syncJournal();
+
+private:
+    struct Identity {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1, modifiedNs = 0;
+        bool operator==(const Identity &) const = default;
+    };
+    static std::optional<Identity> identityOf(const QString &path);
+    void run();
+    DayFileWritten rewrite(const DayFileUpdate &update);
+
+    FileReplacer &m_files;
+    // The file as last read or written; only the writer's thread uses these.
+    QString m_path;
+    QByteArray m_bytes;
+    std::optional<Identity> m_identity;
+    int m_journalFd = -1;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<DayFileUpdate> m_update;    // handed over, not yet begun
+    std::optional<DayFileWritten> m_result;   // done, not yet taken
+    bool m_running = false;                   // handed over and result not taken
+    bool m_syncWanted = false;
+    int m_nextJournalFd = -2;                 // -2: no change
+    bool m_quit = false;
+    std::thread m_thread;                     // last: starts once the rest is set
+};

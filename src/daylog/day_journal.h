@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+// The append-only journal beside a day file: the lines the log added since
+// the day file was last written whole, oldest first, each in code page 1251
+// with CR LF, as in the day file. A line costs one short write to it; a kill
+// between two rewrites of the day file loses nothing that reached it. Its
+// name ends in ".journal", which no reader takes for a day file and the
+// clean-up of stale temporaries leaves alone.
+
+// "<day file>.journal".
+QString journalPathOf(const QString &dayFilePath);
+// A regular expression matching every day file's journal name.
+QString journalNamePattern();
+// The day file a journal belongs to.
+QString dayFilePathOfJournal(const QString &journalPath);
+
+// Reads a journal's lines, oldest first. A missing journal has none. False,
+// with error saying why, when it cannot be read.
+bool readJournalLines(const QString &path, QStringList &lines, QString &error);
+
+// How many of the journal's first lines a day file holds already: the file's
+// newest data lines (newestFirst, from line 6 on) are the journal's first p
+// lines in reverse, with p as large as it goes. A kill after a rewrite and
+// before the journal was emptied leaves such lines in both.
+qsizetype journalLinesInFile(const QStringList &newestFirst, const QStringList &journal);
+
+// The journal file, kept open for appending.
+class DayJournal
+{
+public:
+    DayJournal() = default;
+    ~DayJournal();
+    DayJournal(const DayJournal &) = delete;
+    DayJournal &operator=(const DayJournal &) = delete;
+
+    // Opens (creating it when missing) the journal of the day file; what is
+    // in it stays. Refuses anything but a regular file.
+    bool open(const QString &dayFilePath, QString &error);
+    bool isOpen() const { return m_fd >= 0; }
+    const QString &path() const { return m_path; }
+    // A descriptor of its own on the journal, for syncing it from another
+    // thread; -1 when closed. The caller closes it.
+    int duplicateDescriptor() const;
+
+    // One line and its CR LF in one write, so a kill leaves it whole or
+    // missing, never half there.
+    bool append(QStringView line, QString &error);
+    // Empties it: every line in it is in the day file.
+    bool clear(QString &error);
+    // Closes it; removes the file too when it is empty.
+    void close();
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    bool m_empty = true;
+};

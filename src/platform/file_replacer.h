@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// Writes a file whole in place of the old one (replaceFileWhole on the disk).
+// One interface so that a benchmark can stand in a slow disk. Called from the
+// day log's writer thread: an implementation must not touch anything the
+// program's own thread uses.
+class FileReplacer
+{
+public:
+    virtual ~FileReplacer() = default;
+    // False, with error saying why, when it fails; the old file then stays.
+    virtual bool replace(const QString &path, QByteArrayView bytes, QString &error) = 0;
+};
+
+class DiskFileReplacer final : public FileReplacer
+{
+public:
+    bool replace(const QString &path, QByteArrayView bytes, QString &error) override;
+};
