@@ -8,6 +8,7 @@
 #include "daylog/detail_log_text.h"
 #include "daylog/fake_log_controls.h"
 #include "platform/clock.h"
+#include "platform/file_replacer.h"
 #include "support/recording_error_report.h"
 
 namespace {
@@ -50,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     controls.recording = true;
     ManualClock clock(QDateTime(Day, QTime(10, 20, 30)));
     RecordingErrorReport errors;
-    DetailLog log(live, controls, clock, errors);
+    DiskFileReplacer files;
+    DetailLog log(live, controls, clock, errors, files);
 
     log.logReadings();
+    log.flush();
     FUZZ_CHECK(errors.texts.isEmpty());
     const QStringList header = detailHeaderLines(Day);
     QStringList expected = header.mid(0, DetailHeaderSize);
@@ -64,16 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(written.at(DetailHeaderSize).startsWith(QStringLiteral("10:20:30 | ")));
     written[DetailHeaderSize].clear();
     FUZZ_CHECK(written == expected);
-    FUZZ_CHECK(log.lines().size() == expected.size());
 
-    // The next second goes on from what the file now holds, patching the
-    // kept bytes; a separator closes the run.
+    // The next second goes on from what the file now holds, put into the
+    // writer's kept bytes; a separator closes the run and writes at once.
     clock.advanceMs(1000);
     log.logReadings();
     log.writeSeparator(true);
     FUZZ_CHECK(errors.texts.isEmpty());
     const QStringList after = linesOf(fileBytes(path));
-    FUZZ_CHECK(after == log.lines());
     FUZZ_CHECK(after.size() == expected.size() + 2);
     FUZZ_CHECK(after.at(DetailHeaderSize) == detailSeparatorLine());
     FUZZ_CHECK(after.mid(DetailHeaderSize + 3) == expected.mid(DetailHeaderSize + 1));

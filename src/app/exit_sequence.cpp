@@ -1,7 +1,7 @@
 #include "app/exit_sequence.h"
 
-#include "desktop/tray_icon.h"
 #include "daylog/detail_log.h"
+#include "desktop/tray_icon.h"
 #include "device/polling_link.h"
 #include "settings/settings_file.h"
 

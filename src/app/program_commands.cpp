@@ -130,8 +130,8 @@ void ProgramCommands::showHistory()
 
 void ProgramCommands::exitProgram()
 {
-    runExitSequence(m_context.engine.link(), m_context.engine.detailLog(), m_context.settingsSections, m_context.tray,
-                    *m_context.windows.mainWindow);
+    runExitSequence(m_context.engine.link(), m_context.engine.detailLog(),
+                    m_context.settingsSections, m_context.tray, *m_context.windows.mainWindow);
 }
 
 void ProgramCommands::showHelp()

@@ -1,5 +1,6 @@
 #include "daylog/day_file_writer.h"
 
+#include "core/app_error.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/day_journal.h"
 #include "daylog/detail_log_text.h"
@@ -71,9 +72,7 @@ bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update)
     return true;
 }
 
-DayFileWriter::DayFileWriter(FileReplacer &files) : m_files(files), m_thread([this] { run(); })
-{
-}
+DayFileWriter::DayFileWriter(FileReplacer &files) : m_files(files), m_thread([this] { run(); }) {}
 
 DayFileWriter::~DayFileWriter()
 {
@@ -145,9 +144,8 @@ void DayFileWriter::run()
 {
     for (;;) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] {
-            return m_quit || m_update || m_syncWanted || m_nextJournalFd != -2;
-        });
+        m_changed.wait(
+            lock, [this] { return m_quit || m_update || m_syncWanted || m_nextJournalFd != -2; });
         if (m_nextJournalFd != -2) {
             if (m_journalFd >= 0)
                 ::close(m_journalFd);
@@ -167,7 +165,17 @@ void DayFileWriter::run()
         if (sync)
             ::fdatasync(journal);
         if (update) {
-            DayFileWritten result = rewrite(*update);
+            DayFileWritten result;
+            try {
+                result = rewrite(*update);
+            } catch (const AppError &e) { // no code page: nothing is written
+                m_path.clear();
+                m_bytes = QByteArray();
+                result.path = update->path;
+                result.upTo = update->upTo;
+                result.failedStep = QStringLiteral("записи");
+                result.error = e.text();
+            }
             lock.lock();
             m_result = std::move(result);
             lock.unlock();
@@ -230,8 +238,8 @@ DayFileWritten DayFileWriter::rewrite(const DayFileUpdate &update)
     while (result.headLines < DetailHeaderSize + 1 && at < m_bytes.size()) {
         const qsizetype end = m_bytes.indexOf("\r\n", at);
         if (result.headLines == DetailHeaderSize)
-            result.newestLine = decodeCp1251(QByteArrayView(m_bytes).sliced(
-                at, (end < 0 ? m_bytes.size() : end) - at));
+            result.newestLine = decodeCp1251(
+                QByteArrayView(m_bytes).sliced(at, (end < 0 ? m_bytes.size() : end) - at));
         ++result.headLines;
         at = end < 0 ? m_bytes.size() : end + 2;
     }

@@ -99,11 +99,11 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::optional<DayFileUpdate> m_update;    // handed over, not yet begun
-    std::optional<DayFileWritten> m_result;   // done, not yet taken
-    bool m_running = false;                   // handed over and result not taken
+    std::optional<DayFileUpdate> m_update;  // handed over, not yet begun
+    std::optional<DayFileWritten> m_result; // done, not yet taken
+    bool m_running = false;                 // handed over and result not taken
     bool m_syncWanted = false;
-    int m_nextJournalFd = -2;                 // -2: no change
+    int m_nextJournalFd = -2; // -2: no change
     bool m_quit = false;
-    std::thread m_thread;                     // last: starts once the rest is set
+    std::thread m_thread; // last: starts once the rest is set
 };

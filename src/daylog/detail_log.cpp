@@ -164,9 +164,9 @@ void DetailLog::addSeparator(bool guarded)
     if (!m_day.exists)
         return; // never makes the file
     // The file as it will be once the lines waiting are in.
-    const int fileLines =
-        m_repairHeader && m_day.headLines < DetailHeaderSize ? DetailHeaderSize + 1
-                                                             : m_day.headLines;
+    const int fileLines = m_repairHeader && m_day.headLines < DetailHeaderSize
+                              ? DetailHeaderSize + 1
+                              : m_day.headLines;
     const qsizetype lines = fileLines + m_pending.size();
     const QString &newest = m_pending.isEmpty() ? m_day.newestLine : m_pending.constLast();
     const QString separator = detailSeparatorLine();
@@ -331,8 +331,7 @@ void DetailLog::logReadings()
         double volts[ChannelCount];
         for (int k = 1; k <= ChannelCount; ++k)
             volts[k - 1] = parseFloatStrict(m_live.voltageTexts[k], locale);
-        const QString pattern =
-            detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
+        const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
         m_repairHeader = true;
 
         const int second = now.time().second();
@@ -346,8 +345,7 @@ void DetailLog::logReadings()
             for (double v : volts)
                 fields << formatPattern(v, pattern, locale);
             for (int n = 1; n <= OutputCount; ++n)
-                fields << (m_live.outputSwitchedOn(n) ? QStringLiteral("1")
-                                                      : QStringLiteral("0"));
+                fields << (m_live.outputSwitchedOn(n) ? QStringLiteral("1") : QStringLiteral("0"));
             addLine(detailDataLine(fields));
             m_lastLogSecond = second;
         }

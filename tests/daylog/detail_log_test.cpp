@@ -559,10 +559,9 @@ private slots:
         f.controls.recording = true;
         f.logAt(QTime(9, 0, 6));
         // The seconds of the failure were kept, and the Stop's separator.
-        QCOMPARE(f.lines(),
-                 (header() + QStringList{zeroLine("09:00:06"), Sep, zeroLine("09:00:04"),
-                                         zeroLine("09:00:03"), zeroLine("09:00:02"),
-                                         zeroLine("09:00:01"), Sep}));
+        QCOMPARE(f.lines(), (header() + QStringList{zeroLine("09:00:06"), Sep, zeroLine("09:00:04"),
+                                                    zeroLine("09:00:03"), zeroLine("09:00:02"),
+                                                    zeroLine("09:00:01"), Sep}));
         QCOMPARE(f.errors.texts.size(), 1);
 
         // A later spell of failure is reported again.

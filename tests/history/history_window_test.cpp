@@ -201,8 +201,9 @@ private slots:
                  detailFileName(Today) + QStringLiteral(": прочитано строк 4, пропущено 1"));
 
         // The newest seconds reach the journal before the file.
-        writeLines(journalPathOf(path), {detailDataLine(dataLine(
-                                            "10:00:05", {"8", "8", "8", "8", "8"}, "0 0 0 0 0 0"))});
+        writeLines(
+            journalPathOf(path),
+            {detailDataLine(dataLine("10:00:05", {"8", "8", "8", "8", "8"}, "0 0 0 0 0 0"))});
         QTRY_COMPARE_WITH_TIMEOUT(h.window->record().points.size(), size_t(5), 5000);
         QCOMPARE(h.window->record().points.back().time, QTime(10, 0, 5));
         QCOMPARE(h.window->chart()->span(), zoomed);
