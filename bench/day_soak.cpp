@@ -19,7 +19,8 @@
 // the day, on a copy of the first day's file as the other run left it at
 // that hour, and its bytes are scaled to the whole day by the sizes the
 // file would have had at each rewrite. The files are kept in /dev/shm where
-// there is one.
+// there is one. Both runs share this process: the second one's resident
+// memory starts from what the first left behind.
 
 #include "app/main_window.h"
 #include "app/program.h"
@@ -126,8 +127,9 @@ bool everySecondOnce(const QStringList &times, const QTime &from, int count)
 
 struct DayRun {
     int periodSeconds = 1;
-    int hours = 24;   // simulated, ending at midnight
-    QTime loggedFrom; // the first day's first line
+    int hours = 24;      // simulated, ending at midnight
+    bool seeded = false; // began on an earlier run's file
+    QTime loggedFrom;    // the first day's first line
     int loggedSeconds = 0;
     double wallSeconds = 0;
     long acquisitionTicks = 0, supervisionTicks = 0;
@@ -160,6 +162,7 @@ DayRun simulateDay(const RunOptions &o)
     DayRun r;
     r.periodSeconds = int(o.period.count());
     r.hours = o.hours;
+    r.seeded = !o.seedFile.isEmpty();
     const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
     QTemporaryDir dir(shm ? QStringLiteral("/dev/shm/ortavix-soak-XXXXXX") : QString());
     const QString home = QDir::currentPath();
@@ -293,7 +296,10 @@ bool printRun(const DayRun &r, int tickMs)
     std::printf("  errors reported: %lld\n", qlonglong(r.errors.size()));
     for (const QString &e : r.errors)
         std::printf("    %s\n", qPrintable(e));
-    return r.firstOk && r.nextOk && std::abs(r.growthPercent()) <= 5.0 && r.errors.isEmpty();
+    // On a seed the first minute's memory holds the seed's day, which the
+    // writer lets go at midnight: only growth counts there.
+    const bool memoryOk = r.seeded ? r.growthPercent() <= 5.0 : std::abs(r.growthPercent()) <= 5.0;
+    return r.firstOk && r.nextOk && memoryOk && r.errors.isEmpty();
 }
 
 } // namespace

@@ -218,9 +218,20 @@ struct LogRig {
     long written = 0; // whole-file writes finished when the last step began
 };
 
+// Writes over as much memory as a rewrite of a full day moves (the file read
+// or kept, and shifted by one line), so that the next step finds the caches
+// as such a rewrite leaves them.
+void emptyCaches()
+{
+    static std::vector<char> scratch(24 << 20);
+    static char round = 0;
+    std::fill(scratch.begin(), scratch.end(), ++round);
+    benchmark::DoNotOptimize(scratch.data());
+}
+
 // A new second on every call: each step adds a line and hands the writer a
 // rewrite, which then runs beside the bench.
-void logNewSecond(benchmark::State &state, int lines)
+void logNewSecond(benchmark::State &state, int lines, bool coldCaches = false)
 {
     LogRig rig(lines, std::chrono::seconds(1));
     timeCalls(
@@ -229,7 +240,11 @@ void logNewSecond(benchmark::State &state, int lines)
             rig.clock.advanceMs(1000);
             rig.log.logReadings();
         },
-        [&] { rig.letWriterFinish(); });
+        [&] {
+            rig.letWriterFinish();
+            if (coldCaches)
+                emptyCaches();
+        });
     rig.log.flush();
     state.counters["writer_late"] = rig.late;
 }
@@ -242,6 +257,14 @@ void BM_LogStepFullDay(benchmark::State &state)
 void BM_LogStepSmallDay(benchmark::State &state)
 {
     logNewSecond(state, SmallDayLines);
+}
+
+// The small day again, with the caches emptied before each step as a full
+// day's rewrite on the other core empties them: what remains of the full
+// day's extra time is the log's own.
+void BM_LogStepSmallDayColdCaches(benchmark::State &state)
+{
+    logNewSecond(state, SmallDayLines, true);
 }
 
 // The real pace: a tick every half second, a line on every other one.
@@ -311,6 +334,7 @@ BENCHMARK(BM_BareReadWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRea
 BENCHMARK(BM_BareReadSafeWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LogStepFullDay)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_LogStepSmallDay)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_LogStepSmallDayColdCaches)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_LogHalfSecondTicksFullDay)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LogOffWhileRunning)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_FlushFullDay)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -326,9 +350,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RunValues reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double full = reporter.counter("LogStepFullDay", "median_ms");
-    const double small = reporter.counter("LogStepSmallDay", "median_ms");
-    const double flush = reporter.counter("FlushFullDay", "median_ms");
+    const double full = reporter.counter("LogStepFullDay/", "median_ms");
+    const double small = reporter.counter("LogStepSmallDay/", "median_ms");
+    const double flush = reporter.counter("FlushFullDay/", "median_ms");
     const double bare = reporter.counter("BareReadWrite", "median_ms");
     const double bareSafe = reporter.counter("BareReadSafeWrite", "median_ms");
     // Every other half-second tick adds a line, so its median means little.
@@ -340,22 +364,29 @@ int main(int argc, char **argv)
                     "%.4f ms, ratio %.2f (aim: at most 1.5): %s\n",
                     FullDayLines, full, SmallDayLines, small, ratio,
                     ratio <= 1.5 ? "met" : "NOT met");
-        if (const double late = reporter.counter("LogStepFullDay", "writer_late") +
-                                reporter.counter("LogStepSmallDay", "writer_late");
+        if (const double late = reporter.counter("LogStepFullDay/", "writer_late") +
+                                reporter.counter("LogStepSmallDay/", "writer_late");
             late > 0)
             std::printf("  (%.0f steps came before the writer had handed back its result)\n", late);
-        std::printf("  99th percentile: full day %.4f ms, %d lines %.4f ms; half-second ticks "
-                    "on a full day %.4f ms on average; recording off %.4f ms\n",
-                    reporter.counter("LogStepFullDay", "p99_ms"), SmallDayLines,
-                    reporter.counter("LogStepSmallDay", "p99_ms"), half,
-                    reporter.counter("LogOffWhileRunning", "median_ms"));
+        std::printf("  99th percentile: full day %.4f ms, %d lines %.4f ms; %d lines with the "
+                    "caches emptied before each step as a full day's rewrite empties them %.4f "
+                    "ms median (information)\n",
+                    reporter.counter("LogStepFullDay/", "p99_ms"), SmallDayLines,
+                    reporter.counter("LogStepSmallDay/", "p99_ms"), SmallDayLines,
+                    reporter.counter("LogStepSmallDayColdCaches", "median_ms"));
+        std::printf("  half-second ticks on a full day %.4f ms on average; recording off %.4f "
+                    "ms median\n",
+                    half, reporter.counter("LogOffWhileRunning", "median_ms"));
     }
-    if (flush > 0)
+    if (flush > 0) {
         std::printf("writer thread, one whole rewrite at a full day (flush after one line): "
-                    "%.2f ms median; %.2f ms after another program touched the file; bare "
-                    "read and write %.2f ms, bare read and safe write %.2f ms (information)\n",
-                    flush, reporter.counter("FlushFullDayAfterOutsideChange", "median_ms"), bare,
-                    bareSafe);
+                    "%.2f ms median; %.2f ms after another program touched the file "
+                    "(information)\n",
+                    flush, reporter.counter("FlushFullDayAfterOutsideChange", "median_ms"));
+        if (bare > 0 && bareSafe > 0)
+            std::printf("  bare read and write %.2f ms, bare read and safe write %.2f ms\n", bare,
+                        bareSafe);
+    }
     benchmark::Shutdown();
     return 0;
 }

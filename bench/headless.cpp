@@ -6,12 +6,11 @@
 // switches of all its threads) per second. Then the default service again
 // with a full day's file for today in its directory: its share of a core and
 // its resident memory against the fresh day's. Last, the desktop program in
-// this process with its main window shown, against the default service: run
-// the benchmark on a display (xvfb-run) for that part; without one it is
-// left out.
+// this process with its main window shown, against the default service: it
+// needs a display (xvfb-run), and is left out without one.
 //   bench_headless [SECONDS (20)]
-// A window shorter than a minute is placed so that a minute begins in its
-// middle: the default service rewrites the day file once in it.
+// For the default service a window shorter than a minute is placed so that
+// a minute begins in its middle: the day file is rewritten once in it.
 
 #include "app/main_window.h"
 #include "app/program.h"
@@ -45,7 +44,8 @@ constexpr int TickMs = 10; // the readout column's; the service polls no faster 
 struct Sample {
     double cpuSeconds = 0;
     double residentMb = 0;
-    qint64 switches = 0; // voluntary and not, all threads
+    qint64 switches = 0;  // voluntary and not, all threads
+    qint64 voluntary = 0; // of those, waits for something
 };
 
 // A process's CPU time (user and system), resident memory and context
@@ -75,8 +75,12 @@ Sample sampleOf(qint64 pid)
             continue;
         for (const QByteArray &line : taskStatus.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:") ||
-                line.startsWith("nonvoluntary_ctxt_switches:"))
-                s.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                line.startsWith("nonvoluntary_ctxt_switches:")) {
+                const qint64 n = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                s.switches += n;
+                if (line.startsWith('v'))
+                    s.voluntary += n;
+            }
     }
     return s;
 }
@@ -106,6 +110,7 @@ struct Measured {
     double cpuPercent = 0;
     double residentMb = 0;
     double wakeUpsPerSecond = 0;
+    double voluntaryPerSecond = 0;
 };
 
 // CPU share, wake-ups and resident memory over `seconds` of a process while
@@ -119,7 +124,8 @@ Measured measure(qint64 pid, int seconds)
     const Sample end = sampleOf(pid);
     const double elapsed = double(wall.elapsed()) / 1000.0;
     return {100.0 * (end.cpuSeconds - start.cpuSeconds) / elapsed, end.residentMb,
-            double(end.switches - start.switches) / elapsed};
+            double(end.switches - start.switches) / elapsed,
+            double(end.voluntary - start.voluntary) / elapsed};
 }
 
 struct ServiceRun {
@@ -132,7 +138,7 @@ struct ServiceRun {
 // The service as a child process without a display, polling a box of its own
 // from a directory holding the settings file (recording on) and, when asked,
 // a full day's file for today.
-ServiceRun runService(const QStringList &options, bool fullDay, int seconds)
+ServiceRun runService(const QStringList &options, bool fullDay, int seconds, bool everyMinute)
 {
     ServiceRun run;
     // A pseudo-terminal has no line speed: the box answers after the 3 ms
@@ -165,7 +171,8 @@ ServiceRun runService(const QStringList &options, bool fullDay, int seconds)
         return run;
     }
     runEventLoopFor(WarmUpMs);
-    waitForMinuteInMiddle(seconds);
+    if (everyMinute)
+        waitForMinuteInMiddle(seconds);
     run.m = measure(service.processId(), seconds);
     ::kill(pid_t(service.processId()), SIGTERM);
     service.waitForFinished();
@@ -198,9 +205,10 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const ServiceRun before = runService({"--cycle-ms", "0", "--log-every", "1"}, false, seconds);
-    const ServiceRun fresh = runService({}, false, seconds);
-    const ServiceRun fullDay = runService({}, true, seconds);
+    const ServiceRun before =
+        runService({"--cycle-ms", "0", "--log-every", "1"}, false, seconds, false);
+    const ServiceRun fresh = runService({}, false, seconds, true);
+    const ServiceRun fullDay = runService({}, true, seconds, true);
 
     std::printf("each service polling its own box at 9600 Bd line speed for %d s, recording "
                 "on:\n",
@@ -217,8 +225,10 @@ int main(int argc, char **argv)
     const double ratio = fresh.m.cpuPercent / before.m.cpuPercent;
     std::printf("defaults' CPU against as it was: ratio %.3f (aim: at most 1/3): %s\n", ratio,
                 met(ratio <= 1.0 / 3.0));
-    std::printf("defaults' wake-ups: %.1f per second (aim: at most 100): %s\n",
-                fresh.m.wakeUpsPerSecond, met(fresh.m.wakeUpsPerSecond <= 100));
+    std::printf("defaults' wake-ups: %.1f per second (aim: at most 100): %s; %.1f of them "
+                "voluntary, the rest preemptions by other work on the machine\n",
+                fresh.m.wakeUpsPerSecond, met(fresh.m.wakeUpsPerSecond <= 100),
+                fresh.m.voluntaryPerSecond);
     const double dayRatio = fullDay.m.cpuPercent / fresh.m.cpuPercent;
     const double dayMb = fullDay.m.residentMb - fresh.m.residentMb;
     std::printf("full day against a fresh day: CPU ratio %.2f (aim: at most 1.5): %s; resident "

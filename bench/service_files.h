@@ -23,6 +23,8 @@ inline QByteArray settingsWithRecording(int tickMs)
     r.PollSpeed = tickMs;
     r.GridLineCount = 10;
     r.FullScale = 10;
+    for (int k = 1; k <= 5; ++k)
+        r.AlarmMax[k] = 100; // above anything the box reads: no alarm to tell
     for (int n = 1; n <= 7; ++n)
         r.OutputChannel[n] = -1;
     for (int j = 1; j <= 6; ++j) {

@@ -90,7 +90,7 @@ bool DayJournal::open(const QString &dayFilePath, QString &error)
         return false;
     }
     struct stat st;
-    m_empty = ::fstat(m_fd, &st) != 0 || st.st_size == 0;
+    m_size = ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : 0;
     m_path = path;
     return true;
 }
@@ -105,7 +105,7 @@ bool DayJournal::append(QStringView line, QString &error)
     const QByteArray bytes = encodeCp1251(line) + "\r\n";
     const ssize_t n = ::write(m_fd, bytes.constData(), size_t(bytes.size()));
     if (n == ssize_t(bytes.size())) {
-        m_empty = false;
+        m_size += n;
         return true;
     }
     error = n < 0 ? qt_error_string(errno) : QStringLiteral("записана часть строки");
@@ -116,13 +116,13 @@ bool DayJournal::append(QStringView line, QString &error)
 
 bool DayJournal::clear(QString &error)
 {
-    if (m_empty)
+    if (m_size == 0)
         return true;
     if (::ftruncate(m_fd, 0) != 0) {
         error = qt_error_string(errno);
         return false;
     }
-    m_empty = true;
+    m_size = 0;
     return true;
 }
 
@@ -132,7 +132,7 @@ void DayJournal::close()
         return;
     ::close(m_fd);
     m_fd = -1;
-    if (m_empty)
+    if (m_size == 0)
         QFile::remove(m_path);
     m_path.clear();
 }

@@ -49,6 +49,8 @@ public:
     // One line and its CR LF in one write, so a kill leaves it whole or
     // missing, never half there.
     bool append(QStringView line, QString &error);
+    // Its size in bytes.
+    qint64 size() const { return m_size; }
     // Empties it: every line in it is in the day file.
     bool clear(QString &error);
     // Closes it; removes the file too when it is empty.
@@ -57,5 +59,5 @@ public:
 private:
     int m_fd = -1;
     QString m_path;
-    bool m_empty = true;
+    qint64 m_size = 0;
 };

@@ -29,6 +29,12 @@ QString timeOfLine(const QString &line)
     return bar < 0 ? QString() : line.left(bar);
 }
 
+// Lines the day file has too stay in the journal until it holds this much
+// (about 13 minutes of lines): emptying it costs the disk a transaction,
+// which may wait behind a rewrite's sync. A start-up and the readers tell
+// such lines apart (journalLinesInFile).
+constexpr qint64 JournalKeptBytes = 64 * 1024;
+
 // The header's lines are short; a file whose first seven lines need more is
 // not a day file and is taken as having fewer.
 constexpr qint64 HeadBytes = 64 * 1024;
@@ -229,8 +235,13 @@ void DetailLog::takeResult()
     m_day.exists = result->exists;
     m_day.headLines = result->headLines;
     m_day.newestLine = result->newestLine;
-    // Lines that came during the rewrite keep the journal as it is: it then
-    // holds some lines the file has too, which a start-up tells apart.
+    if (m_journal.size() >= JournalKeptBytes)
+        emptyJournal();
+}
+
+void DetailLog::emptyJournal()
+{
+    // Not while it holds lines the file lacks.
     QString error;
     if (m_pending.isEmpty() && m_journal.isOpen() && !m_journal.clear(error))
         fileFailed(m_journal.path(), QStringLiteral("записи"), error);
@@ -245,11 +256,12 @@ void DetailLog::waitForWriter()
 void DetailLog::flush()
 {
     waitForWriter();
-    if (m_pending.isEmpty() || m_day.path.isEmpty())
-        return;
-    startRewrite(m_clock.now());
-    m_writer.wait();
-    takeResult();
+    if (!m_pending.isEmpty() && !m_day.path.isEmpty()) {
+        startRewrite(m_clock.now());
+        m_writer.wait();
+        takeResult();
+    }
+    emptyJournal();
 }
 
 void DetailLog::recoverJournals()

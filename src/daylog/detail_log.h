@@ -86,6 +86,7 @@ private:
     bool rewriteDue(const QDateTime &now) const;
     void startRewrite(const QDateTime &now);
     void takeResult();
+    void emptyJournal();
     void fileFailed(const QString &path, const QString &what, const QString &error);
 
     const LiveValues &m_live;

@@ -40,10 +40,10 @@ int driverOutputQueue(QSerialPort &port)
 }
 } // namespace
 
-QtSerialService::QtSerialService(QObject *parent)
+QtSerialService::QtSerialService(int linePollMs, QObject *parent)
     : SerialService(parent), m_port(new QSerialPort(this)), m_lineTimer(new QTimer(this))
 {
-    m_lineTimer->setInterval(kLinePollMs);
+    m_lineTimer->setInterval(linePollMs);
     connect(m_lineTimer, &QTimer::timeout, this, &QtSerialService::pollLines);
     connect(m_port, &QSerialPort::errorOccurred, this, &QtSerialService::onError);
     connect(m_port, &QSerialPort::readyRead, this, &QtSerialService::onReadyRead);

@@ -12,10 +12,11 @@ class QtSerialService final : public SerialService
 {
     Q_OBJECT
 public:
-    // QSerialPort reports no modem-line changes, so they are polled this often.
+    // QSerialPort reports no modem-line changes, so they are polled: this
+    // often on the desktop, where the status box follows them.
     static constexpr int kLinePollMs = 20;
 
-    explicit QtSerialService(QObject *parent = nullptr);
+    explicit QtSerialService(int linePollMs = kLinePollMs, QObject *parent = nullptr);
     ~QtSerialService() override;
 
     void open(const QString &name, int baudRate) override;

@@ -89,7 +89,9 @@ int runHeadlessCommand(int argc, char **argv)
     platform.clock = std::make_unique<SystemClock>();
     platform.tone = makeSystemTone();
     platform.errors = std::make_unique<StreamErrorReport>(stderr);
-    platform.serial = std::make_unique<QtSerialService>();
+    // Its line changes go to a log, not a status box: a tenth of a second is
+    // soon enough, and a board wakes a fifth as often for them.
+    platform.serial = std::make_unique<QtSerialService>(100);
     HeadlessService service(arguments.options, std::move(platform));
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {

@@ -693,11 +693,17 @@ private slots:
         for (const QString &line : splitTextLines(decodeCp1251(f.rawBytes())).mid(6))
             times << (line == Sep ? QStringLiteral("~") : line.left(8));
         QCOMPARE(times, inFile);
+        // The journal may keep lines the file has too; those it alone has
+        // are the seconds since the last rewrite.
         QStringList journal;
         QString error;
         QVERIFY(readJournalLines(journalPathOf(f.path()), journal, error));
-        QCOMPARE(journal.size(), inJournal);
+        const QStringList top = splitTextLines(decodeCp1251(f.rawBytes())).mid(6);
+        QCOMPARE(journal.size() - journalLinesInFile(top, journal), qsizetype(inJournal));
         // Nothing is lost on the way: the reader's day has every second.
+        DayRecord record;
+        QVERIFY(loadDayFile(f.path(), record, &error));
+        QCOMPARE(qsizetype(record.points.size()), inFile.size() - inFile.count("~") + inJournal);
         QCOMPARE(f.lines().size() - 6 - inFile.size(), inJournal);
     }
 
