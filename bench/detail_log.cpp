@@ -60,9 +60,9 @@ public:
 class CountingReplacer final : public FileReplacer
 {
 public:
-    bool replace(const QString &path, QByteArrayView bytes, QString &error) override
+    bool replace(const QString &path, const QList<QByteArrayView> &pieces, QString &error) override
     {
-        const bool ok = m_disk.replace(path, bytes, error);
+        const bool ok = m_disk.replace(path, pieces, error);
         {
             std::lock_guard lock(m_mutex);
             ++m_done;

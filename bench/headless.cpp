@@ -2,12 +2,12 @@
 // once a minute, ten polling cycles a second) against the service as it was
 // (every second, polling as fast as the box answers), each polling a
 // simulated box at 9600 Bd line speed for the same time, with recording on:
-// the share of a core each takes, and the default one's wake-ups (context
-// switches of all its threads) per second. Then the default service again
-// with a full day's file for today in its directory: its share of a core and
-// its resident memory against the fresh day's. Last, the desktop program in
-// this process with its main window shown, against the default service: it
-// needs a display (xvfb-run), and is left out without one.
+// the share of a core each takes, and the default one's wake-ups per second
+// (voluntary context switches of all its threads: each is a sleep that
+// something ended; the other switches are preemptions by other work). Then the default service
+// again with a full day's file for today in its directory: its share of a core and its resident
+// memory against the fresh day's. Last, the desktop program in this process with its main window
+// shown, against the default service: it needs a display (xvfb-run), and is left out without one.
 //   bench_headless [SECONDS (20)]
 // For the default service a window shorter than a minute is placed so that
 // a minute begins in its middle: the day file is rewritten once in it.
@@ -109,8 +109,8 @@ void waitForMinuteInMiddle(int seconds)
 struct Measured {
     double cpuPercent = 0;
     double residentMb = 0;
-    double wakeUpsPerSecond = 0;
-    double voluntaryPerSecond = 0;
+    double switchesPerSecond = 0;
+    double wakeUpsPerSecond = 0; // voluntary switches
 };
 
 // CPU share, wake-ups and resident memory over `seconds` of a process while
@@ -225,10 +225,10 @@ int main(int argc, char **argv)
     const double ratio = fresh.m.cpuPercent / before.m.cpuPercent;
     std::printf("defaults' CPU against as it was: ratio %.3f (aim: at most 1/3): %s\n", ratio,
                 met(ratio <= 1.0 / 3.0));
-    std::printf("defaults' wake-ups: %.1f per second (aim: at most 100): %s; %.1f of them "
-                "voluntary, the rest preemptions by other work on the machine\n",
+    std::printf("defaults' wake-ups: %.1f per second (aim: at most 100): %s; besides, %.1f "
+                "preemptions a second by other work on the machine\n",
                 fresh.m.wakeUpsPerSecond, met(fresh.m.wakeUpsPerSecond <= 100),
-                fresh.m.voluntaryPerSecond);
+                fresh.m.switchesPerSecond - fresh.m.wakeUpsPerSecond);
     const double dayRatio = fullDay.m.cpuPercent / fresh.m.cpuPercent;
     const double dayMb = fullDay.m.residentMb - fresh.m.residentMb;
     std::printf("full day against a fresh day: CPU ratio %.2f (aim: at most 1.5): %s; resident "

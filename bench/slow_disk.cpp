@@ -42,10 +42,10 @@ constexpr int EmulationTickMs = 10;
 class SlowFileReplacer final : public FileReplacer
 {
 public:
-    bool replace(const QString &path, QByteArrayView bytes, QString &error) override
+    bool replace(const QString &path, const QList<QByteArrayView> &pieces, QString &error) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(WriteDelayMs));
-        const bool ok = m_disk.replace(path, bytes, error);
+        const bool ok = m_disk.replace(path, pieces, error);
         ++writes;
         return ok;
     }

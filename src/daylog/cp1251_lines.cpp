@@ -15,9 +15,12 @@ constexpr char CodePage[] = "windows-1251";
 }
 } // namespace
 
+// Opening a converter costs more than converting a line, and the log
+// converts one a second: each thread keeps its own. A single-byte code page
+// carries no state from one call to the next.
 QByteArray encodeCp1251(QStringView text)
 {
-    QStringEncoder encoder(CodePage);
+    thread_local QStringEncoder encoder(CodePage);
     if (!encoder.isValid())
         codePageMissing();
     return encoder.encode(text);
@@ -25,7 +28,7 @@ QByteArray encodeCp1251(QStringView text)
 
 QString decodeCp1251(QByteArrayView bytes)
 {
-    QStringDecoder decoder(CodePage);
+    thread_local QStringDecoder decoder(CodePage);
     if (!decoder.isValid())
         codePageMissing();
     return decoder.decode(bytes);

@@ -30,34 +30,46 @@ QStringList linesAt(QByteArrayView bytes, qsizetype from, qsizetype count)
 
 } // namespace
 
-bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update)
+DayFileParts splitDayFile(QByteArray bytes)
+{
+    if (!hasOnlyCrLfLineEnds(bytes))
+        bytes = encodeCrLfLines(splitTextLines(decodeCp1251(bytes)));
+    DayFileParts file;
+    const qsizetype bodyAt = crLfLineOffset(bytes, DetailHeaderSize);
+    file.headerLines = bodyAt >= 0;
+    if (!file.headerLines) {
+        file.head = std::move(bytes);
+        return file;
+    }
+    file.head = bytes.first(bodyAt);
+    file.body = std::move(bytes).sliced(bodyAt);
+    return file;
+}
+
+bool updateDayFile(DayFileParts &file, const DayFileUpdate &update)
 {
     bool changed = false;
-    if (!hasOnlyCrLfLineEnds(bytes)) {
-        bytes = encodeCrLfLines(splitTextLines(decodeCp1251(bytes)));
-        changed = true;
-    }
-    qsizetype bodyAt = crLfLineOffset(bytes, DetailHeaderSize); // -1: fewer than six lines
     if (update.repairHeader) {
         const QStringList header = detailHeaderLines(update.date);
-        if (bodyAt < 0) {
-            bytes = encodeCrLfLines(header); // with the first separator
+        const QByteArray fresh = encodeCrLfLines(header, 0, DetailHeaderSize);
+        if (!file.headerLines) {
+            file.head = fresh;
+            file.body = encodeCrLfLines(header, DetailHeaderSize); // the first separator
+            file.headerLines = true;
             changed = true;
-        } else if (const QByteArray fresh = encodeCrLfLines(header, 0, DetailHeaderSize);
-                   QByteArrayView(bytes).first(bodyAt) != fresh) {
-            bytes.replace(0, bodyAt, fresh);
+        } else if (file.head != fresh) {
+            file.head = fresh;
             changed = true;
         }
-        bodyAt = crLfLineOffset(bytes, DetailHeaderSize);
     }
-    if (bodyAt < 0)
+    if (!file.headerLines)
         return changed; // not a day file's start: nothing goes under it
 
     qsizetype first = 0;
     if (update.fromJournal)
-        first = journalLinesInFile(linesAt(bytes, bodyAt, update.lines.size()), update.lines);
+        first = journalLinesInFile(linesAt(file.body, 0, update.lines.size()), update.lines);
     const QString separator = detailSeparatorLine();
-    bool hasData = bodyAt < bytes.size();
+    bool hasData = !file.body.isEmpty();
     QByteArray newestFirst;
     for (qsizetype i = first; i < update.lines.size(); ++i) {
         const QString &line = update.lines.at(i);
@@ -68,7 +80,20 @@ bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update)
     }
     if (newestFirst.isEmpty())
         return changed;
-    bytes.insert(bodyAt, newestFirst);
+    // Kept with room in front, so that each rewrite's new lines cost only
+    // their own bytes.
+    file.body.prepend(newestFirst);
+    return true;
+}
+
+bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update)
+{
+    DayFileParts file = splitDayFile(bytes);
+    const bool normalised =
+        file.head.size() + file.body.size() != bytes.size() || !bytes.startsWith(file.head);
+    if (!updateDayFile(file, update) && !normalised)
+        return false;
+    bytes = file.head + file.body;
     return true;
 }
 
@@ -170,7 +195,7 @@ void DayFileWriter::run()
                 result = rewrite(*update);
             } catch (const AppError &e) { // no code page: nothing is written
                 m_path.clear();
-                m_bytes = QByteArray();
+                m_file = DayFileParts();
                 result.path = update->path;
                 result.upTo = update->upTo;
                 result.failedStep = QStringLiteral("записи");
@@ -199,33 +224,36 @@ DayFileWritten DayFileWriter::rewrite(const DayFileUpdate &update)
     result.path = update.path;
     result.upTo = update.upTo;
     const std::optional<Identity> found = identityOf(update.path);
-    const bool known = found && update.path == m_path && m_identity == found;
-    if (!known) {
+    bool lineEndsChanged = false;
+    if (!(found && update.path == m_path && m_identity == found)) {
         // First use, another day, or someone else changed the file: read it.
         m_path.clear();
-        m_bytes = QByteArray();
+        m_file = DayFileParts();
         if (found) {
             QFile file(update.path);
             if (!openRegularFile(file, QIODevice::ReadOnly, result.error)) {
                 result.failedStep = QStringLiteral("чтения");
                 return result;
             }
-            m_bytes = file.readAll();
+            QByteArray bytes = file.readAll();
             if (file.error() != QFileDevice::NoError) {
                 result.error = file.errorString();
                 result.failedStep = QStringLiteral("чтения");
-                m_bytes = QByteArray();
                 return result;
             }
+            const qsizetype size = bytes.size();
+            m_file = splitDayFile(std::move(bytes));
+            // Other line ends are written as CR LF.
+            lineEndsChanged = m_file.head.size() + m_file.body.size() != size;
         }
     }
 
-    if (updateDayFile(m_bytes, update) || (!found && !m_bytes.isEmpty())) {
-        if (!m_files.replace(update.path, m_bytes, result.error)) {
+    if (updateDayFile(m_file, update) || lineEndsChanged) {
+        if (!m_files.replace(update.path, {m_file.head, m_file.body}, result.error)) {
             result.failedStep = QStringLiteral("записи");
             // What is kept is no longer the file: read it afresh next time.
             m_path.clear();
-            m_bytes = QByteArray();
+            m_file = DayFileParts();
             return result;
         }
     }
@@ -234,14 +262,12 @@ DayFileWritten DayFileWriter::rewrite(const DayFileUpdate &update)
 
     result.ok = true;
     result.exists = m_identity.has_value();
-    qsizetype at = 0;
-    while (result.headLines < DetailHeaderSize + 1 && at < m_bytes.size()) {
-        const qsizetype end = m_bytes.indexOf("\r\n", at);
-        if (result.headLines == DetailHeaderSize)
-            result.newestLine = decodeCp1251(
-                QByteArrayView(m_bytes).sliced(at, (end < 0 ? m_bytes.size() : end) - at));
-        ++result.headLines;
-        at = end < 0 ? m_bytes.size() : end + 2;
+    if (m_file.headerLines) {
+        const QStringList newest = linesAt(m_file.body, 0, 1);
+        result.headLines = DetailHeaderSize + int(newest.size());
+        result.newestLine = newest.value(0);
+    } else {
+        result.headLines = int(m_file.head.count("\r\n"));
     }
     return result;
 }

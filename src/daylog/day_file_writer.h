@@ -41,10 +41,20 @@ struct DayFileWritten {
     QString newestLine; // line 6 (the newest data line or separator), if any
 };
 
-// Puts the update into a day file's bytes, with CR LF line ends throughout;
-// true when they changed.
-// Separators go in only on a file with more than six lines. The file's
-// lines from the seventh on are never touched.
+// A day file split where its data begins, with CR LF line ends throughout:
+// new lines go to the front of the data without moving the rest.
+struct DayFileParts {
+    QByteArray head;          // the six header lines; the whole file when it has fewer
+    QByteArray body;          // the data lines and separators, newest first
+    bool headerLines = false; // head holds six whole lines
+};
+DayFileParts splitDayFile(QByteArray bytes);
+
+// Puts the update into a day file; true when it changed. Separators go in
+// only on a file with more than six lines. The file's lines from the
+// seventh on are never touched.
+bool updateDayFile(DayFileParts &file, const DayFileUpdate &update);
+// The same on a whole file's bytes.
 bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update);
 
 // Rewrites day files whole on a thread of its own, so that the program's
@@ -93,7 +103,7 @@ private:
     FileReplacer &m_files;
     // The file as last read or written; only the writer's thread uses these.
     QString m_path;
-    QByteArray m_bytes;
+    DayFileParts m_file;
     std::optional<Identity> m_identity;
     int m_journalFd = -1;
 

@@ -2,7 +2,8 @@
 
 #include "platform/regular_file.h"
 
-bool DiskFileReplacer::replace(const QString &path, QByteArrayView bytes, QString &error)
+bool DiskFileReplacer::replace(const QString &path, const QList<QByteArrayView> &pieces,
+                               QString &error)
 {
-    return replaceFileWhole(path, bytes, error);
+    return replaceFileWhole(path, pieces, error);
 }

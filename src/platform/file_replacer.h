@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 // Writes a file whole in place of the old one (replaceFileWhole on the disk).
@@ -11,12 +12,14 @@ class FileReplacer
 {
 public:
     virtual ~FileReplacer() = default;
-    // False, with error saying why, when it fails; the old file then stays.
-    virtual bool replace(const QString &path, QByteArrayView bytes, QString &error) = 0;
+    // The new file is the pieces one after the other. False, with error
+    // saying why, when it fails; the old file then stays.
+    virtual bool replace(const QString &path, const QList<QByteArrayView> &pieces,
+                         QString &error) = 0;
 };
 
 class DiskFileReplacer final : public FileReplacer
 {
 public:
-    bool replace(const QString &path, QByteArrayView bytes, QString &error) override;
+    bool replace(const QString &path, const QList<QByteArrayView> &pieces, QString &error) override;
 };

@@ -113,6 +113,11 @@ bool replaceableAsFile(const QString &path, QString &error)
 
 bool replaceFileWhole(const QString &path, QByteArrayView bytes, QString &error)
 {
+    return replaceFileWhole(path, QList<QByteArrayView>{bytes}, error);
+}
+
+bool replaceFileWhole(const QString &path, const QList<QByteArrayView> &pieces, QString &error)
+{
     if (!replaceableAsFile(path, error))
         return false;
     QSaveFile file(path);
@@ -120,14 +125,16 @@ bool replaceFileWhole(const QString &path, QByteArrayView bytes, QString &error)
         error = file.errorString();
         return false;
     }
-    for (qsizetype done = 0; done < bytes.size();) {
-        // A short write is retried; the retry reports why the disk refused.
-        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            error = file.errorString();
-            return false; // the temporary file goes, the old one stays
+    for (QByteArrayView bytes : pieces) {
+        for (qsizetype done = 0; done < bytes.size();) {
+            // A short write is retried; the retry reports why the disk refused.
+            const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
+            if (n <= 0) {
+                error = file.errorString();
+                return false; // the temporary file goes, the old one stays
+            }
+            done += n;
         }
-        done += n;
     }
     if (!file.commit()) {
         error = file.errorString();

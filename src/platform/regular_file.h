@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 // What a name leads to once symbolic links are followed.
@@ -30,3 +31,5 @@ bool replaceableAsFile(const QString &path, QString &error);
 // Never replaces what replaceableAsFile refuses. False, with error saying
 // why, when it fails; the old file then stays as it was.
 bool replaceFileWhole(const QString &path, QByteArrayView bytes, QString &error);
+// The same for a file made of pieces, one after the other.
+bool replaceFileWhole(const QString &path, const QList<QByteArrayView> &pieces, QString &error);
