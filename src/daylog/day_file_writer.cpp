@@ -107,10 +107,6 @@ DayFileWriter::~DayFileWriter()
     }
     m_changed.notify_all();
     m_thread.join();
-    if (m_journalFd >= 0)
-        ::close(m_journalFd);
-    if (m_nextJournalFd >= 0)
-        ::close(m_nextJournalFd);
 }
 
 bool DayFileWriter::busy() const
@@ -145,67 +141,31 @@ void DayFileWriter::wait()
     m_changed.wait(lock, [this] { return !m_running || m_result; });
 }
 
-void DayFileWriter::setJournal(int descriptor)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_nextJournalFd >= 0)
-            ::close(m_nextJournalFd);
-        m_nextJournalFd = descriptor;
-    }
-    m_changed.notify_all();
-}
-
-void DayFileWriter::syncJournal()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_syncWanted = true;
-    }
-    m_changed.notify_all();
-}
-
 void DayFileWriter::run()
 {
     for (;;) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(
-            lock, [this] { return m_quit || m_update || m_syncWanted || m_nextJournalFd != -2; });
-        if (m_nextJournalFd != -2) {
-            if (m_journalFd >= 0)
-                ::close(m_journalFd);
-            m_journalFd = std::exchange(m_nextJournalFd, -2);
-        }
-        const bool sync = std::exchange(m_syncWanted, false) && m_journalFd >= 0;
+        m_changed.wait(lock, [this] { return m_quit || m_update; });
         std::optional<DayFileUpdate> update = std::exchange(m_update, std::nullopt);
-        if (!sync && !update) {
-            if (m_quit)
-                return;
-            continue;
-        }
-        const int journal = m_journalFd;
+        if (!update)
+            return; // asked to end, and nothing left
         lock.unlock();
 
-        // The journal first: its line is what a power cut would cost.
-        if (sync)
-            ::fdatasync(journal);
-        if (update) {
-            DayFileWritten result;
-            try {
-                result = rewrite(*update);
-            } catch (const AppError &e) { // no code page: nothing is written
-                m_path.clear();
-                m_file = DayFileParts();
-                result.path = update->path;
-                result.upTo = update->upTo;
-                result.failedStep = QStringLiteral("записи");
-                result.error = e.text();
-            }
-            lock.lock();
-            m_result = std::move(result);
-            lock.unlock();
-            m_changed.notify_all();
+        DayFileWritten result;
+        try {
+            result = rewrite(*update);
+        } catch (const AppError &e) { // no code page: nothing is written
+            m_path.clear();
+            m_file = DayFileParts();
+            result.path = update->path;
+            result.upTo = update->upTo;
+            result.failedStep = QStringLiteral("записи");
+            result.error = e.text();
         }
+        lock.lock();
+        m_result = std::move(result);
+        lock.unlock();
+        m_changed.notify_all();
     }
 }
 

@@ -63,9 +63,6 @@ bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update);
 // lines and hands them over with the next. The file's bytes are kept between
 // rewrites and read again only when another program changed the file since
 // (its inode, size or modification time differ from the last write's).
-//
-// It also syncs the day's journal to the disk after each line, off the
-// program's thread, so that a power cut loses at most the last second.
 class DayFileWriter
 {
 public:
@@ -84,12 +81,6 @@ public:
     // Waits until the rewrite handed over is done.
     void wait();
 
-    // The journal to sync (a descriptor the writer then owns and closes);
-    // -1 for none.
-    void setJournal(int descriptor);
-    // A line went into the journal.
-    void syncJournal();
-
 private:
     struct Identity {
         quint64 device = 0, inode = 0;
@@ -105,15 +96,12 @@ private:
     QString m_path;
     DayFileParts m_file;
     std::optional<Identity> m_identity;
-    int m_journalFd = -1;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<DayFileUpdate> m_update;  // handed over, not yet begun
     std::optional<DayFileWritten> m_result; // done, not yet taken
     bool m_running = false;                 // handed over and result not taken
-    bool m_syncWanted = false;
-    int m_nextJournalFd = -2; // -2: no change
     bool m_quit = false;
     std::thread m_thread; // last: starts once the rest is set
 };

@@ -95,9 +95,10 @@ bool DayJournal::open(const QString &dayFilePath, QString &error)
     return true;
 }
 
-int DayJournal::duplicateDescriptor() const
+void DayJournal::sync()
 {
-    return m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (m_fd >= 0)
+        ::fdatasync(m_fd);
 }
 
 bool DayJournal::append(QStringView line, QString &error)
@@ -135,4 +136,114 @@ void DayJournal::close()
     if (m_size == 0)
         QFile::remove(m_path);
     m_path.clear();
+}
+
+JournalThread::JournalThread() : m_thread([this] { run(); }) {}
+
+JournalThread::~JournalThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void JournalThread::ask(Kind kind, QString text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({kind, std::move(text)});
+    }
+    m_changed.notify_all();
+}
+
+void JournalThread::open(const QString &dayFilePath)
+{
+    ask(Kind::Open, dayFilePath);
+}
+
+void JournalThread::append(const QString &line)
+{
+    ask(Kind::Append, line);
+}
+
+void JournalThread::clear()
+{
+    ask(Kind::Clear);
+}
+
+void JournalThread::close()
+{
+    ask(Kind::Close);
+}
+
+void JournalThread::wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_requests.empty() && !m_working; });
+}
+
+std::vector<JournalThread::Failure> JournalThread::takeFailures()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_failures, {});
+}
+
+void JournalThread::failed(const QString &path, const QString &error)
+{
+    std::lock_guard lock(m_mutex);
+    m_failures.push_back({path, error});
+}
+
+void JournalThread::run()
+{
+    for (;;) {
+        std::deque<Request> requests;
+        {
+            std::unique_lock lock(m_mutex);
+            m_working = false;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_quit || !m_requests.empty(); });
+            if (m_requests.empty())
+                break; // asked to end, and nothing left
+            requests.swap(m_requests);
+            m_working = true;
+        }
+        bool appended = false;
+        for (const Request &r : requests) {
+            QString error;
+            switch (r.kind) {
+            case Kind::Open:
+                m_dayFilePath = r.text;
+                if (!m_journal.open(m_dayFilePath, error))
+                    failed(journalPathOf(m_dayFilePath), error);
+                break;
+            case Kind::Append:
+                // A journal that would not open is tried again with each line.
+                if (!m_journal.isOpen() && !m_journal.open(m_dayFilePath, error))
+                    failed(journalPathOf(m_dayFilePath), error);
+                else if (m_journal.append(r.text, error))
+                    appended = true;
+                else
+                    failed(m_journal.path(), error);
+                break;
+            case Kind::Clear:
+                if (m_journal.isOpen() && !m_journal.clear(error))
+                    failed(m_journal.path(), error);
+                break;
+            case Kind::Close:
+                if (appended)
+                    m_journal.sync();
+                appended = false;
+                m_journal.close();
+                break;
+            }
+        }
+        // The batch's lines, to the disk at once.
+        if (appended)
+            m_journal.sync();
+    }
+    m_journal.close();
 }

@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 // The append-only journal beside a day file: the lines the log added since
 // the day file was last written whole, oldest first, each in code page 1251
 // with CR LF, as in the day file. A line costs one short write to it; a kill
@@ -42,13 +47,11 @@ public:
     bool open(const QString &dayFilePath, QString &error);
     bool isOpen() const { return m_fd >= 0; }
     const QString &path() const { return m_path; }
-    // A descriptor of its own on the journal, for syncing it from another
-    // thread; -1 when closed. The caller closes it.
-    int duplicateDescriptor() const;
-
     // One line and its CR LF in one write, so a kill leaves it whole or
     // missing, never half there.
     bool append(QStringView line, QString &error);
+    // To the disk, so that a power cut keeps what is written.
+    void sync();
     // Its size in bytes.
     qint64 size() const { return m_size; }
     // Empties it: every line in it is in the day file.
@@ -60,4 +63,57 @@ private:
     int m_fd = -1;
     QString m_path;
     qint64 m_size = 0;
+};
+
+// The journal's writes on a thread of their own, in the order asked: a write
+// can wait behind the disk (a card busy with a rewrite's sync), the
+// program's thread never does. Each line is synced to the disk once
+// written. A line is in the journal microseconds after it is asked for,
+// unless the disk holds the write up.
+class JournalThread
+{
+public:
+    JournalThread();
+    // Does what was asked, then ends.
+    ~JournalThread();
+    JournalThread(const JournalThread &) = delete;
+    JournalThread &operator=(const JournalThread &) = delete;
+
+    // The journal of this day file from now on; what is in it stays.
+    void open(const QString &dayFilePath);
+    void append(const QString &line);
+    // Empties it: every line in it is in the day file.
+    void clear();
+    // Closes it, removing it when empty.
+    void close();
+    // Waits until everything asked is done.
+    void wait();
+
+    struct Failure {
+        QString path;
+        QString error;
+    };
+    // The writes that failed since the last call.
+    std::vector<Failure> takeFailures();
+
+private:
+    enum class Kind { Open, Append, Clear, Close };
+    struct Request {
+        Kind kind;
+        QString text;
+    };
+    void ask(Kind kind, QString text = {});
+    void run();
+    void failed(const QString &path, const QString &error);
+
+    DayJournal m_journal; // the thread's alone, as is the day file it belongs to
+    QString m_dayFilePath;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Request> m_requests;
+    bool m_working = false;
+    bool m_quit = false;
+    std::vector<Failure> m_failures;
+    std::thread m_thread; // last: starts once the rest is set
 };

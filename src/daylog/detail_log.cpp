@@ -56,7 +56,6 @@ DetailLog::~DetailLog()
         // Nothing to tell at the end; the journal keeps what is unwritten.
     }
     m_journal.close();
-    m_writer.setJournal(-1);
 }
 
 void DetailLog::setRewritePeriod(std::chrono::seconds period)
@@ -99,8 +98,9 @@ void DetailLog::useDay(const QDate &date)
     // stay in its journal for the next start.
     if (!m_day.path.isEmpty())
         flush();
-    m_journal.close();
-    m_writer.setJournal(-1);
+    if (m_journalOpen)
+        m_journal.close();
+    m_journalOpen = false;
     m_day = Day();
     m_day.date = date;
     m_day.path = path;
@@ -147,20 +147,20 @@ QString DetailLog::newestTime() const
 
 void DetailLog::addLine(const QString &line)
 {
-    QString error;
-    if (!m_journal.isOpen()) {
-        if (m_journal.open(m_day.path, error))
-            m_writer.setJournal(m_journal.duplicateDescriptor());
-        else
-            fileFailed(journalPathOf(m_day.path), QStringLiteral("записи"), error);
+    if (!m_journalOpen) {
+        m_journal.open(m_day.path);
+        m_journalOpen = true;
+        m_journalBytes = QFileInfo(journalPathOf(m_day.path)).size();
     }
-    if (m_journal.isOpen()) {
-        if (m_journal.append(line, error))
-            m_writer.syncJournal();
-        else
-            fileFailed(m_journal.path(), QStringLiteral("записи"), error);
-    }
-    m_pending << line; // kept for the file even when the journal failed
+    m_journal.append(line);
+    m_journalBytes += line.size() + 2;
+    m_pending << line; // kept for the file even when the journal fails
+}
+
+void DetailLog::takeJournalFailures()
+{
+    for (const JournalThread::Failure &f : m_journal.takeFailures())
+        fileFailed(f.path, QStringLiteral("записи"), f.error);
 }
 
 void DetailLog::addSeparator(bool guarded)
@@ -213,6 +213,7 @@ void DetailLog::startRewrite(const QDateTime &now)
 
 void DetailLog::takeResult()
 {
+    takeJournalFailures();
     const std::optional<DayFileWritten> result = m_writer.takeResult();
     if (!result || result->path != m_day.path)
         return;
@@ -235,21 +236,23 @@ void DetailLog::takeResult()
     m_day.exists = result->exists;
     m_day.headLines = result->headLines;
     m_day.newestLine = result->newestLine;
-    if (m_journal.size() >= JournalKeptBytes)
+    if (m_journalBytes >= JournalKeptBytes)
         emptyJournal();
 }
 
 void DetailLog::emptyJournal()
 {
     // Not while it holds lines the file lacks.
-    QString error;
-    if (m_pending.isEmpty() && m_journal.isOpen() && !m_journal.clear(error))
-        fileFailed(m_journal.path(), QStringLiteral("записи"), error);
+    if (!m_pending.isEmpty() || !m_journalOpen)
+        return;
+    m_journal.clear();
+    m_journalBytes = 0;
 }
 
 void DetailLog::waitForWriter()
 {
     m_writer.wait();
+    m_journal.wait();
     takeResult();
 }
 
@@ -262,6 +265,8 @@ void DetailLog::flush()
         takeResult();
     }
     emptyJournal();
+    m_journal.wait();
+    takeJournalFailures();
 }
 
 void DetailLog::recoverJournals()

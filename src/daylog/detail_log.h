@@ -19,10 +19,11 @@ class LiveValues;
 // output states, newest first under a fixed header, in a file named for the
 // day.
 //
-// A step costs the same at any hour: its line goes into memory and into the
-// day's journal (DayJournal), and the day file is rewritten whole on the
-// writer's thread (DayFileWriter) at most once per rewrite period, with every
-// line that came since. Stop, emulation off, the change of day and the end
+// A step costs the same at any hour and does no disk work: its line goes
+// into memory and, on the journal's thread (JournalThread), into the day's
+// journal; the day file is rewritten whole on the writer's thread
+// (DayFileWriter) at most once per rewrite period, with every line that came
+// since. Stop, emulation off, the change of day and the end
 // (flush) bring the file up to date before they return. At start the lines a
 // journal holds and its day file lacks go into that file (recoverJournals).
 // A file that cannot be read or written is reported once per spell of
@@ -65,7 +66,8 @@ public:
 
     // Waits for the writer and writes what it has not got yet.
     void flush();
-    // Waits for a rewrite under way, if any, and takes its result; starts none.
+    // Waits for a rewrite under way, if any, and takes its result, and for
+    // the journal's writes; starts no rewrite.
     void waitForWriter();
 
     // Today's file as the clock says now.
@@ -87,6 +89,7 @@ private:
     void startRewrite(const QDateTime &now);
     void takeResult();
     void emptyJournal();
+    void takeJournalFailures();
     void fileFailed(const QString &path, const QString &what, const QString &error);
 
     const LiveValues &m_live;
@@ -115,6 +118,8 @@ private:
     bool m_pendingInFile = false; // from the journal: the file may hold some
     bool m_repairHeader = false;  // recording added lines since the last rewrite
     qint64 m_lastRewritePeriod = -1;
-    DayJournal m_journal;
+    bool m_journalOpen = false;
+    qint64 m_journalBytes = 0; // as the journal's thread will have it
     DayFileWriter m_writer;
+    JournalThread m_journal;
 };
