@@ -57,6 +57,22 @@
 
 namespace {
 
+// What the thread of this name has written (wchar of /proc/self/task/*/io).
+qint64 threadBytesWritten(const QByteArray &name)
+{
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile io(QStringLiteral("/proc/self/task/%1/io").arg(task));
+        if (io.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : io.readAll().split('\n'))
+                if (line.startsWith("wchar:"))
+                    return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
 const QDate Day(2026, 12, 15);
 
 class NoTone final : public Tone
@@ -135,7 +151,7 @@ struct DayRun {
     long acquisitionTicks = 0, supervisionTicks = 0;
     Memory afterFirstMinute, end;
     qint64 bytes = 0;        // wchar over the run, the final flush included
-    qint64 journalBytes = 0; // appended to the first day's journal
+    qint64 journalBytes = 0; // written by the journal's thread, both days
     qint64 firstDaySize = 0;
     qint64 firstDayLines = 0, nextDayLines = 0;
     bool firstOk = false, nextOk = false;
@@ -172,7 +188,6 @@ DayRun simulateDay(const RunOptions &o)
 
     const QDateTime midnight(Day.addDays(1), QTime(0, 0));
     const QDateTime start = midnight.addSecs(-qint64(o.hours) * 3600);
-    const QString firstDayJournal = journalPathOf(detailFileName(Day));
     {
         PlatformServices services = systemServices();
         auto clockOwned = std::make_unique<ManualClock>(start);
@@ -210,13 +225,7 @@ DayRun simulateDay(const RunOptions &o)
             engine.acquisitionTick();
             ++r.acquisitionTicks;
             while (nextSupervision <= t) {
-                const bool firstDay = clock.now().date() == Day;
-                const qint64 journalBefore = firstDay ? sizeOf(firstDayJournal) : 0;
                 engine.supervisionTick();
-                // Measured before the writer's result is taken: taking it
-                // empties the journal.
-                if (firstDay)
-                    r.journalBytes += std::max<qint64>(0, sizeOf(firstDayJournal) - journalBefore);
                 log.waitForWriter();
                 ++r.supervisionTicks;
                 nextSupervision += 500;
@@ -242,6 +251,7 @@ DayRun simulateDay(const RunOptions &o)
         }
         log.flush(); // as the exit does
         r.bytes = bytesWritten() - bytesBefore - notCounted;
+        r.journalBytes = threadBytesWritten("ortavix-journal");
         r.wallSeconds = double(wall.elapsed()) / 1000.0;
         r.end = memory();
         for (const ErrorTally::Entry &e : errors->tally().entries())
@@ -280,7 +290,7 @@ bool printRun(const DayRun &r, int tickMs)
                 "ticks), supervision every 500 ms (%ld ticks), in %.1f s (%.0fx real time)\n",
                 r.periodSeconds, r.hours, tickMs, r.acquisitionTicks, r.supervisionTicks,
                 r.wallSeconds, (double(r.hours) * 3600 + 60) / r.wallSeconds);
-    std::printf("  bytes written: %.1f MB (%lld); into the first day's journal: %.2f MB\n",
+    std::printf("  bytes written: %.1f MB (%lld); into the journals: %.2f MB\n",
                 double(r.bytes) / 1e6, qlonglong(r.bytes), double(r.journalBytes) / 1e6);
     std::printf("  memory in use: %.1f MB after the first minute, %.1f MB at the end "
                 "(%+.1f %%); resident %.1f MB, then %.1f MB\n",

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,9 @@ void DayFileWriter::wait()
 
 void DayFileWriter::run()
 {
+#ifdef Q_OS_LINUX
+    pthread_setname_np(pthread_self(), "ortavix-dayfile");
+#endif
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_quit || m_update; });

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +200,10 @@ void JournalThread::failed(const QString &path, const QString &error)
 
 void JournalThread::run()
 {
+#ifdef Q_OS_LINUX
+    // Named for top -H and for measuring what it writes.
+    pthread_setname_np(pthread_self(), "ortavix-journal");
+#endif
     for (;;) {
         std::deque<Request> requests;
         {
