@@ -11,7 +11,6 @@
 
 #include <pthread.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,9 +32,10 @@ QStringList linesAt(QByteArrayView bytes, qsizetype from, qsizetype count)
 
 DayFileParts splitDayFile(QByteArray bytes)
 {
-    if (!hasOnlyCrLfLineEnds(bytes))
-        bytes = encodeCrLfLines(splitTextLines(decodeCp1251(bytes)));
     DayFileParts file;
+    file.lineEndsChanged = !hasOnlyCrLfLineEnds(bytes);
+    if (file.lineEndsChanged)
+        bytes = encodeCrLfLines(splitTextLines(decodeCp1251(bytes)));
     const qsizetype bodyAt = crLfLineOffset(bytes, DetailHeaderSize);
     file.headerLines = bodyAt >= 0;
     if (!file.headerLines) {
@@ -90,9 +90,7 @@ bool updateDayFile(DayFileParts &file, const DayFileUpdate &update)
 bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update)
 {
     DayFileParts file = splitDayFile(bytes);
-    const bool normalised =
-        file.head.size() + file.body.size() != bytes.size() || !bytes.startsWith(file.head);
-    if (!updateDayFile(file, update) && !normalised)
+    if (!updateDayFile(file, update) && !file.lineEndsChanged)
         return false;
     bytes = file.head + file.body;
     return true;
@@ -205,10 +203,8 @@ DayFileWritten DayFileWriter::rewrite(const DayFileUpdate &update)
                 result.failedStep = QStringLiteral("чтения");
                 return result;
             }
-            const qsizetype size = bytes.size();
             m_file = splitDayFile(std::move(bytes));
-            // Other line ends are written as CR LF.
-            lineEndsChanged = m_file.head.size() + m_file.body.size() != size;
+            lineEndsChanged = m_file.lineEndsChanged; // written as CR LF
         }
     }
 

@@ -44,9 +44,10 @@ struct DayFileWritten {
 // A day file split where its data begins, with CR LF line ends throughout:
 // new lines go to the front of the data without moving the rest.
 struct DayFileParts {
-    QByteArray head;          // the six header lines; the whole file when it has fewer
-    QByteArray body;          // the data lines and separators, newest first
-    bool headerLines = false; // head holds six whole lines
+    QByteArray head;              // the six header lines; the whole file when it has fewer
+    QByteArray body;              // the data lines and separators, newest first
+    bool headerLines = false;     // head holds six whole lines
+    bool lineEndsChanged = false; // the bytes had other line ends: made CR LF
 };
 DayFileParts splitDayFile(QByteArray bytes);
 

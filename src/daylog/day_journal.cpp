@@ -3,10 +3,9 @@
 #include "daylog/cp1251_lines.h"
 #include "platform/regular_file.h"
 
-#include <QFile>
-#include <QRegularExpression>
-
 #include "daylog/detail_log_text.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>

@@ -52,8 +52,6 @@ public:
     bool append(QStringView line, QString &error);
     // To the disk, so that a power cut keeps what is written.
     void sync();
-    // Its size in bytes.
-    qint64 size() const { return m_size; }
     // Empties it: every line in it is in the day file.
     bool clear(QString &error);
     // Closes it; removes the file too when it is empty.

@@ -91,9 +91,10 @@ void DetailLog::fileFailed(const QString &path, const QString &what, const QStri
 
 void DetailLog::useDay(const QDate &date)
 {
-    const QString path = pathFor(date);
-    if (m_day.path == path)
+    // The path follows from the date: it is made only when the day changes.
+    if (!m_day.path.isEmpty() && m_day.date == date)
         return;
+    const QString path = pathFor(date);
     // The day that ends is written whole; lines a failing disk kept from it
     // stay in its journal for the next start.
     if (!m_day.path.isEmpty())

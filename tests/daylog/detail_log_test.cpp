@@ -554,6 +554,9 @@ private slots:
         QVERIFY(QFileInfo(f.path()).isDir());
         QCOMPARE(QFile(aside).size(), before.size());
 
+        // The last step started a rewrite: let it fail on the directory
+        // before the name is free for a moment, or it makes a new file there.
+        f.log.waitForWriter();
         QVERIFY(QDir(f.dir.path()).rmdir(detailFileName(Day)));
         QVERIFY(QFile::rename(aside, f.path()));
         f.controls.recording = true;
