@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests, benchmarks and the
-# sanitizer build (clang with ASan, UBSan and libFuzzer, llvm-symbolizer) need,
-# skipping those already present. Works as root or through sudo.
+# Installs the Debian packages that are missing, as root or through sudo.
+#   install-deps.sh program   what building and running the program needs
+#   install-deps.sh           that and what the tests, benchmarks and the
+#                             sanitizer build need (clang with ASan, UBSan and
+#                             libFuzzer, llvm-symbolizer)
 set -euo pipefail
 
-packages=(
+program_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-translations-l10n
   libgl-dev
-  libjpeg62-turbo-dev libasound2-dev libbenchmark-dev libuemf-dev
+  libjpeg62-turbo-dev libasound2-dev libuemf-dev
   fonts-dejavu-core fonts-liberation
+)
+test_packages=(
+  libbenchmark-dev
   xvfb xauth imagemagick libxcb1-dev dbus-daemon
   poppler-utils trayer xdotool openbox
   desktop-file-utils appstream dpkg-dev file systemd
   clang libclang-rt-14-dev llvm-14
 )
+
+case "${1:-everything}" in
+program) packages=("${program_packages[@]}") ;;
+everything) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+*)
+  echo "usage: $0 [program]" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,14 +6,20 @@
 # fails in either.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
-"$here/scripts/build-sanitized.sh"
+source "$here/scripts/timed.sh"
+timed "packages" "$here/scripts/install-deps.sh"
+timed "build" "$here/scripts/build.sh"
+timed "sanitizer build" "$here/scripts/build-sanitized.sh"
 status=0
-(cd "$here/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j2) ||
-  status=1
-(
-  source "$here/scripts/sanitizer-env.sh"
-  cd "$here/build-asan" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -j2
-) || status=1
+run_tests() {
+  (cd "$here/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j2)
+}
+run_sanitized_tests() {
+  (
+    source "$here/scripts/sanitizer-env.sh"
+    cd "$here/build-asan" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -j2
+  )
+}
+timed "tests" run_tests || status=1
+timed "sanitizer tests" run_sanitized_tests || status=1
 exit $status
