@@ -137,7 +137,7 @@ private slots:
         const DaySeries series(recordOf(points, {7}));
         const HistoryLayout layout(QSize(1000, 600));
         const TimeSpan span{90, 150};
-        const auto traces = traceSegments(series, span, layout);
+        const auto traces = traceSegments(series, span, series.range, layout);
         for (const TraceSegments &trace : traces) {
             QVERIFY(joinsAcross(trace, 103, 104, span, layout));
             QVERIFY(!joinsAcross(trace, 104, 125, span, layout)); // silence
@@ -152,7 +152,7 @@ private slots:
             QCOMPARE(trace.dots.size(), size_t(1));
         }
         // Lines run on past the span's edges to the points outside it.
-        const auto inside = traceSegments(series, {101.5, 102.5}, layout);
+        const auto inside = traceSegments(series, {101.5, 102.5}, series.range, layout);
         QVERIFY(joinsAcross(inside[0], 101, 102, {101.5, 102.5}, layout));
         QVERIFY(joinsAcross(inside[0], 102, 103, {101.5, 102.5}, layout));
     }
@@ -169,7 +169,7 @@ private slots:
         const HistoryLayout layout(QSize(200 + 72, 400));
         const TimeSpan day = TimeSpan::wholeDay();
         const VoltRange volts = series.range;
-        const TraceSegments trace = traceSegments(series, day, layout)[0];
+        const TraceSegments trace = traceSegments(series, day, volts, layout)[0];
         QVERIFY(trace.lines.size() + trace.spans.size() <= size_t(2 * layout.plot.width()));
         std::map<int, std::pair<double, double>> drawn, expected;
         const auto extend = [](auto &map, int column, double y) {
@@ -253,7 +253,9 @@ private slots:
         const TimeSpan day = TimeSpan::wholeDay();
         const DaySeries series(r);
         const VoltRange volts = series.range;
-        drawHistory(image, series, day, style);
+        HistoryView view;
+        view.volts = volts;
+        drawHistory(image, series, view, style);
         const HistoryLayout layout(size);
         const int y =
             int(std::floor(layout.plot.top() +
