@@ -56,17 +56,20 @@ VoltRange roundedRange(double low, double high)
         high += 0.5;
     }
     const double step = roundStep((high - low) / 10);
-    return {std::floor(low / step) * step, std::ceil(high / step) * step};
+    // An end on a step stays there: 1.5 / 0.1 is a hair above 15.
+    return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step};
 }
 
 // Rows far beyond the plot stand at this distance from it: a value a
 // billion times the span shown must not overflow a pixel's int.
 constexpr double FarthestRows = 100000;
 
+// The range's low end on the plot's last row, its high end on the first:
+// a value at either end is drawn, not cut off.
 double yAt(double volts, VoltRange range, const QRect &plot)
 {
     const double share = (clampedVolts(volts) - range.low) / (range.high - range.low);
-    return plot.top() + plot.height() * (1.0 - share);
+    return plot.top() + (plot.height() - 1) * (1.0 - share);
 }
 
 // Where each pixel column's lines begin: boundaries[c] is the first line at
@@ -267,7 +270,7 @@ std::array<TraceSegments, ChannelCount> traceSegmentsIn(const DaySeries &series,
     const qsizetype n = series.size();
     const double left = layout.plot.left();
     const double xScale = width / span.length();
-    const double yScale = layout.plot.height() / (volts.high - volts.low);
+    const double yScale = (layout.plot.height() - 1) / (volts.high - volts.low);
     const double top = layout.plot.top();
     const double highestRow = top - FarthestRows;
     const double lowestRow = layout.plot.bottom() + FarthestRows;
@@ -406,6 +409,18 @@ std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, Ti
                              columnBoundaries(series, span, layout.plot.width()));
 }
 
+QString voltAxisLabel(double volts, double step, const QLocale &locale)
+{
+    QLocale numbers = locale;
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (std::abs(volts) < step / 1e6)
+        volts = 0; // not -1,38778e-17 after the steps added up
+    if (std::abs(volts) >= 1e7)
+        return numbers.toString(volts, 'g', 3);
+    const int decimals = std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 9);
+    return numbers.toString(volts, 'f', decimals);
+}
+
 void drawHistory(QImage &picture, const DaySeries &series, const HistoryView &view,
                  const HistoryStyle &style, const QLocale &locale)
 {
@@ -446,22 +461,15 @@ void drawHistory(QImage &picture, const DaySeries &series, const HistoryView &vi
             p.drawLine(entry.left(), entry.center().y() + 1, entry.right(), entry.center().y() + 1);
     }
 
-    // Volts: a grid line with its label every round step, in the locale's
-    // numbers with as many decimals as the step needs.
-    QLocale numbers = locale;
-    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Volts: a grid line with its label every round step.
     const double voltStep = roundStep((volts.high - volts.low) / std::max(plot.height() / 40, 1));
-    const int decimals = std::clamp(int(-std::floor(std::log10(voltStep) + 1e-9)), 0, 9);
     p.setPen(style.grid);
     for (double v = std::ceil(volts.low / voltStep) * voltStep; v <= volts.high + voltStep / 1e6;
          v += voltStep) {
         const int y = int(std::lround(yAt(v, volts, plot)));
         p.drawLine(plot.left(), y, plot.right(), y);
-        const double value = std::abs(v) < voltStep / 1e6 ? 0.0 : v;
-        const QString label = std::abs(value) >= 1e7 ? numbers.toString(value, 'g', 3)
-                                                     : numbers.toString(value, 'f', decimals);
         p.drawText(QRect(0, y - metrics.height() / 2, plot.left() - 6, metrics.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, label);
+                   Qt::AlignRight | Qt::AlignVCenter, voltAxisLabel(v, voltStep, locale));
     }
 
     // Time of day: a grid line with its label every round step.

@@ -130,6 +130,10 @@ using OnStretches = std::vector<std::pair<double, double>>;
 std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
                                                      const HistoryLayout &layout);
 
+// A volt label of the axis, in the locale's numbers with as many decimals
+// as the grid's step needs: "0,5", "-2", "1500".
+QString voltAxisLabel(double volts, double step, const QLocale &locale);
+
 // Draws the whole picture: background, the legend (the date, each channel's
 // colour and number, a hidden one struck out), the grid with volts and time
 // labels in the locale's numbers, the shown traces, the output strips with
