@@ -255,8 +255,7 @@ bool loadDayFile(const QString &path, DayRecord &record, QString *error)
         return false;
     };
     const auto cannot = [&](const QString &what, const QString &why) {
-        return fail(
-            QStringLiteral("Не удалось %1 файл %2: %3").arg(what, fullPath, why));
+        return fail(QStringLiteral("Не удалось %1 файл %2: %3").arg(what, fullPath, why));
     };
     const FileKind kind = fileKindOf(path);
     // The first seconds of a day may be in its journal only.
