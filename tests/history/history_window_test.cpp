@@ -196,11 +196,19 @@ private slots:
         QVERIFY(h.waitRead());
         QVERIFY(QTest::qWaitForWindowActive(h.window));
         h.window->chart()->setFocus();
+        HistoryStyle style;
+        style.channels = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
+        h.window->setStyle(style);
         h.chosen = QDir(t.dir()).filePath("day.png");
         h.trigger("historySavePictureAction");
-        const QImage saved(h.chosen);
-        QCOMPARE(saved.size(), h.window->chart()->size());
-        QCOMPARE(saved.pixelColor(0, 0), h.window->chart()->picture().pixelColor(0, 0));
+        const QImage saved = QImage(h.chosen).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(saved, h.window->chart()->picture());
+        // With the legend: each channel's colour beside its number.
+        const auto entries = legendEntries(HistoryLayout(saved.size()), h.window->chart()->font());
+        for (int k = 0; k < ChannelCount; ++k)
+            QCOMPARE(
+                saved.pixelColor(entries[size_t(k)].left() + 3, entries[size_t(k)].center().y()),
+                style.channels[size_t(k)]);
 
         h.chosen = QDir(t.dir()).filePath("no such folder/day.csv");
         h.trigger("historySaveCsvAction");
