@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -101,7 +102,13 @@ int main(int argc, char **argv)
         reader.push_back(t.nsecsElapsed() / 1e6);
 
         t.restart();
-        window.openFile(path);
+        {
+            // Read on the window's own thread; the frame comes once it is shown.
+            QEventLoop untilRead;
+            QObject::connect(&window, &HistoryWindow::fileRead, &untilRead, &QEventLoop::quit);
+            window.openFile(path);
+            untilRead.exec();
+        }
         const QImage firstFrame = window.chart()->picture();
         opened.push_back(t.nsecsElapsed() / 1e6);
         if (firstFrame.isNull())
@@ -128,7 +135,10 @@ int main(int argc, char **argv)
         for (const TimeSpan span : {TimeSpan::wholeDay(), minute}) {
             QElapsedTimer t;
             t.start();
-            drawHistory(picture, series, span, style);
+            HistoryView view;
+            view.span = span;
+            view.volts = series.range;
+            drawHistory(picture, series, view, style);
             (span == minute ? short_ : whole).push_back(t.nsecsElapsed() / 1e6);
             chart.setSpan(span);
             t.restart();

@@ -1,6 +1,6 @@
 // A day's detail file with any bytes in it, read back and drawn as the
 // history reads and draws it: never a crash, and whatever is read holds
-// together. The file's times need not rise: the drawing must cope.
+// together: points in time order, the scale of any span a real range.
 #include "fuzz_support.h"
 
 #include "daylog/day_file_reader.h"
@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(start > last && start < qsizetype(record.points.size()));
             last = start;
         }
-        for (const DayPoint &p : record.points) {
+        for (size_t i = 0; i < record.points.size(); ++i) {
+            const DayPoint &p = record.points[i];
             FUZZ_CHECK(record.date.isValid() && p.time.isValid());
+            FUZZ_CHECK(i == 0 || record.points[i - 1].time <= p.time);
             for (double v : p.volts)
                 FUZZ_CHECK(std::isfinite(v));
         }
@@ -53,11 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             spans[1] = TimeSpan::between(t - 3, t + 4);
         }
         for (const TimeSpan &span : spans) {
-            for (const TraceSegments &trace : traceSegments(series, span, layout))
+            const VoltRange volts = voltRangeIn(series, span, {true, true, true, true, true});
+            FUZZ_CHECK(volts.low < volts.high);
+            for (const TraceSegments &trace : traceSegments(series, span, volts, layout))
                 for (const ColumnSpan &c : trace.spans)
                     FUZZ_CHECK(c.x >= layout.plot.left() && c.x <= layout.plot.right() &&
                                c.top <= c.bottom);
-            drawHistory(picture, series, span, HistoryStyle{});
+            HistoryView view;
+            view.span = span;
+            view.volts = volts;
+            view.date = record.date;
+            drawHistory(picture, series, view, HistoryStyle{});
         }
     }
     return 0;

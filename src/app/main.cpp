@@ -10,13 +10,48 @@
 
 #include <cstdio>
 
+namespace {
+
+const char Usage[] =
+    "Использование:\n"
+    "  ortavix [--log-every СЕКУНДЫ] [--cycle-ms N]\n"
+    "      окно программы;\n"
+    "      --log-every СЕКУНДЫ  переписывать файл детализации не чаще, 1..86400\n"
+    "                           (секунды между записями хранятся в журнале рядом с ним);\n"
+    "      --cycle-ms N         опрашивать пять входов не чаще раза в N мс, 0..60000\n"
+    "                           (0: так быстро, как отвечает блок)\n"
+    "  ortavix --csv ФАЙЛ\n"
+    "      файл детализации в формате CSV на стандартный вывод, без окна\n"
+    "  ortavix --headless [ПАРАМЕТРЫ]\n"
+    "      служба без экрана; её параметры: ortavix --headless --help\n"
+    "  ortavix --help\n"
+    "      эта справка\n";
+
+bool asksForHelp(const char *word)
+{
+    return qstrcmp(word, "--help") == 0 || qstrcmp(word, "-h") == 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // Usage without a display, for the window's and the CSV's command lines.
+    if (argc >= 2 && qstrcmp(argv[1], "--headless") != 0) {
+        for (int i = 1; i < argc; ++i) {
+            if (asksForHelp(argv[i])) {
+                std::fputs(Usage, stdout);
+                return 0;
+            }
+        }
+    }
+
     // A day file as CSV for scripts: no display, no windows.
     if (argc >= 2 && qstrcmp(argv[1], "--csv") == 0) {
         QCoreApplication app(argc, argv);
         if (argc != 3) {
-            std::fputs("usage: ortavix --csv DAYFILE\n", stderr);
+            std::fputs("ortavix: после --csv нужно имя одного файла детализации\n", stderr);
+            std::fputs(Usage, stderr);
             return 2;
         }
         return runCsvCommand(QString::fromLocal8Bit(argv[2]));

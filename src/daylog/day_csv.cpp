@@ -19,8 +19,11 @@ QByteArray dayCsv(const DayRecord &record, qsizetype from, qsizetype to)
     for (qsizetype i = std::max<qsizetype>(from, 0); i < end; ++i) {
         const DayPoint &p = record.points[size_t(i)];
         QString row = date + p.time.toString(Qt::ISODate);
+        // Plain decimals, never an exponent (-0.0001, not -1e-04), and 0 for
+        // a "-0.0000" of the file.
         for (double v : p.volts)
-            row += QLatin1Char(',') + c.toString(v, 'g', QLocale::FloatingPointShortest);
+            row += QLatin1Char(',') +
+                   c.toString(v == 0 ? 0.0 : v, 'f', QLocale::FloatingPointShortest);
         for (bool on : p.outputs)
             row += on ? QLatin1String(",1") : QLatin1String(",0");
         out += row.toUtf8() + '\n';

@@ -6,6 +6,7 @@
 
 // A day's points as CSV for spreadsheets and scripts: UTF-8, the header
 // "time,ch1,…,ch5,out1,…,out6", then one row per point in time order with the
-// time as ISO 8601 local date and time and a full stop before decimals. Rows
+// time as ISO 8601 local date and time and the volts as plain decimals
+// with a full stop, never an exponent. Rows
 // [from, to) of the record; to < 0 runs to the end.
 QByteArray dayCsv(const DayRecord &record, qsizetype from = 0, qsizetype to = -1);

@@ -5,6 +5,7 @@
 #include "daylog/day_file_writer.h"
 #include "daylog/day_journal.h"
 #include "daylog/detail_log_text.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,17 +116,54 @@ bool parseDataLine(QStringView line, DayPoint &point)
     return true;
 }
 
+const QRegularExpression &headerDatePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d\\d)\\.(\\d\\d)\\.(\\d\\d) *\\|"));
+    return pattern;
+}
+
 // "dd.mm.yy |~~~ …" on the header's third line.
 QDate headerDate(const QStringList &lines)
 {
     if (lines.size() < 3)
         return {};
-    static const QRegularExpression pattern(QStringLiteral("^(\\d\\d)\\.(\\d\\d)\\.(\\d\\d) *\\|"));
-    const QRegularExpressionMatch m = pattern.match(lines.at(2));
+    const QRegularExpressionMatch m = headerDatePattern().match(lines.at(2));
     if (!m.hasMatch())
         return {};
     return twoDigitYearDate(m.capturedView(3).toInt(), m.capturedView(2).toInt(),
                             m.capturedView(1).toInt());
+}
+
+bool isDayFileHeader(const QStringList &lines)
+{
+    if (lines.size() < DetailHeaderSize)
+        return true; // a file only just made
+    const QString &titles = lines.at(4);
+    return headerDatePattern().match(lines.at(2)).hasMatch() ||
+           (titles.contains(QStringLiteral("Время")) && titles.contains(QStringLiteral("Кан1")));
+}
+
+// The file's lines in time order, each run's start kept with its line. The
+// common file is in order already and costs one look.
+void sortByTime(std::vector<DayPoint> &points, std::vector<bool> &startsRun)
+{
+    const auto earlier = [&](size_t a, size_t b) { return points[a].time < points[b].time; };
+    std::vector<size_t> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (std::is_sorted(order.begin(), order.end(), earlier))
+        return;
+    std::stable_sort(order.begin(), order.end(), earlier);
+    std::vector<DayPoint> sortedPoints;
+    std::vector<bool> sortedStarts;
+    sortedPoints.reserve(points.size());
+    sortedStarts.reserve(points.size());
+    for (size_t i : order) {
+        sortedPoints.push_back(points[i]);
+        sortedStarts.push_back(startsRun[i]);
+    }
+    points = std::move(sortedPoints);
+    startsRun = std::move(sortedStarts);
 }
 
 } // namespace
@@ -143,8 +181,27 @@ QDate dayFileDate(const QString &fileName)
                             digits.mid(3, 2).toInt());
 }
 
+bool startsAsDayFile(QByteArrayView firstBytes, qsizetype wholeSize)
+{
+    const QByteArrayView head = firstBytes.first(std::min(firstBytes.size(), DayFileHeadBytes));
+    QStringList lines = splitTextLines(decodeCp1251(head));
+    // The head may end inside a line: that line is not looked at.
+    if (head.size() < wholeSize && !lines.isEmpty())
+        lines.removeLast();
+    if (lines.size() < DetailHeaderSize && head.size() < wholeSize)
+        return false; // longer than a header, yet no header in its first bytes
+    return isDayFileHeader(lines);
+}
+
 DayRecord readDayFile(QByteArrayView bytes, const QString &fileName, QString *error)
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return DayRecord{};
+    };
+    if (!startsAsDayFile(bytes, bytes.size()))
+        return fail(QStringLiteral("в начале нет заголовка файла детализации"));
     DayRecord record;
     const QStringList lines = splitTextLines(decodeCp1251(bytes));
     record.date = dayFileDate(fileName);
@@ -153,12 +210,11 @@ DayRecord readDayFile(QByteArrayView bytes, const QString &fileName, QString *er
     if (!record.date.isValid()) {
         if (lines.size() < DetailHeaderSize) // a file only just made: nothing in it yet
             return record;
-        if (error)
-            *error = QStringLiteral("ни имя файла, ни его заголовок не называют день");
-        return {};
+        return fail(QStringLiteral("ни имя файла, ни его заголовок не называют день"));
     }
 
     // Newest first in the file, oldest first here.
+    std::vector<bool> startsRun;
     bool separatorSeen = false;
     for (qsizetype i = lines.size() - 1; i >= DetailHeaderSize; --i) {
         const QString &line = lines.at(i);
@@ -171,31 +227,60 @@ DayRecord readDayFile(QByteArrayView bytes, const QString &fileName, QString *er
             ++record.skippedLines;
             continue;
         }
-        if (separatorSeen && !record.points.empty())
-            record.runStarts.push_back(qsizetype(record.points.size()));
+        startsRun.push_back(separatorSeen && !record.points.empty());
         separatorSeen = false;
         record.points.push_back(point);
     }
+    const qsizetype parsed = qsizetype(record.points.size());
+    if (record.skippedLines > 0 && record.skippedLines > 9 * parsed)
+        return fail(parsed == 0 ? QStringLiteral("не разобрана ни одна строка данных")
+                                : QStringLiteral("разобрано строк данных %1 из %2")
+                                      .arg(parsed)
+                                      .arg(parsed + record.skippedLines));
+    // A clock set back writes earlier times after later ones; the chart and
+    // the CSV go by the time of day.
+    sortByTime(record.points, startsRun);
+    for (size_t i = 1; i < startsRun.size(); ++i)
+        if (startsRun[i])
+            record.runStarts.push_back(qsizetype(i));
     return record;
 }
 
 bool loadDayFile(const QString &path, DayRecord &record, QString *error)
 {
-    const QString name = QFileInfo(path).fileName();
-    QFile file(path);
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const auto cannot = [&](const QString &what, const QString &why) {
+        return fail(QStringLiteral("Не удалось %1 файл %2: %3").arg(what, fullPath, why));
+    };
+    const FileKind kind = fileKindOf(path);
     // The first seconds of a day may be in its journal only.
-    const bool journalOnly = !QFileInfo::exists(path) && QFileInfo::exists(journalPathOf(path));
-    if (!journalOnly && !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Не удалось открыть файл %1: %2").arg(name, file.errorString());
-        return false;
-    }
-    QByteArray bytes = journalOnly ? QByteArray() : file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error =
-                QStringLiteral("Не удалось прочитать файл %1: %2").arg(name, file.errorString());
-        return false;
+    const bool journalOnly =
+        kind == FileKind::Missing && fileKindOf(journalPathOf(path)) != FileKind::Missing;
+    QByteArray bytes;
+    if (!journalOnly) {
+        if (kind == FileKind::Missing)
+            return cannot(QStringLiteral("открыть"), QStringLiteral("такого файла нет"));
+        QFile file(path);
+        QString why;
+        if (!openRegularFile(file, QIODevice::ReadOnly, why))
+            return cannot(QStringLiteral("открыть"), QFileInfo(path).isReadable()
+                                                         ? why
+                                                         : QStringLiteral("нет прав на чтение"));
+        // A foreign file is refused by its first bytes, not after reading all of it.
+        bytes = file.read(DayFileHeadBytes);
+        if (file.error() == QFileDevice::NoError && !startsAsDayFile(bytes, file.size()))
+            return fail(QStringLiteral("Файл %1 — не файл детализации: в начале нет заголовка "
+                                       "файла детализации")
+                            .arg(fullPath));
+        if (file.error() == QFileDevice::NoError)
+            bytes += file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return cannot(QStringLiteral("прочитать"), file.errorString());
     }
     QString why;
     try {
@@ -205,7 +290,7 @@ bool loadDayFile(const QString &path, DayRecord &record, QString *error)
         QString journalError;
         if (readJournalLines(journalPathOf(path), journal, journalError) && !journal.isEmpty()) {
             DayFileUpdate update;
-            update.date = dayFileDate(name);
+            update.date = dayFileDate(path);
             update.lines = journal;
             update.repairHeader = update.date.isValid();
             update.fromJournal = true;
@@ -215,10 +300,7 @@ bool loadDayFile(const QString &path, DayRecord &record, QString *error)
     } catch (const AppError &e) {
         why = e.text();
     }
-    if (!why.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Файл %1 не является файлом детализации: %2").arg(name, why);
-        return false;
-    }
+    if (!why.isEmpty())
+        return fail(QStringLiteral("Файл %1 — не файл детализации: %2").arg(fullPath, why));
     return true;
 }

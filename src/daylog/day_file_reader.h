@@ -17,8 +17,9 @@ struct DayPoint {
     std::array<bool, OutputCount> outputs{};
 };
 
-// A day's detail log read back: its points oldest first, where each recording
-// run after the first begins, and how many lines did not parse.
+// A day's detail log read back: its points in time-of-day order (lines with
+// the same time, as after a clock set back, in the file's order), where each
+// recording run after the first begins, and how many lines did not parse.
 struct DayRecord {
     QDate date;
     std::vector<DayPoint> points;
@@ -31,14 +32,26 @@ struct DayRecord {
 // gives none.
 QDate dayFileDate(const QString &fileName);
 
+// Whether a file's first bytes begin as a day file: six header lines whose
+// third carries the date or whose fifth the column titles, or fewer lines
+// than a header (a file only just made). Enough to refuse a foreign file
+// before reading the rest of it.
+bool startsAsDayFile(QByteArrayView firstBytes, qsizetype wholeSize);
+// How many of a file's first bytes startsAsDayFile needs.
+constexpr qsizetype DayFileHeadBytes = 4096;
+
 // Reads a day file's bytes: code page 1251, any line ends, six header lines,
 // then data lines and separators, newest first. The file is not trusted: a
 // line that does not parse is skipped and counted. The date comes from the
-// name or, failing that, from the header's third line; with neither the
-// record is empty and *error says why.
+// name or, failing that, from the header's third line. A file whose header is
+// not a day file's, where more than nine lines in ten do not parse, or whose
+// day neither name nor header gives, gives an empty record and *error says
+// why.
 DayRecord readDayFile(QByteArrayView bytes, const QString &fileName, QString *error);
 
 // The same for a file on disk, with the lines its journal holds and the file
-// not yet (the seconds since its last rewrite) on top; false, with *error
-// naming the file and the fault, when it cannot be read.
+// not yet (the seconds since its last rewrite) on top. Only a regular file is
+// read: a FIFO or a device is refused at once, never waited on. False, with
+// *error naming the file by its full path and saying why, when it cannot be
+// read or is not a day file ("… — не файл детализации: …").
 bool loadDayFile(const QString &path, DayRecord &record, QString *error);

@@ -6,10 +6,14 @@
 #include <QWidget>
 
 // The history's chart: a day's record drawn over a span of the day, with a
-// cursor line. The wheel zooms around the pointer, dragging with the left
-// button picks a range to zoom into, dragging with the right or middle
-// button (or the left with Shift) moves the span, a double click shows the
-// whole day again.
+// cursor line and a legend. The wheel zooms around the pointer, dragging with
+// the left button picks a range to zoom into, dragging with the right or
+// middle button (or the left with Shift) moves the span, a double click shows
+// the whole day again, a click on a channel in the legend hides or shows it.
+// From the keyboard: Left/Right move the cursor a line of the log, Shift with
+// them moves the span a tenth of its length, +/- zoom around the cursor,
+// Home/End go to the day's first and last line, 1..5 hide or show a channel.
+// The volts follow the span shown unless the full scale is asked for.
 class HistoryChart final : public QWidget
 {
     Q_OBJECT
@@ -29,31 +33,51 @@ public:
     // The point under the cursor; -1 when there is none.
     qsizetype cursorPoint() const { return m_cursorPoint; }
 
-    // The picture as shown, without the cursor; drawn now if it is due.
+    bool channelShown(int channel) const { return m_view.shown[size_t(channel)]; }
+    void setChannelShown(int channel, bool shown);
+    // The full scale (the whole file's range and 0) rather than the span's.
+    bool fullScale() const { return m_fullScale; }
+    void setFullScale(bool full);
+    // The volts the height stands for now.
+    VoltRange voltRange() const;
+
+    // The picture as shown, legend included, without the cursor; drawn now
+    // if it is due.
     QImage picture();
 
 signals:
     void spanChanged(TimeSpan span);
     void cursorMoved(qsizetype point);
+    void channelsChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     enum class Drag { None, Range, Move };
     void redraw();
     void moveCursorTo(double x);
+    // The cursor on a line of the record, the span moved to show it.
+    void moveCursorToPoint(qsizetype point);
+    // The time keys act around: the cursor's line, or the span's middle.
+    double keyAnchor() const;
+    int legendEntryAt(QPointF position) const;
 
     const DayRecord *m_record = nullptr;
     HistoryStyle m_style;
     DaySeries m_series;
     TimeSpan m_span;
+    HistoryView m_view;
+    bool m_fullScale = false;
     QImage m_picture;
     bool m_stale = true;
     qsizetype m_cursorPoint = -1;

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int LeftMargin = 58; // volts labels, output names
 constexpr int RightMargin = 14;
-constexpr int TopMargin = 10;
+constexpr int LegendHeight = 22;
+constexpr int LegendSwatch = 12;
+constexpr int LegendGap = 16;
 constexpr int TimeLabelHeight = 20;
 constexpr int StripHeight = 10;
 constexpr int StripGap = 3;
@@ -45,10 +47,29 @@ double timeStep(double secondsPerPixel, int labelWidth)
     return 43200;
 }
 
+// A range with round ends around low..high; one volt wide at least where
+// they meet.
+VoltRange roundedRange(double low, double high)
+{
+    if (high - low < 1e-6) {
+        low -= 0.5;
+        high += 0.5;
+    }
+    const double step = roundStep((high - low) / 10);
+    // An end on a step stays there: 1.5 / 0.1 is a hair above 15.
+    return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step};
+}
+
+// Rows far beyond the plot stand at this distance from it: a value a
+// billion times the span shown must not overflow a pixel's int.
+constexpr double FarthestRows = 100000;
+
+// The range's low end on the plot's last row, its high end on the first:
+// a value at either end is drawn, not cut off.
 double yAt(double volts, VoltRange range, const QRect &plot)
 {
     const double share = (clampedVolts(volts) - range.low) / (range.high - range.low);
-    return plot.top() + plot.height() * (1.0 - share);
+    return plot.top() + (plot.height() - 1) * (1.0 - share);
 }
 
 // Where each pixel column's lines begin: boundaries[c] is the first line at
@@ -131,8 +152,7 @@ VoltRange voltRangeOf(const DayRecord &record)
         }
     if (high - low < 1e-6)
         high = low + 1;
-    const double step = roundStep((high - low) / 10);
-    return {std::floor(low / step) * step, std::ceil(high / step) * step};
+    return roundedRange(low, high);
 }
 
 HistoryLayout::HistoryLayout(QSize size)
@@ -140,8 +160,9 @@ HistoryLayout::HistoryLayout(QSize size)
     const int width = std::max(size.width() - LeftMargin - RightMargin, 1);
     const int strips = OutputCount * (StripHeight + StripGap);
     const int plotHeight =
-        std::max(size.height() - TopMargin - TimeLabelHeight - strips - BottomMargin, 1);
-    plot = QRect(LeftMargin, TopMargin, width, plotHeight);
+        std::max(size.height() - LegendHeight - TimeLabelHeight - strips - BottomMargin, 1);
+    legend = QRect(0, 0, std::max(size.width(), 1), LegendHeight);
+    plot = QRect(LeftMargin, LegendHeight, width, plotHeight);
     timeLabels = QRect(LeftMargin, plot.bottom() + 1, width, TimeLabelHeight);
     int top = timeLabels.bottom() + 1 + StripGap;
     for (QRect &strip : outputStrips) {
@@ -150,6 +171,21 @@ HistoryLayout::HistoryLayout(QSize size)
     }
     outputNames = QRect(0, outputStrips.front().top(), LeftMargin - 4,
                         outputStrips.back().bottom() - outputStrips.front().top() + 1);
+}
+
+std::array<QRect, ChannelCount> legendEntries(const HistoryLayout &layout, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    std::array<QRect, ChannelCount> entries;
+    int x =
+        layout.plot.left() + metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + LegendGap;
+    for (int k = 0; k < ChannelCount; ++k) {
+        const int width =
+            LegendSwatch + 4 + metrics.horizontalAdvance(QStringLiteral("Канал %1").arg(k + 1));
+        entries[size_t(k)] = QRect(x, layout.legend.top(), width, layout.legend.height());
+        x += width + LegendGap;
+    }
+    return entries;
 }
 
 double HistoryLayout::secondsAt(double x, TimeSpan span) const
@@ -225,6 +261,7 @@ std::pair<float, float> DaySeries::lowestAndHighest(int k, qsizetype from, qsize
 namespace {
 
 std::array<TraceSegments, ChannelCount> traceSegmentsIn(const DaySeries &series, TimeSpan span,
+                                                        VoltRange volts,
                                                         const HistoryLayout &layout,
                                                         const std::vector<qsizetype> &bounds)
 {
@@ -233,12 +270,16 @@ std::array<TraceSegments, ChannelCount> traceSegmentsIn(const DaySeries &series,
     const qsizetype n = series.size();
     const double left = layout.plot.left();
     const double xScale = width / span.length();
-    const double yScale = layout.plot.height() / (series.range.high - series.range.low);
+    const double yScale = (layout.plot.height() - 1) / (volts.high - volts.low);
     const double top = layout.plot.top();
+    const double highestRow = top - FarthestRows;
+    const double lowestRow = layout.plot.bottom() + FarthestRows;
     const auto xOf = [&](qsizetype i) {
         return left + (series.seconds[size_t(i)] - span.from) * xScale;
     };
-    const auto yOf = [&](double v) { return top + (series.range.high - v) * yScale; };
+    const auto yOf = [&](double v) {
+        return std::clamp(top + (volts.high - v) * yScale, highestRow, lowestRow);
+    };
     const auto joinedAt = [&](qsizetype i) { return i > 0 && i < n && series.joined[size_t(i)]; };
 
     for (TraceSegments &trace : out)
@@ -264,8 +305,8 @@ std::array<TraceSegments, ChannelCount> traceSegmentsIn(const DaySeries &series,
             if (span) {
                 const auto [lowest, highest] =
                     series.lowestAndHighest(k, besideBefore ? from - 1 : from, to);
-                // Inside the plot, since the range holds every value: whole
-                // pixels by truncation.
+                // Whole pixels by truncation; the drawing clips what lies
+                // beyond the plot.
                 trace.spans.push_back({int(left) + c, int(yOf(highest)), int(yOf(lowest))});
             } else if (dot) {
                 trace.dots.emplace_back(xOf(from), yOf(v[size_t(from)]));
@@ -334,10 +375,31 @@ std::array<OnStretches, OutputCount> outputStretchesIn(const DaySeries &series, 
 } // namespace
 
 std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, TimeSpan span,
-                                                      const HistoryLayout &layout)
+                                                      VoltRange volts, const HistoryLayout &layout)
 {
-    return traceSegmentsIn(series, span, layout,
+    return traceSegmentsIn(series, span, volts, layout,
                            columnBoundaries(series, span, layout.plot.width()));
+}
+
+VoltRange voltRangeIn(const DaySeries &series, TimeSpan span,
+                      const std::array<bool, ChannelCount> &shown)
+{
+    const auto first = std::lower_bound(series.seconds.begin(), series.seconds.end(), span.from);
+    const auto last = std::upper_bound(first, series.seconds.end(), span.to);
+    if (first == last)
+        return series.range;
+    const qsizetype from = first - series.seconds.begin(), to = last - series.seconds.begin();
+    double low = 0, high = 0;
+    bool any = false;
+    for (int k = 0; k < ChannelCount; ++k) {
+        if (!shown[size_t(k)])
+            continue;
+        const auto [lo, hi] = series.lowestAndHighest(k, from, to);
+        low = any ? std::min(low, double(lo)) : lo;
+        high = any ? std::max(high, double(hi)) : hi;
+        any = true;
+    }
+    return any ? roundedRange(low, high) : series.range;
 }
 
 std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
@@ -347,11 +409,25 @@ std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, Ti
                              columnBoundaries(series, span, layout.plot.width()));
 }
 
-void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const HistoryStyle &style)
+QString voltAxisLabel(double volts, double step, const QLocale &locale)
+{
+    QLocale numbers = locale;
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (std::abs(volts) < step / 1e6)
+        volts = 0; // not -1,38778e-17 after the steps added up
+    if (std::abs(volts) >= 1e7)
+        return numbers.toString(volts, 'g', 3);
+    const int decimals = std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 9);
+    return numbers.toString(volts, 'f', decimals);
+}
+
+void drawHistory(QImage &picture, const DaySeries &series, const HistoryView &view,
+                 const HistoryStyle &style, const QLocale &locale)
 {
     Q_ASSERT(picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32);
     const QSize size = picture.size();
-    const VoltRange volts = series.range;
+    const TimeSpan span = view.span;
+    const VoltRange volts = view.volts.high > view.volts.low ? view.volts : series.range;
     const HistoryLayout layout(size);
     const QRect plot = layout.plot;
     const QFontMetrics metrics(style.font);
@@ -360,6 +436,31 @@ void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const 
     p.fillRect(QRect(QPoint(0, 0), size), style.background);
     p.setFont(style.font);
 
+    // The legend: the day, then each channel's colour and number; a hidden
+    // channel's entry is dimmed and struck out.
+    const QColor ink = style.grid.lightness() < 60 ? QColor(Qt::gray) : style.grid;
+    p.setPen(ink);
+    if (view.date.isValid())
+        p.drawText(QRect(plot.left(), layout.legend.top(), plot.width(), layout.legend.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   view.date.toString(QStringLiteral("dd.MM.yyyy")));
+    const auto entries = legendEntries(layout, style.font);
+    for (int k = 0; k < ChannelCount; ++k) {
+        const QRect entry = entries[size_t(k)];
+        const bool shown = view.shown[size_t(k)];
+        QColor colour = style.channels[size_t(k)];
+        if (!shown)
+            colour.setAlpha(90);
+        const QRect swatch(entry.left(), entry.center().y() - LegendSwatch / 2 + 1, LegendSwatch,
+                           LegendSwatch);
+        p.fillRect(swatch, colour);
+        QRect text = entry.adjusted(LegendSwatch + 4, 0, 0, 0);
+        p.setPen(shown ? ink : ink.darker(200));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Канал %1").arg(k + 1));
+        if (!shown)
+            p.drawLine(entry.left(), entry.center().y() + 1, entry.right(), entry.center().y() + 1);
+    }
+
     // Volts: a grid line with its label every round step.
     const double voltStep = roundStep((volts.high - volts.low) / std::max(plot.height() / 40, 1));
     p.setPen(style.grid);
@@ -367,9 +468,8 @@ void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const 
          v += voltStep) {
         const int y = int(std::lround(yAt(v, volts, plot)));
         p.drawLine(plot.left(), y, plot.right(), y);
-        const QString label = QString::number(std::abs(v) < voltStep / 1e6 ? 0.0 : v, 'g', 6);
         p.drawText(QRect(0, y - metrics.height() / 2, plot.left() - 6, metrics.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, label);
+                   Qt::AlignRight | Qt::AlignVCenter, voltAxisLabel(v, voltStep, locale));
     }
 
     // Time of day: a grid line with its label every round step.
@@ -408,8 +508,10 @@ void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span, const 
 
     // The traces, channel 1 on top. A painter ends before the spans go
     // straight into the picture, and begins again for the lines.
-    const auto traces = traceSegmentsIn(series, span, layout, bounds);
+    const auto traces = traceSegmentsIn(series, span, volts, layout, bounds);
     for (int k = ChannelCount - 1; k >= 0; --k) {
+        if (!view.shown[size_t(k)])
+            continue;
         const TraceSegments &trace = traces[size_t(k)];
         const QColor colour = style.channels[size_t(k)];
         fillSpans(picture, trace.spans, colour.rgb(), plot);

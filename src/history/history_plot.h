@@ -4,8 +4,10 @@
 #include "history/time_span.h"
 
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QLineF>
+#include <QLocale>
 #include <QPointF>
 #include <QRect>
 #include <array>
@@ -21,12 +23,12 @@ struct VoltRange {
 };
 
 // A range with round ends that holds every value of the record and 0; 0..10
-// for a record without points. Worked out once per file so that zooming
-// keeps the scale.
+// for a record without points: the full scale, worked out once per file.
 VoltRange voltRangeOf(const DayRecord &record);
 
 // Where the parts of a history picture of a given size lie.
 struct HistoryLayout {
+    QRect legend;                                // above the plot: the date, the channels
     QRect plot;                                  // the traces and the grid
     QRect timeLabels;                            // under the plot
     std::array<QRect, OutputCount> outputStrips; // under the time labels, output 1 first
@@ -47,6 +49,19 @@ struct HistoryStyle {
     QColor outputOn = QColor(0x4C, 0xAF, 0x50);
     QFont font;
 };
+
+// What a picture shows: the span of the day, the volts its height stands
+// for, which channels, and the day's date for the legend.
+struct HistoryView {
+    TimeSpan span;
+    VoltRange volts;
+    std::array<bool, ChannelCount> shown{true, true, true, true, true};
+    QDate date;
+};
+
+// Where each channel's entry ("■ 1") lies in the legend, after the date; a
+// click there hides or shows the channel.
+std::array<QRect, ChannelCount> legendEntries(const HistoryLayout &layout, const QFont &font);
 
 // A day's points laid out for drawing: times and each channel's values in
 // arrays of their own, so that a pixel column's lowest and highest value is
@@ -71,7 +86,7 @@ struct DaySeries {
     // Whether a line continues the one before it: not the first of a run,
     // nor LongestJoinedGap or more after it.
     std::vector<bool> joined;
-    VoltRange range;
+    VoltRange range; // the full scale: voltRangeOf the record
 
     DaySeries() = default;
     explicit DaySeries(const DayRecord &record);
@@ -100,7 +115,13 @@ struct TraceSegments {
     std::vector<QPointF> dots;
 };
 std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, TimeSpan span,
-                                                      const HistoryLayout &layout);
+                                                      VoltRange volts, const HistoryLayout &layout);
+
+// A range with round ends that holds the shown channels' values of the lines
+// inside the span, so that the scale follows what is on show; the full scale
+// when the span holds no line or no channel is shown.
+VoltRange voltRangeIn(const DaySeries &series, TimeSpan span,
+                      const std::array<bool, ChannelCount> &shown);
 
 // Each output's on stretches across the strip, in picture x, whole pixel
 // columns: a line's state holds until the next line of its run, or for one
@@ -109,8 +130,14 @@ using OnStretches = std::vector<std::pair<double, double>>;
 std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
                                                      const HistoryLayout &layout);
 
-// Draws the whole picture: background, grid with volts and time labels,
-// the traces, the output strips with their names. The cost hangs on the
-// picture's width, hardly on how many lines the span holds.
-void drawHistory(QImage &picture, const DaySeries &series, TimeSpan span,
-                 const HistoryStyle &style);
+// A volt label of the axis, in the locale's numbers with as many decimals
+// as the grid's step needs: "0,5", "-2", "1500".
+QString voltAxisLabel(double volts, double step, const QLocale &locale);
+
+// Draws the whole picture: background, the legend (the date, each channel's
+// colour and number, a hidden one struck out), the grid with volts and time
+// labels in the locale's numbers, the shown traces, the output strips with
+// their names. The cost hangs on the picture's width, hardly on how many
+// lines the span holds.
+void drawHistory(QImage &picture, const DaySeries &series, const HistoryView &view,
+                 const HistoryStyle &style, const QLocale &locale = QLocale());

@@ -6,20 +6,37 @@
 #include "history/history_chart.h"
 #include "history/history_readout.h"
 #include "platform/error_report.h"
+#include "platform/freed_memory.h"
 #include "platform/regular_file.h"
+#include "widgets/frame_placement.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
+#include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int FollowEveryMs = 1000;
+constexpr QSize WantedSize(1000, 640);
+// Room left for the window manager's frame before the frame is known.
+constexpr QSize FrameAllowance(16, 64);
 
 // A file the user chose, written whole; a failure raises the program's text.
 void writeChosenFile(const QString &path, const QByteArray &bytes)
@@ -30,7 +47,46 @@ void writeChosenFile(const QString &path, const QByteArray &bytes)
                            .arg(QFileInfo(path).fileName(), fault));
 }
 
+// Whether a new file can be made in the folder: tried, since permissions
+// alone do not tell (a read-only mount, another owner's state directory).
+bool folderTakesFiles(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".ortavix-probe-XXXXXX")));
+    return probe.open();
+}
+
+QString writableFolder(const QString &preferred)
+{
+    for (const QString &folder :
+         {preferred, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+          QDir::homePath(), QDir::tempPath()})
+        if (!folder.isEmpty() && folderTakesFiles(folder))
+            return folder;
+    return preferred;
+}
+
+QRect availableArea(const QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The frame's corner that puts it in the middle of the area, its top-left
+// corner inside it when it is larger.
+QPoint placeInside(const QRect &area, QSize outer)
+{
+    return {area.left() + std::max(0, (area.width() - outer.width()) / 2),
+            area.top() + std::max(0, (area.height() - outer.height()) / 2)};
+}
+
 } // namespace
+
+struct HistoryWindow::Reading {
+    DayRecord record;
+    QString fault;
+};
 
 HistoryWindow::HistoryWindow(ErrorReport &errors, std::function<QString()> todaysPath,
                              QWidget *parent)
@@ -38,12 +94,15 @@ HistoryWindow::HistoryWindow(ErrorReport &errors, std::function<QString()> today
 {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("История показаний"));
-    resize(1000, 640);
+    const QRect area = availableArea(*this);
+    resize(std::min(WantedSize.width(), area.width() - FrameAllowance.width()),
+           std::min(WantedSize.height(), area.height() - FrameAllowance.height()));
+    new FramePlacement(*this,
+                       [this](QSize outer) { return placeInside(availableArea(*this), outer); });
 
     m_pickOpen = [](QWidget *parent, const QString &directory) {
-        return QFileDialog::getOpenFileName(
-            parent, QStringLiteral("Открыть файл детализации"), directory,
-            QStringLiteral("Файлы детализации (Детализация_*.txt);;Все файлы (*)"));
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть файл детализации"),
+                                            directory, dayFileFilter());
     };
     m_pickSave = [](QWidget *parent, const QString &caption, const QString &proposed,
                     const QString &filter) {
@@ -54,27 +113,49 @@ HistoryWindow::HistoryWindow(ErrorReport &errors, std::function<QString()> today
     tools->setObjectName(QStringLiteral("historyToolBar"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto addCommand = [&](const char *name, const QString &text, auto run) {
+    const auto addCommand = [&](const char *name, const QString &text, QKeySequence keys,
+                                auto run) {
         QAction *action = tools->addAction(text);
         action->setObjectName(QLatin1String(name));
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setToolTip(
+                QStringLiteral("%1 (%2)").arg(QString(text).remove(QStringLiteral("…")),
+                                              keys.toString(QKeySequence::NativeText)));
+        }
         connect(action, &QAction::triggered, this, guarded(m_errors, run));
+        // The toolbar's buttons are reached with Tab too.
+        tools->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
         return action;
     };
-    addCommand("historyOpenAction", QStringLiteral("Открыть…"), [this] { chooseFile(); });
-    addCommand("historyTodayAction", QStringLiteral("Сегодня"), [this] { openToday(); });
+    addCommand("historyOpenAction", QStringLiteral("Открыть…"), QKeySequence::Open,
+               [this] { chooseFile(); });
+    addCommand("historyTodayAction", QStringLiteral("Сегодня"), QKeySequence(Qt::Key_F5),
+               [this] { openToday(); });
     tools->addSeparator();
     addCommand("historyWholeDayAction", QStringLiteral("Весь день"),
+               QKeySequence(Qt::CTRL | Qt::Key_0),
                [this] { m_chart->setSpan(TimeSpan::wholeDay()); });
+    m_fullScaleAction =
+        addCommand("historyFullScaleAction", QStringLiteral("Вся шкала"), QKeySequence(), [] {});
+    m_fullScaleAction->setToolTip(
+        QStringLiteral("Шкала вольт по всему файлу, а не по показанному отрезку"));
+    m_fullScaleAction->setCheckable(true);
+    connect(m_fullScaleAction, &QAction::toggled, this,
+            [this](bool on) { m_chart->setFullScale(on); });
     tools->addSeparator();
-    addCommand("historySaveCsvAction", QStringLiteral("Сохранить CSV…"), [this] { saveCsv(); });
+    addCommand("historySaveCsvAction", QStringLiteral("Сохранить CSV…"), QKeySequence::Save,
+               [this] { keepFocusAfter([this] { saveCsv(); }); });
     addCommand("historySavePictureAction", QStringLiteral("Сохранить рисунок…"),
-               [this] { savePicture(); });
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+               [this] { keepFocusAfter([this] { savePicture(); }); });
     tools->addSeparator();
-    QAction *help = addCommand("historyHelpAction", QStringLiteral("Справка"), [this] {
+    addCommand("historyHelpAction", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] {
         if (m_showHelp)
             m_showHelp();
     });
-    help->setShortcut(Qt::Key_F1);
+    addCommand("historyCloseAction", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape),
+               [this] { close(); });
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -83,13 +164,34 @@ HistoryWindow::HistoryWindow(ErrorReport &errors, std::function<QString()> today
     m_readout->setObjectName(QStringLiteral("historyReadout"));
     m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_readout->setMinimumHeight(m_readout->fontMetrics().height() + 6);
-    m_chart = new HistoryChart(central);
+    // A long read-out is cut at the window's edge; it never widens the window.
+    m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_pages = new QStackedWidget(central);
+    m_chart = new HistoryChart(m_pages);
+    m_pages->addWidget(m_chart);
+    auto *noticePage = new QWidget(m_pages);
+    noticePage->setObjectName(QStringLiteral("historyNoticePage"));
+    auto *noticeColumn = new QVBoxLayout(noticePage);
+    m_notice = new QLabel(noticePage);
+    m_notice->setObjectName(QStringLiteral("historyNotice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *noticeOpen = new QPushButton(QStringLiteral("Открыть…"), noticePage);
+    noticeOpen->setObjectName(QStringLiteral("historyNoticeOpen"));
+    connect(noticeOpen, &QPushButton::clicked, this, guarded(m_errors, [this] { chooseFile(); }));
+    noticeColumn->addStretch(1);
+    noticeColumn->addWidget(m_notice);
+    noticeColumn->addWidget(noticeOpen, 0, Qt::AlignHCenter);
+    noticeColumn->addStretch(1);
+    m_pages->addWidget(noticePage);
     column->addWidget(m_readout);
-    column->addWidget(m_chart, 1);
+    column->addWidget(m_pages, 1);
     setCentralWidget(central);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("historyStatus"));
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(m_status, 1);
 
     connect(m_chart, &HistoryChart::cursorMoved, this, &HistoryWindow::showCursorPoint);
@@ -99,7 +201,18 @@ HistoryWindow::HistoryWindow(ErrorReport &errors, std::function<QString()> today
     showCursorPoint(-1);
 }
 
-HistoryWindow::~HistoryWindow() = default;
+HistoryWindow::~HistoryWindow()
+{
+    if (m_reader) {
+        m_reader->wait();
+        delete m_reader;
+    }
+}
+
+QString HistoryWindow::dayFileFilter()
+{
+    return QStringLiteral("Файлы детализации (*_??.??.??.txt);;Все файлы (*)");
+}
 
 void HistoryWindow::setStyle(const HistoryStyle &style)
 {
@@ -115,8 +228,8 @@ void HistoryWindow::setPickers(OpenPicker open, SavePicker save)
 void HistoryWindow::openFile(const QString &path)
 {
     m_path = path;
-    readShownFile();
     m_chart->setSpan(TimeSpan::wholeDay());
+    readShownFile();
 }
 
 void HistoryWindow::openToday()
@@ -169,6 +282,26 @@ void HistoryWindow::savePicture()
     writeChosenFile(path, bytes);
 }
 
+void HistoryWindow::keepFocusAfter(const std::function<void()> &save)
+{
+    struct GiveBack {
+        HistoryWindow *window;
+        QPointer<QWidget> focus;
+        ~GiveBack()
+        {
+            // After the error box has been shown, whatever the window manager did with it.
+            QTimer::singleShot(0, window, [w = window, f = focus] {
+                if (!w->isVisible())
+                    return;
+                w->activateWindow();
+                if (f)
+                    f->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    } giveBack{this, QApplication::focusWidget()};
+    save();
+}
+
 void HistoryWindow::followFile()
 {
     if (!showsToday() || stampOf(m_path) == m_stamp)
@@ -188,6 +321,16 @@ void HistoryWindow::hideEvent(QHideEvent *event)
     QMainWindow::hideEvent(event);
 }
 
+void HistoryWindow::closeEvent(QCloseEvent *event)
+{
+    // The window lets the file go: a whole day's points are megabytes.
+    m_path.clear();
+    m_record = DayRecord{};
+    m_chart->recordChanged();
+    returnFreedMemory();
+    QMainWindow::closeEvent(event);
+}
+
 HistoryWindow::FileStamp HistoryWindow::stampOf(const QString &path)
 {
     FileStamp stamp;
@@ -204,14 +347,62 @@ HistoryWindow::FileStamp HistoryWindow::stampOf(const QString &path)
 
 void HistoryWindow::readShownFile()
 {
+    if (m_path.isEmpty())
+        return;
+    if (m_reader) { // one reading at a time; the newest wish is read when it ends
+        m_readAgain = true;
+        return;
+    }
     m_stamp = stampOf(m_path);
-    DayRecord record;
-    m_fault.clear();
-    if (!loadDayFile(m_path, record, &m_fault))
-        record = DayRecord{};
-    m_record = std::move(record);
+    if (showsToday() && m_stamp.missing()) {
+        Reading none;
+        none.fault = QStringLiteral("Сегодня записей нет");
+        showReading(m_path, none);
+        return;
+    }
+    m_status->setText(QStringLiteral("Чтение файла %1…").arg(QFileInfo(m_path).absoluteFilePath()));
+    auto reading = std::make_shared<Reading>();
+    const QString path = m_path;
+    m_reader = QThread::create([reading, path] {
+        if (!loadDayFile(path, reading->record, &reading->fault))
+            reading->record = DayRecord{};
+    });
+    m_reader->setObjectName(QStringLiteral("ortavix-history"));
+    connect(m_reader, &QThread::finished, this, [this, reading, path] {
+        m_reader->deleteLater();
+        m_reader = nullptr;
+        if (m_path.isEmpty()) { // closed meanwhile
+            m_readAgain = false;
+            return;
+        }
+        if (m_readAgain || path != m_path) {
+            m_readAgain = false;
+            *reading = Reading{};
+            readShownFile();
+            return;
+        }
+        showReading(path, *reading);
+    });
+    m_reader->start();
+}
+
+void HistoryWindow::showReading(const QString &path, Reading &reading)
+{
+    m_record = std::move(reading.record);
+    m_fault = reading.fault;
+    reading = Reading{};
     m_chart->recordChanged();
-    m_status->setText(historyStatusText(QFileInfo(m_path).fileName(), m_record, m_fault));
+    returnFreedMemory();
+    const QString name = QFileInfo(path).fileName();
+    m_status->setText(historyStatusText(name, m_record, m_fault));
+    m_notice->setText(m_fault);
+    m_pages->setCurrentIndex(m_fault.isEmpty() ? 0 : 1);
+    m_readout->setVisible(m_fault.isEmpty());
+    const QDate day = m_record.date.isValid() ? m_record.date : dayFileDate(name);
+    setWindowTitle(day.isValid() ? QStringLiteral("История показаний — %1")
+                                       .arg(day.toString(QStringLiteral("dd.MM.yyyy")))
+                                 : QStringLiteral("История показаний"));
+    emit fileRead();
 }
 
 void HistoryWindow::showCursorPoint(qsizetype point)
@@ -232,6 +423,6 @@ bool HistoryWindow::showsToday() const
 QString HistoryWindow::proposedName(const QString &suffix) const
 {
     const QFileInfo shown(m_path.isEmpty() ? m_todaysPath() : m_path);
-    return shown.absolutePath() + QLatin1Char('/') + shown.completeBaseName() + QLatin1Char('.') +
-           suffix;
+    return writableFolder(shown.absolutePath()) + QLatin1Char('/') + shown.completeBaseName() +
+           QLatin1Char('.') + suffix;
 }

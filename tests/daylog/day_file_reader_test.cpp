@@ -5,10 +5,12 @@
 #include "daylog/day_csv.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log_text.h"
+#include "support/special_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +102,16 @@ private slots:
             << encodeCp1251(detailHeaderLines(Day).mid(0, 3).join("\r\n")) << QStringList()
             << Boundaries() << 0;
         QTest::newRow("empty") << QByteArray() << QStringList() << Boundaries() << 0;
+        // Read back in time order: the clock set back by two seconds after a
+        // separator; the line that shares its time with an earlier one
+        // comes after it, as in the file.
+        QTest::newRow("a clock set back")
+            << file({data("10:00:02", {"2", "2", "2", "2", "2"}),
+                     data("10:00:00", {"9", "9", "9", "9", "9"}), sep,
+                     data("10:00:01", Volts), data("10:00:00", Volts)})
+            << QStringList{"10:00:00 1 2 3 4 5 000000", "10:00:00 9 9 9 9 9 000000",
+                           "10:00:01 1 2 3 4 5 000000", "10:00:02 2 2 2 2 2 000000"}
+            << Boundaries{1} << 0;
         QTest::newRow("point and comma")
             << file({data("10:00:01", {"1,2500", "2.5000", "3,7500", "4.0000", "5,0000"}),
                      data("10:00:00", {"1.2500", "2,5000", "3.7500", "4,0000", "5.0000"})})
@@ -137,6 +149,8 @@ private slots:
         QTest::newRow("the header") << "copy.txt" << other << QDate(2025, 1, 2) << false;
         QTest::newRow("a name that is no date") << "Детализация_13.40.26.txt" << other << QDate(2025, 1, 2) << false;
         QTest::newRow("neither") << "copy.txt" << headless << QDate() << true;
+        QTest::newRow("a day's name on a file without a header")
+            << "Детализация_03.04.26.txt" << headless << QDate() << true;
         // clang-format on
     }
     void dateFromTheNameOrTheHeader()
@@ -177,25 +191,91 @@ private slots:
         QCOMPARE(QString::fromUtf8(dayCsv(record, from, to)), expected.join('\n') + '\n');
     }
 
-    void loadsAFileAndNamesItsFaults()
+    // Files on disk as a user may pick them: only a day file is read, and
+    // anything else is refused at once with its full path and why.
+    void loadsOnlyDayFiles_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("points"); // -1: refused
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a day file") << "valid" << 1 << "";
+        QTest::newRow("an empty file, only just made") << "empty" << 0 << "";
+        QTest::newRow("random bytes") << "random" << -1 << "не файл детализации";
+        QTest::newRow("a text file") << "text" << -1 << "не файл детализации";
+        QTest::newRow("a header and nothing that parses")
+            << "damaged" << -1 << "не файл детализации: не разобрана ни одна строка данных";
+        QTest::newRow("missing") << "missing" << -1 << "Не удалось открыть файл";
+        QTest::newRow("a directory") << "directory" << -1 << "Это папка, а не файл";
+        QTest::newRow("a FIFO, never waited on") << "fifo" << -1 << "Это именованный канал";
+        QTest::newRow("a device") << "device" << -1 << "Это устройство, а не файл";
+    }
+    void loadsOnlyDayFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, points);
+        QFETCH(QString, why);
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath(DayName);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(file({data("10:00:00", Volts), detailSeparatorLine()}));
-        f.close();
+        const auto write = [&](const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        if (kind == "valid") {
+            write(file({data("10:00:00", Volts), detailSeparatorLine()}));
+        } else if (kind == "empty") {
+            write({});
+        } else if (kind == "random") {
+            QByteArray noise(200000, '\0');
+            quint32 x = 12345;
+            for (char &c : noise)
+                c = char((x = x * 1664525u + 1013904223u) >> 24);
+            write(noise);
+        } else if (kind == "text") {
+            write(encodeCp1251(QStringList(40, "Привет! Это письмо, а не журнал.").join("\n")));
+        } else if (kind == "damaged") {
+            write(file(QStringList(20, "10:00:00 | 1.0 | 2.0")));
+        } else if (kind != "missing") {
+            QVERIFY(makeSpecialName(kind, path, {}));
+        }
         DayRecord record;
         QString error;
-        QVERIFY(loadDayFile(path, record, &error));
-        QCOMPARE(summary(record), QStringList{"10:00:00 1 2 3 4 5 000000"});
+        const bool ok = loadDayFile(path, record, &error);
+        QCOMPARE(ok, points >= 0);
+        if (ok) {
+            QCOMPARE(error, QString());
+            QCOMPARE(record.date, Day);
+            QCOMPARE(qsizetype(record.points.size()), qsizetype(points));
+        } else {
+            QVERIFY2(error.contains(QFileInfo(path).absoluteFilePath()) && error.contains(why),
+                     qPrintable(error));
+        }
+    }
 
-        QVERIFY(
-            !loadDayFile(QDir(dir.path()).filePath("Детализация_01.01.26.txt"), record, &error));
-        QVERIFY2(error.startsWith("Не удалось открыть файл Детализация_01.01.26.txt: "),
-                 qPrintable(error));
-        QVERIFY(!loadDayFile(dir.path(), record, &error)); // a directory
-        QVERIFY(!error.isEmpty());
+    // Plain decimals with a full stop, whatever the size of the value.
+    void csvWritesPlainDecimals_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a tenth of a millivolt below 0") << "-0,0001"
+                                                        << "-0.0001";
+        QTest::newRow("a negative zero") << "-0,0000"
+                                         << "0";
+        QTest::newRow("a whole number") << "5,0000"
+                                        << "5";
+        QTest::newRow("wider than its column") << "1234,56"
+                                               << "1234.56";
+        QTest::newRow("very large") << "123456789012"
+                                    << "123456789012";
+    }
+    void csvWritesPlainDecimals()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        const DayRecord record =
+            readDayFile(file({data("10:00:00", {value, "0", "0", "0", "0"})}), DayName, nullptr);
+        QCOMPARE(QString::fromUtf8(dayCsv(record)).split('\n').value(1),
+                 "2026-12-15T10:00:00," + written + ",0,0,0,0,0,0,0,0,0,0");
     }
 };
 

@@ -137,7 +137,7 @@ private slots:
         const DaySeries series(recordOf(points, {7}));
         const HistoryLayout layout(QSize(1000, 600));
         const TimeSpan span{90, 150};
-        const auto traces = traceSegments(series, span, layout);
+        const auto traces = traceSegments(series, span, series.range, layout);
         for (const TraceSegments &trace : traces) {
             QVERIFY(joinsAcross(trace, 103, 104, span, layout));
             QVERIFY(!joinsAcross(trace, 104, 125, span, layout)); // silence
@@ -152,7 +152,7 @@ private slots:
             QCOMPARE(trace.dots.size(), size_t(1));
         }
         // Lines run on past the span's edges to the points outside it.
-        const auto inside = traceSegments(series, {101.5, 102.5}, layout);
+        const auto inside = traceSegments(series, {101.5, 102.5}, series.range, layout);
         QVERIFY(joinsAcross(inside[0], 101, 102, {101.5, 102.5}, layout));
         QVERIFY(joinsAcross(inside[0], 102, 103, {101.5, 102.5}, layout));
     }
@@ -169,7 +169,7 @@ private slots:
         const HistoryLayout layout(QSize(200 + 72, 400));
         const TimeSpan day = TimeSpan::wholeDay();
         const VoltRange volts = series.range;
-        const TraceSegments trace = traceSegments(series, day, layout)[0];
+        const TraceSegments trace = traceSegments(series, day, volts, layout)[0];
         QVERIFY(trace.lines.size() + trace.spans.size() <= size_t(2 * layout.plot.width()));
         std::map<int, std::pair<double, double>> drawn, expected;
         const auto extend = [](auto &map, int column, double y) {
@@ -184,7 +184,7 @@ private slots:
             extend(drawn, span.x, span.top);
             extend(drawn, span.x, span.bottom);
         }
-        const double perVolt = layout.plot.height() / (volts.high - volts.low);
+        const double perVolt = (layout.plot.height() - 1) / (volts.high - volts.low);
         for (const DayPoint &p : points)
             extend(expected, int(std::floor(layout.xAt(secondsOfDay(p), day))),
                    std::floor(layout.plot.top() + (volts.high - p.volts[0]) * perVolt));
@@ -231,6 +231,73 @@ private slots:
         QCOMPARE(range.high, high);
     }
 
+    // One outlier must not flatten the rest: the scale follows the lines in
+    // the span and the channels shown. Channel k stands at k volts, but
+    // channel 3 jumps to 1234.56 at 12:00.
+    void voltRangeFollowsTheSpanShown_data()
+    {
+        QTest::addColumn<TimeSpan>("span");
+        QTest::addColumn<int>("hidden"); // a channel 1..5, or 0
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("the whole day holds the outlier") << TimeSpan{} << 0 << 0.0 << 1400.0;
+        QTest::newRow("a span without it") << TimeSpan{0, 3600} << 0 << 1.0 << 5.0;
+        QTest::newRow("the channel with it hidden") << TimeSpan{} << 3 << 1.0 << 5.0;
+        QTest::newRow("one channel left, flat") << TimeSpan{0, 3600} << -1 << 0.5 << 1.5;
+        QTest::newRow("no line in the span: the full scale")
+            << TimeSpan{80000, 80100} << 0 << 0.0 << 1400.0;
+    }
+    void voltRangeFollowsTheSpanShown()
+    {
+        QFETCH(TimeSpan, span);
+        QFETCH(int, hidden);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        std::vector<DayPoint> points;
+        for (int s = 0; s < 43200; s += 60)
+            points.push_back(pointAt(s));
+        points.push_back(pointAt(43200));
+        points.back().volts[2] = 1234.56;
+        const DaySeries series(recordOf(points));
+        std::array<bool, ChannelCount> shown{true, true, true, true, true};
+        if (hidden > 0)
+            shown[size_t(hidden - 1)] = false;
+        if (hidden < 0)
+            shown = {true, false, false, false, false};
+        const VoltRange range = voltRangeIn(series, span, shown);
+        QCOMPARE(range.low, low);
+        QCOMPARE(range.high, high);
+    }
+
+    // The axis in the locale's numbers, as the read-out is.
+    void voltLabelsInTheLocalesNumbers_data()
+    {
+        QTest::addColumn<double>("volts");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<QString>("russian");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("tenths") << 0.9 << 0.1 << "0,9"
+                                << "0.9";
+        QTest::newRow("hundredths") << -0.05 << 0.05 << "-0,05"
+                                    << "-0.05";
+        QTest::newRow("whole volts") << 4.0 << 2.0 << "4"
+                                     << "4";
+        QTest::newRow("no group separator") << 1500.0 << 500.0 << "1500"
+                                            << "1500";
+        QTest::newRow("a sum of steps near zero") << 1e-17 << 0.1 << "0,0"
+                                                  << "0.0";
+    }
+    void voltLabelsInTheLocalesNumbers()
+    {
+        QFETCH(double, volts);
+        QFETCH(double, step);
+        QFETCH(QString, russian);
+        QFETCH(QString, english);
+        QCOMPARE(voltAxisLabel(volts, step, QLocale(QLocale::Russian, QLocale::Russia)), russian);
+        QCOMPARE(voltAxisLabel(volts, step, QLocale(QLocale::English, QLocale::UnitedStates)),
+                 english);
+    }
+
     void pictureShowsTracesAndNoLineAcrossAGap()
     {
         // Channel 1 flat at 1 V from 01:00 to 02:00 and from 03:00 to 04:00,
@@ -253,11 +320,13 @@ private slots:
         const TimeSpan day = TimeSpan::wholeDay();
         const DaySeries series(r);
         const VoltRange volts = series.range;
-        drawHistory(image, series, day, style);
+        HistoryView view;
+        view.volts = volts;
+        drawHistory(image, series, view, style);
         const HistoryLayout layout(size);
         const int y =
-            int(std::floor(layout.plot.top() +
-                           (volts.high - 1.0) / (volts.high - volts.low) * layout.plot.height()));
+            int(std::floor(layout.plot.top() + (volts.high - 1.0) / (volts.high - volts.low) *
+                                                   (layout.plot.height() - 1)));
         const auto redAt = [&](double hour) {
             const int x = int(layout.xAt(hour * 3600, day));
             for (int dy = -1; dy <= 1; ++dy)
