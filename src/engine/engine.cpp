@@ -134,10 +134,12 @@ void Engine::acquisitionSteps()
     const QString fullScaleText = controls.fullScaleText();
     const int fullScale = parseIntOr(fullScaleText, 10);
     for (int k = 1; k <= ChannelCount; ++k) {
-        if (!inputs.inputOn(k))
+        const bool on = inputs.inputOn(k);
+        if (!on)
             live.codes[k] = 0;
         live.voltageTexts[k] =
             formatVoltage(codeToVolts(live.codes[k], m_settings.OffsetStep[k], fullScale));
+        live.voltageFresh[k] = live.codeFresh[k] || !on;
     }
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
@@ -176,8 +178,24 @@ void Engine::redrawChart()
                   *m_chart);
 }
 
+bool Engine::readingsLive() const
+{
+    if (!m_live.voltagesFresh())
+        return false;
+    return m_emulationTimer.isActive() || m_link->answering();
+}
+
 void Engine::supervisionTick()
 {
+    const bool hold = m_holdWhileNotLive && !readingsLive();
+    if (hold != m_holding) {
+        m_holding = hold;
+        emit holdingChanged(hold);
+    }
+    if (hold) {
+        m_live.tickDone();
+        return;
+    }
     runTick([this] {
         ::supervisionTick(
             *m_windows.outputs, [this] { m_log->logReadings(); }, *m_windows.alarms, m_live,

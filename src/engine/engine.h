@@ -67,6 +67,15 @@ public:
     QTimer *supervisionTimer() { return &m_supervisionTimer; }
     // Acquisition or emulation is running.
     bool running() const;
+    // The live voltages are the box's own and current: each from a code read
+    // since the port opened or polling started (or made by the emulation),
+    // and, unless emulating, the box answers in time (`PollingLink::answering`).
+    bool readingsLive() const;
+    // The service's rule: while the readings are not live, the supervision
+    // tick does nothing (no output switched, no line logged, no alarm
+    // checked). The desktop logs what it shows, live or not.
+    void setHoldWhileNotLive(bool hold) { m_holdWhileNotLive = hold; }
+    bool holding() const { return m_holding; }
 
     // The voltage texts from the codes, one step of the chart, the emulation
     // step, the readings and the indicator texts.
@@ -79,6 +88,10 @@ public:
     void toggleEmulation();
     // The detail log's switch was clicked.
     void toggleRecording();
+
+signals:
+    // The supervision tick began or stopped holding (setHoldWhileNotLive).
+    void holdingChanged(bool holding);
 
 private:
     void acquisitionSteps();
@@ -99,4 +112,6 @@ private:
     std::unique_ptr<PollingLink> m_link;
     std::unique_ptr<DetailLog> m_log;
     Windows m_windows;
+    bool m_holdWhileNotLive = false;
+    bool m_holding = false;
 };

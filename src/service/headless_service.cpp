@@ -53,6 +53,14 @@ void HeadlessService::start()
         say(QStringLiteral("%1: %2").arg(m_options.device, text));
     });
     connect(m_platform.serial.get(), &SerialService::failed, this, &HeadlessService::portLost);
+    // No line, alarm or switched output from readings that are not live.
+    m_engine->setHoldWhileNotLive(true);
+    connect(m_engine.get(), &Engine::holdingChanged, this, [this](bool holding) {
+        say(QStringLiteral("%1: %2").arg(
+            m_options.device,
+            holding ? QStringLiteral("нет свежих показаний: запись, тревоги и выходы ждут")
+                    : QStringLiteral("показания свежие: запись, тревоги и выходы снова идут")));
+    });
 
     if (m_options.emulate)
         m_engine->toggleEmulation();
