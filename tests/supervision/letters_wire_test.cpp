@@ -96,7 +96,7 @@ private slots:
         tick(t);
         readEveryInput(t);
         QCOMPARE(lettersIn(box.received()), expected);
-        t.mainWindow().voltageEdit(3)->setText("9");
+        t.mainWindow().voltageEdit(3)->setText("8");
         tick(t);
         expected += "Abcdef";
         QTRY_COMPARE(lettersIn(box.received()), expected);
