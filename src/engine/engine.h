@@ -33,12 +33,17 @@ class Engine final : public QObject
 {
     Q_OBJECT
 public:
+    // When the detail log first touches the day files: at once (the
+    // desktop), or at the first supervision tick that is not held (the
+    // service), so that an instance refused the device never writes into a
+    // day file another one keeps.
+    enum class LogStart { AtOnce, WhenLive };
+
     // controls and chart: the main window's readout column and chart, which
-    // exist before the engine; no chart without a screen. Writes the detail
-    // log's separator, closing the recording run left open in today's file.
-    // No timer runs until start().
+    // exist before the engine; no chart without a screen. Opens the detail
+    // log (openLog) as logStart says. No timer runs until start().
     Engine(SharedSettings &settings, PlatformServices &platform, AcquisitionControls &controls,
-           ChartSurface *chart);
+           ChartSurface *chart, LogStart logStart = LogStart::AtOnce);
     ~Engine() override;
 
     // What the ticks read and show on that is made after the engine. Without
@@ -84,6 +89,10 @@ public:
     void redrawChart();
     // The output rules and their letters, the detail log's step, the alarms.
     void supervisionTick();
+    // The detail log's start, once: stale temporaries of the day files gone,
+    // the journals a kill left taken in, the separator that closes the
+    // recording run left open in today's file.
+    void openLog();
     // Emulation on or off; either way the box's replies are no longer taken.
     void toggleEmulation();
     // The detail log's switch was clicked.
@@ -114,4 +123,5 @@ private:
     Windows m_windows;
     bool m_holdWhileNotLive = false;
     bool m_holding = false;
+    bool m_logOpen = false;
 };

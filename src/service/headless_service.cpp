@@ -35,7 +35,8 @@ void HeadlessService::start()
     m_alarms = std::make_unique<ServiceAlarms>();
     m_alarms->useSettings(settings.alarms);
     m_settings.OffsetStep = settings.offsetSteps;
-    m_engine = std::make_unique<Engine>(m_settings, m_platform, *m_controls, nullptr);
+    m_engine = std::make_unique<Engine>(m_settings, m_platform, *m_controls, nullptr,
+                                        Engine::LogStart::WhenLive);
     applyEngineOptions(*m_engine, m_options.engine);
     PollingLink &link = m_engine->link();
     m_outputs = std::make_unique<ServiceOutputs>(m_engine->live(), link);

@@ -304,7 +304,10 @@ private slots:
         QCOMPARE(first.waitForExit(), 0);
 
         QVERIFY(!second.errors().contains(ResumeText));
-        const std::vector<DayPoint> points = dayPoints(dir.path());
+        DayRecord record;
+        QVERIFY(loadDayFile(dir.filePath(detailFileName(QDate::currentDate())), record, nullptr));
+        QCOMPARE(record.runStarts.size(), std::size_t(0)); // no separator of its own either
+        const std::vector<DayPoint> &points = record.points;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const QString at = points[i].time.toString("HH:mm:ss");
             QVERIFY2(points[i].volts[0] > 0, qPrintable("a placeholder line at " + at));
