@@ -89,6 +89,7 @@ void HeadlessService::stop()
     m_retry.stop();
     if (!m_engine)
         return;
+    m_engine->supervisionTimer()->stop(); // no tick after the outputs went off
     runGuarded(*m_platform.errors, [this] { m_engine->link().switchOffAndClose(); });
     runGuarded(*m_platform.errors, [this] { m_engine->detailLog().flush(); });
 }
