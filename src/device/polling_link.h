@@ -132,10 +132,10 @@ private:
     QTimer m_settle;
     QTimer m_cycleWait; // runs only between input 5's reply and the next input 1
     QElapsedTimer m_clock;
-    QByteArray m_partial;      // a reply's first byte, waiting for its second
-    bool m_requestOut = false; // a request went out and may still be answered
-    bool m_settling = false;   // waiting for the line to settle before input 1
-    bool m_overdueSinceReply = false;
+    QByteArray m_partial;             // a reply's first byte, waiting for its second
+    bool m_requestOut = false;        // a request went out and may still be answered
+    bool m_settling = false;          // waiting for the line to settle before input 1
+    bool m_overdueSinceReply = false; // a reply was overdue; none stored since
     qint64 m_requestAtMs = 0;
     qint64 m_heardSinceRequest = 0; // bytes that arrived since that request
     qint64 m_lastByteAtMs = -1;
