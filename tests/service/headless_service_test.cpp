@@ -230,8 +230,8 @@ private slots:
     }
 
     // No device, then a box that falls silent, then none, then another: a
-    // line only while every input is answered. A rising ramp shows a value
-    // logged again.
+    // line only while every input is answered. A rising ramp shows a stale
+    // value logged on.
     void logsNothingWhileTheReadingsAreNotLive()
     {
         QTemporaryDir dir;
@@ -272,11 +272,14 @@ private slots:
         QCOMPARE(errors.count("тревога,"), 1);
         const std::vector<DayPoint> points = dayPoints(dir.path());
         QVERIFY(points.size() >= 3);
+        // The ramp rises every cycle; only the link's overdue time (1 s) may
+        // log a value once more.
+        int sameInARow = 1;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const QString at = points[i].time.toString("HH:mm:ss");
             QVERIFY2(points[i].volts[0] > 0, qPrintable("a placeholder line at " + at));
-            QVERIFY2(i == 0 || points[i].volts[0] != points[i - 1].volts[0],
-                     qPrintable("a value logged again at " + at));
+            sameInARow = i > 0 && points[i].volts[0] == points[i - 1].volts[0] ? sameInARow + 1 : 1;
+            QVERIFY2(sameInARow <= 2, qPrintable("a value logged again and again at " + at));
         }
     }
 
