@@ -25,10 +25,20 @@ public:
     // 0..65535 from the wire, 0..1024 emulated; 0 for an input switched off.
     // The polling link writes each reply here as it arrives.
     OneBased<int32_t, ChannelCount> codes;
+    // Channel k's code was read from the box since the port opened or
+    // polling started, or made by the emulation; written with the code. Until
+    // then the code is a placeholder or a value of an earlier box.
+    OneBased<bool, ChannelCount> codeFresh;
     // The voltage in the main window's number format, as the voltage box
     // shows it. Written by the acquisition tick, or typed into the box while
     // nothing runs; readers that must not take a bad text parse it strictly.
     OneBased<QString, ChannelCount> voltageTexts;
+    // Channel k's voltage text was worked out from a fresh code, or its input
+    // is switched off (it reads 0 by choice); written with the text by the
+    // acquisition tick and the emulation. Voltage texts lag their codes by up
+    // to one acquisition tick, so the supervision tick asks this, not
+    // codeFresh.
+    OneBased<bool, ChannelCount> voltageFresh;
     // The voltage in the user's units ("Показания"); kept when the scale
     // cannot map it.
     OneBased<double, ChannelCount> readings;
@@ -43,6 +53,11 @@ public:
     // the text is not one.
     std::optional<double> volts(int k) const;
     bool outputSwitchedOn(int n) const { return outputOn[n] == 1; }
+    // Every channel's voltage text is fresh.
+    bool voltagesFresh() const;
+    // The link starts afresh (port opened or lost, polling started): no code
+    // or voltage text counts as read until it is read again.
+    void forgetFreshness();
 
     // The end of a tick: everything written during it is complete.
     void tickDone() { emit changed(); }

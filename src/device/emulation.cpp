@@ -21,9 +21,11 @@ void Emulation::step(LiveValues &live, const SharedSettings &settings, const Emu
         live.codes[k] = emulatedCode(m_phase, k);
         if (!io.inputEnabled(k))
             live.codes[k] = 0;
+        live.codeFresh[k] = true; // the emulation's codes are as fresh as they come
         const int fullScale = parseIntStrict(io.fullScaleText());
         live.voltageTexts[k] =
             formatVoltage(codeToVolts(live.codes[k], settings.OffsetStep[k], fullScale));
+        live.voltageFresh[k] = true;
     }
     if (m_phase == 360.0)
         m_phase = 0.0;

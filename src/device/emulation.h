@@ -25,9 +25,9 @@ public:
     void setPhase(double degrees) { m_phase = degrees; }
 
     // One step inside the acquisition tick: advance the phase, set the five
-    // codes and voltage texts, wrap at 360. A full scale that is not an
-    // integer raises the conversion error at channel 1, after its code is
-    // set; the phase has advanced and is not wrapped then.
+    // codes and voltage texts (fresh once made), wrap at 360. A full scale
+    // that is not an integer raises the conversion error at channel 1, after
+    // its code is set; the phase has advanced and is not wrapped then.
     void step(LiveValues &live, const SharedSettings &settings, const EmulationIO &io);
 
 private:

@@ -69,6 +69,9 @@ void PollingLink::setCycleMs(int ms)
 
 void PollingLink::startPolling()
 {
+    // What was read before Start may be another box's, or long past.
+    m_live.forgetFreshness();
+    m_overdueSinceReply = false;
     m_phase = Phase::Armed;
     m_cycleWait.stop();
     if (!m_port.isOpen()) {
@@ -115,6 +118,8 @@ void PollingLink::forgetPort()
     // The next port may hold another box. A request still out is kept: its
     // reply may yet arrive on the reopened port.
     m_slowestMs = -1;
+    m_live.forgetFreshness();
+    m_overdueSinceReply = false;
 }
 
 void PollingLink::requestNextInput()
@@ -194,8 +199,11 @@ void PollingLink::takeReply(QByteArray chunk)
     // The last two bytes are the code, high byte first.
     const int len = int(chunk.size());
     m_lastCode = quint8(chunk.at(len - 2)) * 256 + quint8(chunk.at(len - 1));
-    if (m_phase == Phase::Awaiting)
+    if (m_phase == Phase::Awaiting) {
         m_live.codes[m_awaitedInput] = m_lastCode;
+        m_live.codeFresh[m_awaitedInput] = true;
+        m_overdueSinceReply = false;
+    }
     emit statusChanged(QString::fromUtf8(Exchanging));
     if (waitForCycle())
         return;
@@ -228,6 +236,7 @@ void PollingLink::replyOverdue()
 {
     if (!polling() || m_settling)
         return;
+    m_overdueSinceReply = true;
     emit statusChanged(QString::fromUtf8(NoReply));
     resynchronise();
 }

@@ -31,8 +31,9 @@ struct LinkTiming {
 
 // The request/reply chain with the box: one digit out, a two-byte code back,
 // the next digit out at once (input 1 waits for its cycle when a cycle time is
-// set). It writes each input's code into the live values, works the serial
-// service and the two tick timers, and reports its status text; no widgets.
+// set). It writes each input's code into the live values, and whether it was
+// read since the port opened or polling started; works the serial service and
+// the two tick timers, and reports its status text; no widgets.
 //
 // Only one request is ever out. When its reply is overdue, or Start finds a
 // request that may still be answered, the link stops asking, throws away what
@@ -80,6 +81,10 @@ public:
     bool isStopped() const { return m_phase == Phase::Stopped; }
     // The code of the last reply taken, stored or not.
     int32_t lastCode() const { return m_lastCode; }
+    // Polling, and no reply has been overdue since the last one stored: the
+    // box answers each request within the overdue time.
+    bool answering() const { return polling() && !m_overdueSinceReply; }
+    bool portOpen() const { return m_port.isOpen(); }
 
     static constexpr const char *Exchanging = "Идёт обмен";
     static constexpr const char *NoReply = "Нет ответа";
@@ -127,9 +132,10 @@ private:
     QTimer m_settle;
     QTimer m_cycleWait; // runs only between input 5's reply and the next input 1
     QElapsedTimer m_clock;
-    QByteArray m_partial;      // a reply's first byte, waiting for its second
-    bool m_requestOut = false; // a request went out and may still be answered
-    bool m_settling = false;   // waiting for the line to settle before input 1
+    QByteArray m_partial;             // a reply's first byte, waiting for its second
+    bool m_requestOut = false;        // a request went out and may still be answered
+    bool m_settling = false;          // waiting for the line to settle before input 1
+    bool m_overdueSinceReply = false; // a reply was overdue; none stored since
     qint64 m_requestAtMs = 0;
     qint64 m_heardSinceRequest = 0; // bytes that arrived since that request
     qint64 m_lastByteAtMs = -1;

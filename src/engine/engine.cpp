@@ -53,7 +53,7 @@ private:
 } // namespace
 
 Engine::Engine(SharedSettings &settings, PlatformServices &platform, AcquisitionControls &controls,
-               ChartSurface *chart)
+               ChartSurface *chart, LogStart logStart)
     : m_settings(settings), m_platform(platform), m_controls(controls), m_chart(chart)
 {
     m_acquisitionTimer.setObjectName(QStringLiteral("Timer1"));
@@ -71,8 +71,6 @@ Engine::Engine(SharedSettings &settings, PlatformServices &platform, Acquisition
         platform.files = std::make_unique<DiskFileReplacer>();
     m_log = std::make_unique<DetailLog>(m_live, *m_logControls, *platform.clock, errors,
                                         *platform.files);
-    m_log->removeStaleTemporaries();
-    m_log->recoverJournals();
 
     for (QTimer *tick : {&m_acquisitionTimer, &m_emulationTimer})
         connect(tick, &QTimer::timeout, this, guarded(errors, [this] { acquisitionTick(); }));
@@ -83,6 +81,17 @@ Engine::Engine(SharedSettings &settings, PlatformServices &platform, Acquisition
             guarded(errors, [this] { m_log->writeSeparator(true); }));
     connect(m_link.get(), &PollingLink::statusChanged, this,
             [this](const QString &text) { m_live.linkStatus = text; });
+    if (logStart == LogStart::AtOnce)
+        openLog();
+}
+
+void Engine::openLog()
+{
+    if (m_logOpen)
+        return;
+    m_logOpen = true;
+    m_log->removeStaleTemporaries();
+    m_log->recoverJournals();
     m_log->writeSeparator(true);
 }
 
@@ -134,10 +143,12 @@ void Engine::acquisitionSteps()
     const QString fullScaleText = controls.fullScaleText();
     const int fullScale = parseIntOr(fullScaleText, 10);
     for (int k = 1; k <= ChannelCount; ++k) {
-        if (!inputs.inputOn(k))
+        const bool on = inputs.inputOn(k);
+        if (!on)
             live.codes[k] = 0;
         live.voltageTexts[k] =
             formatVoltage(codeToVolts(live.codes[k], m_settings.OffsetStep[k], fullScale));
+        live.voltageFresh[k] = live.codeFresh[k] || !on;
     }
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
@@ -176,8 +187,25 @@ void Engine::redrawChart()
                   *m_chart);
 }
 
+bool Engine::readingsLive() const
+{
+    if (!m_live.voltagesFresh())
+        return false;
+    return m_emulationTimer.isActive() || m_link->answering();
+}
+
 void Engine::supervisionTick()
 {
+    const bool hold = m_holdWhileNotLive && !readingsLive();
+    if (hold != m_holding) {
+        m_holding = hold;
+        emit holdingChanged(hold);
+    }
+    if (hold) {
+        m_live.tickDone();
+        return;
+    }
+    openLog();
     runTick([this] {
         ::supervisionTick(
             *m_windows.outputs, [this] { m_log->logReadings(); }, *m_windows.alarms, m_live,

@@ -33,12 +33,17 @@ class Engine final : public QObject
 {
     Q_OBJECT
 public:
+    // When the detail log first touches the day files: at once (the
+    // desktop), or at the first supervision tick that is not held (the
+    // service), so that an instance refused the device never writes into a
+    // day file another one keeps.
+    enum class LogStart { AtOnce, WhenLive };
+
     // controls and chart: the main window's readout column and chart, which
-    // exist before the engine; no chart without a screen. Writes the detail
-    // log's separator, closing the recording run left open in today's file.
-    // No timer runs until start().
+    // exist before the engine; no chart without a screen. Opens the detail
+    // log (openLog) as logStart says. No timer runs until start().
     Engine(SharedSettings &settings, PlatformServices &platform, AcquisitionControls &controls,
-           ChartSurface *chart);
+           ChartSurface *chart, LogStart logStart = LogStart::AtOnce);
     ~Engine() override;
 
     // What the ticks read and show on that is made after the engine. Without
@@ -67,6 +72,15 @@ public:
     QTimer *supervisionTimer() { return &m_supervisionTimer; }
     // Acquisition or emulation is running.
     bool running() const;
+    // The live voltages are the box's own and current: each from a code read
+    // since the port opened or polling started (or made by the emulation),
+    // and, unless emulating, the box answers in time (`PollingLink::answering`).
+    bool readingsLive() const;
+    // The service's rule: while the readings are not live, the supervision
+    // tick does nothing (no output switched, no line logged, no alarm
+    // checked). The desktop logs what it shows, live or not.
+    void setHoldWhileNotLive(bool hold) { m_holdWhileNotLive = hold; }
+    bool holding() const { return m_holding; }
 
     // The voltage texts from the codes, one step of the chart, the emulation
     // step, the readings and the indicator texts.
@@ -75,10 +89,18 @@ public:
     void redrawChart();
     // The output rules and their letters, the detail log's step, the alarms.
     void supervisionTick();
+    // The detail log's start, once: stale temporaries of the day files gone,
+    // the journals a kill left taken in, the separator that closes the
+    // recording run left open in today's file.
+    void openLog();
     // Emulation on or off; either way the box's replies are no longer taken.
     void toggleEmulation();
     // The detail log's switch was clicked.
     void toggleRecording();
+
+signals:
+    // The supervision tick began or stopped holding (setHoldWhileNotLive).
+    void holdingChanged(bool holding);
 
 private:
     void acquisitionSteps();
@@ -99,4 +121,7 @@ private:
     std::unique_ptr<PollingLink> m_link;
     std::unique_ptr<DetailLog> m_log;
     Windows m_windows;
+    bool m_holdWhileNotLive = false;
+    bool m_holding = false;
+    bool m_logOpen = false;
 };

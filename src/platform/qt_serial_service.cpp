@@ -89,6 +89,14 @@ void QtSerialService::open(const QString &name, int baudRate)
             error == QSerialPort::PermissionError ? deniedDeviceGroup(device) : std::nullopt;
         throw AppError(serialerror::openFailureText(error, device, systemText, deniedGroup));
     }
+#ifdef Q_OS_UNIX
+    if (!lockOpenDevice(int(m_port->handle()))) {
+        Scope quiet(m_quiet);
+        m_port->close();
+        m_port->clearError();
+        throw AppError(serialerror::portInUse());
+    }
+#endif
     ++m_session;
 
     Scope quiet(m_quiet);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -46,5 +47,19 @@ std::optional<QString> deniedDeviceGroup(const QString &device)
 #else
     Q_UNUSED(device);
     return std::nullopt;
+#endif
+}
+
+bool lockOpenDevice(int descriptor)
+{
+#ifdef Q_OS_UNIX
+    int result;
+    do
+        result = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+#else
+    Q_UNUSED(descriptor);
+    return true;
 #endif
 }

@@ -35,7 +35,8 @@ void HeadlessService::start()
     m_alarms = std::make_unique<ServiceAlarms>();
     m_alarms->useSettings(settings.alarms);
     m_settings.OffsetStep = settings.offsetSteps;
-    m_engine = std::make_unique<Engine>(m_settings, m_platform, *m_controls, nullptr);
+    m_engine = std::make_unique<Engine>(m_settings, m_platform, *m_controls, nullptr,
+                                        Engine::LogStart::WhenLive);
     applyEngineOptions(*m_engine, m_options.engine);
     PollingLink &link = m_engine->link();
     m_outputs = std::make_unique<ServiceOutputs>(m_engine->live(), link);
@@ -53,6 +54,14 @@ void HeadlessService::start()
         say(QStringLiteral("%1: %2").arg(m_options.device, text));
     });
     connect(m_platform.serial.get(), &SerialService::failed, this, &HeadlessService::portLost);
+    // No line, alarm or switched output from readings that are not live.
+    m_engine->setHoldWhileNotLive(true);
+    connect(m_engine.get(), &Engine::holdingChanged, this, [this](bool holding) {
+        say(QStringLiteral("%1: %2").arg(
+            m_options.device,
+            holding ? QStringLiteral("нет свежих показаний: запись, тревоги и выходы ждут")
+                    : QStringLiteral("показания свежие: запись, тревоги и выходы снова идут")));
+    });
 
     if (m_options.emulate)
         m_engine->toggleEmulation();
@@ -80,6 +89,7 @@ void HeadlessService::stop()
     m_retry.stop();
     if (!m_engine)
         return;
+    m_engine->supervisionTimer()->stop(); // no tick after the outputs went off
     runGuarded(*m_platform.errors, [this] { m_engine->link().switchOffAndClose(); });
     runGuarded(*m_platform.errors, [this] { m_engine->detailLog().flush(); });
 }

@@ -8,6 +8,11 @@
 void switchOutputs(OutputEvaluation &evaluation, const OutputSettings &settings, LiveValues &live,
                    MainWindowView *main, PollingLink &link, const std::function<void(int)> &shown)
 {
+    // Relays are never switched from a value the box did not give: with the
+    // port open, the rules wait until every input has been read since it
+    // opened or polling started, and the outputs keep their states.
+    if (link.portOpen() && !live.voltagesFresh())
+        return;
     const auto channel = [&live](int p) { return parseFloatStrict(live.voltageTexts[p]); };
     evaluation.run(settings, live.outputOn, channel, shown);
     for (int n = 1; main && n <= OutputCount; ++n)

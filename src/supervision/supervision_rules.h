@@ -33,6 +33,8 @@ public:
 // What evaluating the outputs does, whoever holds the rules: the six rules
 // on the live voltage texts into the live output states (`shown(k)` after
 // output k has its new state), the states in the main window's status bar
-// where there is one, then the six letters on the wire.
+// where there is one, then the six letters on the wire. While the port is
+// open and a voltage is not fresh (`LiveValues::voltagesFresh`), nothing is
+// evaluated, shown or sent.
 void switchOutputs(OutputEvaluation &evaluation, const OutputSettings &settings, LiveValues &live,
                    MainWindowView *main, PollingLink &link, const std::function<void(int)> &shown);

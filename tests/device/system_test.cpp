@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "device/polling_link.h"
 #include "device/port_window.h"
+#include "supervision/outputs_window.h"
 #include "support/boxsim_process.h"
 #include "support/port_steps.h"
 #include "support/test_program.h"
@@ -77,6 +78,39 @@ private slots:
             QVERIFY2(c >= '1' && c <= '5', "only requests and whole sets of letters before Exit");
         QCOMPARE(box.outputs(), QString("000000"));
         QVERIFY(t.errors->tally().entries().isEmpty());
+    }
+
+    // A slow box (its five answers take 2 s, four supervision ticks), then
+    // another one plugged in at 0 V: no relay is switched from the
+    // placeholder 0 V nor from the first box's 9.8 V.
+    void firstLettersWaitForEveryInput()
+    {
+        constexpr int LatencyMs = 400;
+        const QString slow = QString::number(LatencyMs);
+        BoxSimProcess first({"--input", "1=fixed:1000", "--latency-ms", slow});
+        QVERIFY2(!first.start().isEmpty(), qPrintable(first.failure()));
+        TestProgram t(realPortOptions());
+        OutputsWindow &outputs = *t.program().windows.outputsWindow;
+        outputs.channelList(1)->setCurrentIndex(1); // output 1 on channel 1
+        outputs.onVoltageEdit(1)->setText("5");
+        outputs.offVoltageEdit(1)->setText("4");
+        openPortAsUser(t, first.devicePath());
+        QTest::mouseClick(t.mainWindow().startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(first.received().contains("Abcdef"), 10000);
+        QString early = first.letterBeforeEveryAnswer(LatencyMs);
+        QVERIFY2(early.isEmpty(), qPrintable(early));
+        QVERIFY(!first.received().contains('a'));
+
+        BoxSimProcess second({"--input", "1=fixed:0", "--latency-ms", slow});
+        QVERIFY2(!second.start().isEmpty(), qPrintable(second.failure()));
+        first.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.serial().isOpen(), 10000);
+        openPortAsUser(t, second.devicePath());
+        QTest::mouseClick(t.mainWindow().startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(second.received().contains("abcdef"), 10000);
+        early = second.letterBeforeEveryAnswer(LatencyMs);
+        QVERIFY2(early.isEmpty(), qPrintable(early));
+        QVERIFY(!second.received().contains('A'));
     }
 
     // The port window shows the port closed at once, and the next box opens

@@ -7,6 +7,7 @@
 #include "core/live_values.h"
 #include "core/shared_settings.h"
 #include "core/voltage.h"
+#include "device/polling_link.h"
 #include "engine/engine.h"
 #include "platform/clock.h"
 #include "platform/platform_services.h"
@@ -34,7 +35,8 @@ public:
     QSize chartPanelSize() const override { return {}; }
     bool recordingOn() const override { return false; }
     void setRecordingOn(bool) override {}
-    bool inputOn(int) const override { return true; }
+    bool inputOn(int k) const override { return k != offInput; }
+    int offInput = 0; // an input switched off in the inputs window, 0 for none
 };
 
 // Output rules that switch output 1 on, or raise as a bad voltage text does.
@@ -141,6 +143,59 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, r.engine->supervisionTick());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(live.extremes[1], Extreme::NotChecked); // the alarms did not run
+    }
+
+    // The service's hold: the readings are live once every input switched on
+    // has been read since polling started, and while the box answers in time.
+    void readingsLiveOnlyFromEveryInputRead_data()
+    {
+        QTest::addColumn<bool>("emulate");
+        QTest::addColumn<int>("offInput");
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<bool>("overdue");
+        QTest::addColumn<bool>("live");
+        // clang-format off
+        QTest::newRow("nothing read yet") << false << 0 << 0 << false << false;
+        QTest::newRow("four of five read") << false << 0 << 4 << false << false;
+        QTest::newRow("all five read") << false << 0 << 5 << false << true;
+        QTest::newRow("the fifth switched off, never waited for") << false << 5 << 4 << false << true;
+        QTest::newRow("all read, then a reply overdue") << false << 0 << 5 << true << false;
+        QTest::newRow("emulating") << true << 0 << 0 << false << true;
+        // clang-format on
+    }
+    void readingsLiveOnlyFromEveryInputRead()
+    {
+        QFETCH(bool, emulate);
+        QFETCH(int, offInput);
+        QFETCH(int, answered);
+        QFETCH(bool, overdue);
+        QFETCH(bool, live);
+        Rig r;
+        r.controls.offInput = offInput;
+        r.start();
+        r.engine->setHoldWhileNotLive(true);
+        auto &port = static_cast<FakeSerialService &>(*r.platform.serial);
+        port.open("COM2", 9600);
+        PollingLink &link = r.engine->link();
+        link.setTiming(LinkTiming{}.scaled(0.02));
+        if (emulate) {
+            r.engine->toggleEmulation();
+        } else {
+            link.startPolling();
+            for (int k = 1; k <= answered; ++k)
+                port.receive(QByteArray(2, '\1'));
+        }
+        if (overdue)
+            QTRY_COMPARE(r.engine->live().linkStatus, QString(PollingLink::NoReply));
+        r.engine->acquisitionTick();
+        QCOMPARE(r.engine->readingsLive(), live);
+
+        QSignalSpy holding(r.engine.get(), &Engine::holdingChanged);
+        r.engine->supervisionTick();
+        r.engine->supervisionTick();
+        QCOMPARE(r.engine->holding(), !live);
+        QCOMPARE(holding.count(), live ? 0 : 1);              // said once
+        QCOMPARE(r.engine->live().outputSwitchedOn(1), live); // the rules ran
     }
 
     void linkStatusIsALiveValue()

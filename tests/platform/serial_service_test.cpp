@@ -325,13 +325,30 @@ private slots:
                  output.constData());
     }
 
+    // The same device under its own name, or reached through a link (which
+    // Qt's lock by name misses, and root passes TIOCEXCL).
+    void portHeldElsewhereIsInUse_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        // clang-format off
+        QTest::newRow("same name") << false;
+        QTest::newRow("second name is a link") << true;
+        // clang-format on
+    }
     void portHeldElsewhereIsInUse()
     {
+        QFETCH(bool, throughLink);
         PseudoTerminal pty;
         QVERIFY(pty.isValid());
+        QString secondName = pty.slavePath();
+        if (throughLink) {
+            secondName = m_dir.filePath("ttyBOX");
+            QFile::remove(secondName);
+            QVERIFY(QFile::link(pty.slavePath(), secondName));
+        }
         QtSerialService first, second;
         first.open(pty.slavePath(), 9600);
-        QCOMPARE(raisedText([&] { second.open(pty.slavePath(), 9600); }),
+        QCOMPARE(raisedText([&] { second.open(secondName, 9600); }),
                  QStringLiteral("Порт занят другой программой"));
         QVERIFY(!second.isOpen());
         QVERIFY(first.isOpen());

@@ -140,6 +140,18 @@ QByteArray requests(const BoxSimProcess &box)
     return digits;
 }
 
+// The day's points, oldest first, with what its journal holds.
+std::vector<DayPoint> dayPoints(const QString &dir)
+{
+    DayRecord record;
+    if (!loadDayFile(QDir(dir).filePath(detailFileName(QDate::currentDate())), record, nullptr))
+        return {};
+    return record.points;
+}
+
+constexpr char HoldText[] = "нет свежих показаний";
+constexpr char ResumeText[] = "показания свежие";
+
 } // namespace
 
 class HeadlessServiceTest : public QObject
@@ -194,6 +206,117 @@ private slots:
         std::sort(gaps.begin(), gaps.end());
         const qint64 median = gaps[gaps.size() / 2];
         QVERIFY2(median >= 350 && median <= 700, qPrintable(QString::number(median)));
+    }
+
+    // A slow box: its five answers take 2 s, four supervision ticks.
+    void firstLettersWaitForEveryInput()
+    {
+        constexpr int LatencyMs = 400;
+        BoxSimProcess box({"--input", "1=fixed:1000", "--latency-ms", QString::number(LatencyMs)});
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
+        Service service(dir.path());
+        service.start({"--port", box.devicePath()});
+        QTRY_VERIFY_WITH_TIMEOUT(box.received().contains("Abcdef"), StartMs);
+        const QString early = box.letterBeforeEveryAnswer(LatencyMs);
+        QVERIFY2(early.isEmpty(), qPrintable(early));
+        QVERIFY(!box.received().contains('a')); // never switched from the placeholder 0 V
+        // Held while the answers came, and said so once each way.
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(ResumeText), StartMs);
+        QCOMPARE(service.errors().count(HoldText), 1);
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+    }
+
+    // No device, then a box that falls silent, then none, then another: a
+    // line only while every input is answered. A rising ramp shows a stale
+    // value logged on.
+    void logsNothingWhileTheReadingsAreNotLive()
+    {
+        QTemporaryDir dir;
+        SettingsRecord settings = settingsWithRule(5, 4, true);
+        settings.AlarmMin[1] = 9; // below MIN from the first box's ramp on: raised once
+        writeFile(dir.filePath("Ortavix.dat"), settings.encode());
+        const QString link = dir.filePath("ttyBOX");
+        Service service(dir.path());
+        service.start({"--port", link});
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(HoldText), StartMs);
+        QVERIFY(service.errors().contains("новая попытка"));
+
+        BoxSimProcess first({"--input", "1=ramp:1,10", "--silent-after", "150"});
+        QVERIFY2(!first.start().isEmpty(), qPrintable(first.failure()));
+        QVERIFY(QFile::link(first.devicePath(), link));
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(ResumeText), StartMs);
+        QTRY_COMPARE_WITH_TIMEOUT(service.errors().count(HoldText), 2, StartMs);
+        first.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(link + ": Нет связи"), StartMs);
+
+        BoxSimProcess second({"--input", "1=ramp:1,600"});
+        QVERIFY2(!second.start().isEmpty(), qPrintable(second.failure()));
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(second.devicePath(), link));
+        QTRY_COMPARE_WITH_TIMEOUT(service.errors().count(ResumeText), 2, StartMs);
+        const auto secondBoxLines = [&dir] {
+            const std::vector<DayPoint> points = dayPoints(dir.path());
+            return std::count_if(points.begin(), points.end(),
+                                 [](const DayPoint &p) { return p.volts[0] > 5.8; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(secondBoxLines() >= 2, StartMs);
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+
+        const QString errors = service.errors();
+        QCOMPARE(errors.count(HoldText), 2);
+        QCOMPARE(errors.count(ResumeText), 2);
+        QCOMPARE(errors.count("тревога,"), 1);
+        const std::vector<DayPoint> points = dayPoints(dir.path());
+        QVERIFY(points.size() >= 3);
+        // The ramp rises every cycle; only the link's overdue time (1 s) may
+        // log a value once more.
+        int sameInARow = 1;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QString at = points[i].time.toString("HH:mm:ss");
+            QVERIFY2(points[i].volts[0] > 0, qPrintable("a placeholder line at " + at));
+            sameInARow = i > 0 && points[i].volts[0] == points[i - 1].volts[0] ? sameInARow + 1 : 1;
+            QVERIFY2(sameInARow <= 2, qPrintable("a value logged again and again at " + at));
+        }
+    }
+
+    // Another instance has the device under another name (a link).
+    void secondInstanceOnTheSameDeviceWritesNothing()
+    {
+        BoxSimProcess box({"--input", "1=ramp:1,10"});
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4, true).encode());
+        const QString link = dir.filePath("ttyBOX");
+        QVERIFY(QFile::link(box.devicePath(), link));
+        Service first(dir.path()), second(dir.path());
+        first.start({"--port", box.devicePath()});
+        QTRY_VERIFY_WITH_TIMEOUT(dayPoints(dir.path()).size() >= 1, StartMs);
+        second.start({"--port", link});
+        QTRY_VERIFY_WITH_TIMEOUT(second.errors().contains("Порт занят другой программой"), StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(second.errors().contains(HoldText), StartMs);
+        // A few seconds of the first one's lines with the second one running.
+        const std::size_t before = dayPoints(dir.path()).size();
+        QTRY_VERIFY_WITH_TIMEOUT(dayPoints(dir.path()).size() >= before + 3, StartMs);
+        second.signal(SIGTERM);
+        QCOMPARE(second.waitForExit(), 0);
+        first.signal(SIGTERM);
+        QCOMPARE(first.waitForExit(), 0);
+
+        QVERIFY(!second.errors().contains(ResumeText));
+        DayRecord record;
+        QVERIFY(loadDayFile(dir.filePath(detailFileName(QDate::currentDate())), record, nullptr));
+        QCOMPARE(record.runStarts.size(), std::size_t(0)); // no separator of its own either
+        const std::vector<DayPoint> &points = record.points;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QString at = points[i].time.toString("HH:mm:ss");
+            QVERIFY2(points[i].volts[0] > 0, qPrintable("a placeholder line at " + at));
+            QVERIFY2(i == 0 || points[i].time != points[i - 1].time,
+                     qPrintable("two lines at " + at));
+        }
     }
 
     void stopsOnSigtermWithTheOutputsOff()
@@ -310,26 +433,36 @@ private slots:
     void waitsForTheDeviceAndForANewBox()
     {
         QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
         const QString link = dir.filePath("ttyBOX");
         Service service(dir.path());
         service.start({"--port", link});
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("новая попытка каждые 2 с"), StartMs);
 
         // The device appears: polling starts within a few seconds.
-        BoxSimProcess first;
+        BoxSimProcess first({"--input", "1=fixed:1000"});
         QVERIFY2(!first.start().isEmpty(), qPrintable(first.failure()));
         QVERIFY(QFile::link(first.devicePath(), link));
         QTRY_VERIFY_WITH_TIMEOUT(requests(first).size() >= 5, StartMs);
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(link + ": порт открыт"), StartMs);
 
-        // The box goes; another one appears under the same name.
+        // The box goes; another one appears under the same name. Its relays
+        // are never switched from the first box's readings (output 1 on at
+        // 9.8 V): the first letters wait for all its slow answers, and say
+        // off for its 0 V.
+        QTRY_VERIFY_WITH_TIMEOUT(first.outputs() == "100000", StartMs);
         first.kill();
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(link + ": Нет связи"), StartMs);
-        BoxSimProcess second;
+        constexpr int LatencyMs = 300;
+        BoxSimProcess second({"--input", "1=fixed:0", "--latency-ms", QString::number(LatencyMs)});
         QVERIFY2(!second.start().isEmpty(), qPrintable(second.failure()));
         QVERIFY(QFile::remove(link));
         QVERIFY(QFile::link(second.devicePath(), link));
         QTRY_VERIFY_WITH_TIMEOUT(requests(second).startsWith("12345"), StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(second.received().contains("abcdef"), StartMs);
+        const QString early = second.letterBeforeEveryAnswer(LatencyMs);
+        QVERIFY2(early.isEmpty(), qPrintable(early));
+        QVERIFY(!second.received().contains('A'));
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
     }
@@ -363,8 +496,8 @@ private slots:
                     return line.mid(line.indexOf('|'));
             return QString();
         };
-        // The first lines may hold the zeros from before the box's first answers.
-        QTRY_VERIFY_WITH_TIMEOUT(serviceLine().contains("| 1 |"), StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!serviceLine().isEmpty(), StartMs);
+        QVERIFY2(serviceLine().contains("| 1 |"), qPrintable(serviceLine())); // the box's own
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
 

@@ -1,3 +1,4 @@
+#include "device/polling_link.h"
 #include "device/port_window.h"
 #include "supervision_fixture.h"
 #include "support/boxsim_process.h"
@@ -14,6 +15,23 @@ namespace {
 void tick(TestProgram &t)
 {
     runGuarded(*t.program().platform.errors, [&t] { supervisionTick(t, [] {}); });
+}
+
+QByteArray lettersIn(const QByteArray &received)
+{
+    QByteArray letters;
+    for (char c : received)
+        if (QByteArray("AaBbCcDdEeFf").contains(c))
+            letters += c;
+    return letters;
+}
+
+// Start, until every input has been read and its voltage worked out; Stop.
+void readEveryInput(TestProgram &t)
+{
+    t.engine().link().startPolling();
+    QTRY_VERIFY(t.live().voltagesFresh());
+    t.engine().link().stopPolling();
 }
 } // namespace
 
@@ -40,8 +58,17 @@ private slots:
         QCOMPARE(f.stateLabel(1)->text(), QString("сраб"));
         QCOMPARE(t.mainWindow().statusPanels[2]->text(), QString("1 сраб."));
 
+        // Open, nothing read from this box yet: the rules wait, nothing goes
+        // out, the states are kept.
         openPortAsUser(t, path);
         QVERIFY2(t.serial().isOpen(), qPrintable(t.errors->shownText()));
+        t.mainWindow().voltageEdit(3)->setText("2");
+        tick(t);
+        QCOMPARE(f.stateLabel(1)->text(), QString("сраб"));
+        readEveryInput(t);
+        QCOMPARE(lettersIn(box.received()), QByteArray());
+
+        // Read since the port opened: the voltages shown drive the letters.
         const char *volts[] = {"4", "6", "4", "2"};
         const QByteArray letters[] = {"Abcdef", "Abcdef", "Abcdef", "abcdef"};
         const QString outputs[] = {"100000", "100000", "100000", "000000"};
@@ -50,12 +77,13 @@ private slots:
             t.mainWindow().voltageEdit(3)->setText(volts[i]);
             tick(t);
             expected += letters[i];
-            QTRY_COMPARE(box.received(), expected);
+            QTRY_COMPARE(lettersIn(box.received()), expected);
             QCOMPARE(box.outputs(), outputs[i]);
         }
 
         // Turning the port off switches the outputs off; ticks while it is
-        // closed send nothing, and the next tick after opening sends all six.
+        // closed send nothing, and after opening the letters wait again for
+        // every input.
         QTest::mouseClick(t.portWindow().scanPortsButton, Qt::LeftButton);
         QVERIFY(!t.serial().isOpen());
         expected += "abcdef";
@@ -66,8 +94,12 @@ private slots:
         openPortAsUser(t, path);
         QVERIFY(t.serial().isOpen());
         tick(t);
+        readEveryInput(t);
+        QCOMPARE(lettersIn(box.received()), expected);
+        t.mainWindow().voltageEdit(3)->setText("8");
+        tick(t);
         expected += "Abcdef";
-        QTRY_COMPARE(box.received(), expected);
+        QTRY_COMPARE(lettersIn(box.received()), expected);
         QCOMPARE(box.outputs(), QString("100000"));
         QVERIFY(t.errors->tally().entries().isEmpty());
     }

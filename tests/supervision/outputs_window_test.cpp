@@ -54,10 +54,6 @@ void setVoltages(TestProgram &t, const QString &text)
         t.mainWindow().voltageEdit(k)->setText(text);
 }
 
-void openFakePort(TestProgram &t)
-{
-    t.fakePort->open("ttyS0", 9600);
-}
 } // namespace
 
 class OutputsWindowTest : public QObject
@@ -130,7 +126,7 @@ private slots:
         TestProgram t;
         stopSupervisionTimer(t);
         OutputsWindow &f = outputsWindow(t);
-        openFakePort(t);
+        openPortAndReadEveryInput(t);
         sixRules(f);
         setVoltages(t, "4");
         t.mainWindow().voltageEdit(2)->setText("7");
@@ -168,7 +164,12 @@ private slots:
         QVERIFY(t.fakePort->writes.isEmpty());
         QVERIFY(t.errors->tally().entries().isEmpty());
 
-        openFakePort(t);
+        // Opened: nothing goes out until every input has been read.
+        t.fakePort->open("ttyS0", 9600);
+        f.evaluateOutputs();
+        QCOMPARE(t.fakePort->written, QByteArray());
+        openPortAndReadEveryInput(t);
+        setVoltages(t, "8");
         f.evaluateOutputs();
         QCOMPARE(t.fakePort->written, QByteArray("ABCDEF"));
     }
@@ -191,7 +192,7 @@ private slots:
         TestProgram t;
         stopSupervisionTimer(t);
         OutputsWindow &f = outputsWindow(t);
-        openFakePort(t);
+        openPortAndReadEveryInput(t);
         sixRules(f);
         setVoltages(t, "9");
         f.evaluateOutputs(); // all on
@@ -227,7 +228,7 @@ private slots:
     {
         TestProgram t;
         OutputsWindow &f = outputsWindow(t);
-        openFakePort(t);
+        openPortAndReadEveryInput(t);
         t.fakePort->failNextWrite("Ошибка записи в порт");
         QVERIFY_THROWS_EXCEPTION(AppError, f.evaluateOutputs());
         QVERIFY(t.fakePort->writes.isEmpty()); // the first write failed, none followed

@@ -75,6 +75,7 @@ struct Supervision {
         alarms = std::make_unique<AlarmsWindow>(state, platform, main);
         outputs = std::make_unique<OutputsWindow>(state, platform, main, live, *link);
         live.voltageTexts.fill(QStringLiteral("1"));
+        live.voltageFresh.fill(true); // as read from the box since the port opened
     }
     void tick(const std::function<void()> &logStep)
     {

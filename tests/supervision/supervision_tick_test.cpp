@@ -42,7 +42,7 @@ private slots:
     {
         TestProgram t;
         stopSupervisionTimer(t);
-        t.fakePort->open("ttyS0", 9600);
+        openPortAndReadEveryInput(t);
         outputsWindow(t).channelList(1)->setCurrentIndex(1);
         outputsWindow(t).onVoltageEdit(1)->setText("5");
         t.mainWindow().voltageEdit(1)->setText("7");
@@ -131,7 +131,7 @@ private slots:
     {
         TestProgram t;
         stopSupervisionTimer(t);
-        t.fakePort->open("ttyS0", 9600);
+        openPortAndReadEveryInput(t);
         outputsWindow(t).channelList(2)->setCurrentIndex(2);
         alarmsWindow(t).alarmSoundBox(5)->setChecked(true);
         setVoltages(t, {"1", "abc", "1", "1", "20"});

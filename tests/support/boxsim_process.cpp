@@ -101,6 +101,32 @@ QByteArray BoxSimProcess::received() const
     return bytes;
 }
 
+QString BoxSimProcess::letterBeforeEveryAnswer(int latencyMs) const
+{
+    int asked = 0;
+    qint64 fifthAskedMs = -1;
+    for (const QByteArray &line : logLines(logPath())) {
+        const QList<QByteArray> fields = line.split(' ');
+        bool ok = false;
+        const char byte = char(fields.value(1).toUInt(&ok, 16));
+        if (!ok)
+            continue;
+        const qint64 ms = fields.value(0).toLongLong();
+        if (byte >= '1' && byte <= '5') {
+            if (++asked == 5)
+                fifthAskedMs = ms;
+        } else if (QByteArray("AaBbCcDdEeFf").contains(byte)) {
+            if (fifthAskedMs < 0)
+                return QStringLiteral("a letter after %1 requests").arg(asked);
+            if (ms < fifthAskedMs + latencyMs)
+                return QStringLiteral("a letter %1 ms after the fifth request")
+                    .arg(ms - fifthAskedMs);
+            return {};
+        }
+    }
+    return {};
+}
+
 QString BoxSimProcess::outputs() const
 {
     const QList<QByteArray> lines = logLines(logPath());

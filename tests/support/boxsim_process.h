@@ -33,6 +33,11 @@ public:
     // one '0' or '1' per output, output 1 first.
     QString outputs() const;
 
+    // Why an output letter reached the box before it had answered all five
+    // inputs (the fifth request answered latencyMs after it arrived); empty
+    // when none did.
+    QString letterBeforeEveryAnswer(int latencyMs) const;
+
     // SIGTERM and wait; the exit code, or -1 if the box crashed or had to be killed.
     int stop(int timeoutMs = 5000);
     // Ends the box at once, as a device that vanishes.
