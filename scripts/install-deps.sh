@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-translations-l10n
   libgl-dev
-  libjpeg62-turbo-dev libasound2-dev libbenchmark-dev libuemf-dev
+  libjpeg62-turbo-dev libasound2-dev libsystemd-dev libbenchmark-dev libuemf-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick libxcb1-dev dbus-daemon
   poppler-utils trayer xdotool openbox

@@ -113,7 +113,7 @@ private slots:
         QTest::addColumn<QSerialPort::SerialPortError>("error");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("systemText");
-        QTest::addColumn<QString>("deniedGroup"); // empty: not refused
+        QTest::addColumn<QString>("denied"); // "owner group mode"; empty: not refused
         QTest::addColumn<QString>("text");
         // clang-format off
         QTest::newRow("missing") << QSerialPort::DeviceNotFoundError << "/dev/ttyS7"
@@ -126,9 +126,18 @@ private slots:
                               << "Device or resource busy" << ""
                               << "Порт занят другой программой";
         QTest::newRow("no access") << QSerialPort::PermissionError << "/dev/ttyS1"
-                                   << "Permission denied" << "dialout"
+                                   << "Permission denied" << "root dialout 660"
                                    << "Нет доступа к порту /dev/ttyS1: пользователь должен "
                                       "входить в группу dialout";
+        QTest::newRow("group may only read") << QSerialPort::PermissionError << "/dev/ttyUSB0"
+                                             << "Permission denied" << "root dialout 640"
+                                             << "Нет доступа к порту /dev/ttyUSB0: права 640, "
+                                                "владелец root, группа dialout; открыть его "
+                                                "может только владелец";
+        QTest::newRow("owner only") << QSerialPort::PermissionError << "/dev/ttyS1"
+                                    << "Permission denied" << "root root 600"
+                                    << "Нет доступа к порту /dev/ttyS1: права 600, владелец root, "
+                                       "группа root; открыть его может только владелец";
         QTest::newRow("not a terminal")
             << QSerialPort::UnsupportedOperationError << "/dev/null"
             << "Inappropriate ioctl for device" << ""
@@ -148,11 +157,12 @@ private slots:
         QFETCH(QSerialPort::SerialPortError, error);
         QFETCH(QString, device);
         QFETCH(QString, systemText);
-        QFETCH(QString, deniedGroup);
+        QFETCH(QString, denied);
         QFETCH(QString, text);
-        const std::optional<QString> group =
-            deniedGroup.isEmpty() ? std::nullopt : std::optional(deniedGroup);
-        QCOMPARE(serialerror::openFailureText(error, device, systemText, group), text);
+        std::optional<DeviceOwnership> ownership;
+        if (const QStringList who = denied.split(' '); who.size() == 3)
+            ownership = DeviceOwnership{who[0], who[1], who[2].toUInt(nullptr, 8)};
+        QCOMPARE(serialerror::openFailureText(error, device, systemText, ownership), text);
     }
 
     void lineChanges_data()
