@@ -52,10 +52,9 @@ std::optional<DeviceOwnership> deniedDeviceAccess(const QString &device)
     if (errno != EACCES)
         return std::nullopt;
 
-    return DeviceOwnership{
-        entryName<struct passwd>(node.st_uid, ::getpwuid_r, &passwd::pw_name),
-        entryName<struct group>(node.st_gid, ::getgrgid_r, &group::gr_name),
-        unsigned(node.st_mode & 07777)};
+    return DeviceOwnership{entryName<struct passwd>(node.st_uid, ::getpwuid_r, &passwd::pw_name),
+                           entryName<struct group>(node.st_gid, ::getgrgid_r, &group::gr_name),
+                           unsigned(node.st_mode & 07777)};
 #else
     Q_UNUSED(device);
     return std::nullopt;

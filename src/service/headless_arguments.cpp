@@ -51,8 +51,7 @@ HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool valueOption = a == QLatin1String("--port") || a == QLatin1String("--dir") ||
-                                 a == QLatin1String("--speed") ||
-                                 a == QLatin1String("--keep-days");
+                                 a == QLatin1String("--speed") || a == QLatin1String("--keep-days");
         if (valueOption && i + 1 >= args.size())
             return fail(QStringLiteral("у параметра %1 нет значения").arg(a));
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {

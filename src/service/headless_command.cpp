@@ -54,7 +54,8 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     if (!parsed.options.device.isEmpty()) {
         const QString reason = notATerminalReason(serialDevicePath(parsed.options.device));
         if (!reason.isEmpty()) {
-            sayError(QStringLiteral("%1: %2; служба не запущена").arg(parsed.options.device, reason));
+            sayError(
+                QStringLiteral("%1: %2; служба не запущена").arg(parsed.options.device, reason));
             return ConfigurationStatus;
         }
     }

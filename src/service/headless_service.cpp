@@ -24,8 +24,7 @@ namespace {
 class EngineErrors final : public ErrorReport
 {
 public:
-    EngineErrors(ErrorReport &lines, QString device)
-        : m_filter(lines), m_device(std::move(device))
+    EngineErrors(ErrorReport &lines, QString device) : m_filter(lines), m_device(std::move(device))
     {
     }
     void report(const QString &text) override
@@ -66,7 +65,7 @@ void HeadlessService::start()
     // channel, so no output is switched on, no alarm is on, nothing is logged.
     const SettingsFileReading reading = readServiceSettingsFile();
     if (!reading.record)
-        say(reading.problem + QStringLiteral(": настройки по умолчанию (выходы не включаются, "
+        say(reading.problem + QStringLiteral("; настройки по умолчанию (выходы не включаются, "
                                              "сигнализация и детализация выключены)"));
     const ServiceSettings settings = serviceSettingsFrom(reading.record);
     if (reading.record && !settings.readout.recording)
@@ -88,7 +87,8 @@ void HeadlessService::start()
             &HeadlessService::afterSupervisionTick);
 
     connect(&link, &PollingLink::statusChanged, this, [this](const QString &text) {
-        if (text == m_lastStatus)
+        // Emulation has no link to speak of; it said so at start.
+        if (m_options.emulate || text == m_lastStatus)
             return;
         m_lastStatus = text;
         say(QStringLiteral("%1: %2").arg(m_options.device, text));

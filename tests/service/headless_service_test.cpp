@@ -258,14 +258,20 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
-        QTest::newRow("deleted") << "deleted" << "файла настроек %1 нет";
-        QTest::newRow("empty") << "empty" << "%1 не файл настроек: в нём 0 байт из 536";
-        QTest::newRow("short") << "short" << "%1 не файл настроек: в нём 100 байт из 536";
-        QTest::newRow("longer") << "longer" << "%1 не файл настроек: в нём больше 536 байт";
-        QTest::newRow("random bytes") << "random" << "%1 не файл настроек: ";
+        QTest::newRow("deleted") << "deleted"
+                                 << "файла настроек %1 нет";
+        QTest::newRow("empty") << "empty"
+                               << "%1 не файл настроек: в нём 0 байт из 536";
+        QTest::newRow("short") << "short"
+                               << "%1 не файл настроек: в нём 100 байт из 536";
+        QTest::newRow("longer") << "longer"
+                                << "%1 не файл настроек: в нём больше 536 байт";
+        QTest::newRow("random bytes") << "random"
+                                      << "%1 не файл настроек: ";
         QTest::newRow("a folder") << "folder"
                                   << "не удаётся открыть файл настроек %1: Это папка, а не файл";
-        QTest::newRow("valid, on above 20 V") << "valid" << "настройки прочитаны заново";
+        QTest::newRow("valid, on above 20 V") << "valid"
+                                              << "настройки прочитаны заново";
     }
     void sighupTakesOnlyAWholeRecord()
     {
@@ -347,14 +353,14 @@ private slots:
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         QTemporaryDir dir;
         SettingsRecord settings = settingsWithRule(5, 4);
-        settings.AlarmMax[1] = 5; // channel 1 reads about 9.8 V
+        settings.AlarmMax[1] = 5;  // channel 1 reads about 9.8 V
         settings.AlarmMax[2] = -1; // channel 2 too, but its alarm is off
         settings.AlarmEnabled[1] = 1;
         writeFile(dir.filePath("Ortavix.dat"), settings.encode());
         Service service(dir.path());
         service.start({"--port", box.devicePath()});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            service.errors().contains("канал 1: тревога, 09,766 В выше MAX 5"), StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("канал 1: тревога, 09,766 В выше MAX 5"),
+                                 StartMs);
         settings.AlarmMax[1] = 10;
         writeFile(dir.filePath("Ortavix.dat"), settings.encode());
         service.signal(SIGHUP);
@@ -376,6 +382,7 @@ private slots:
         service.start({"--emulate"});
         QTRY_VERIFY_WITH_TIMEOUT(dayLines(dir.path()).size() >= 2, StartMs);
         QVERIFY(service.errors().contains("эмуляция: порт не открывается"));
+        QVERIFY2(!service.errors().contains(": Эмуляция"), qPrintable(service.errors()));
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
         QVERIFY(service.errors().contains("остановка: эмуляция закончена"));
@@ -392,7 +399,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             service.errors().contains(
                 QStringLiteral("ortavix: не удаётся открыть файл настроек %1: Это папка, а не "
-                               "файл: настройки по умолчанию")
+                               "файл; настройки по умолчанию")
                     .arg(dir.filePath("Ortavix.dat"))),
             StartMs);
         // The defaults: no list has a channel, so every output stays off,
@@ -412,13 +419,13 @@ private slots:
         const QString link = dir.filePath("ttyBOX");
         Service service(dir.path());
         service.start({"--port", link});
-        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(
-                                     link + ": Попытка открыть несуществующий COM-порт; новая "
-                                            "попытка каждые 2 с"),
-                                 StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.errors().contains(link + ": Попытка открыть несуществующий COM-порт; новая "
+                                             "попытка каждые 2 с"),
+            StartMs);
         // No settings file: said once, with what the defaults mean.
         QCOMPARE(service.errors().count("ortavix: файла настроек " + dir.filePath("Ortavix.dat") +
-                                        " нет: настройки по умолчанию"),
+                                        " нет; настройки по умолчанию"),
                  1);
 
         // The device appears: polling starts within a few seconds.
@@ -556,8 +563,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("fault");
         QTest::newRow("no port") << QStringList{} << "не задан --port УСТРОЙСТВО";
-        QTest::newRow("port without a device") << QStringList{"--port"}
-                                               << "у параметра --port нет значения";
+        QTest::newRow("port without a device")
+            << QStringList{"--port"} << "у параметра --port нет значения";
         QTest::newRow("a speed the box cannot take")
             << QStringList{"--port", "x", "--speed", "1234"} << "--speed 1234: такой скорости нет";
         QTest::newRow("a speed that is not a number")
@@ -609,10 +616,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("/dev/null") << "null" << "это устройство 1:3, но не терминал";
-        QTest::newRow("a file") << "file" << "это обычный файл, а не последовательный порт";
-        QTest::newRow("a folder") << "folder" << "это папка, а не последовательный порт";
-        QTest::newRow("a FIFO") << "fifo" << "это не устройство последовательного порта";
+        QTest::newRow("/dev/null") << "null"
+                                   << "это устройство 1:3, но не терминал";
+        QTest::newRow("a file") << "file"
+                                << "это обычный файл, а не последовательный порт";
+        QTest::newRow("a folder") << "folder"
+                                  << "это папка, а не последовательный порт";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "это не устройство последовательного порта";
     }
     void refusesWhatIsNoSerialPort()
     {
@@ -633,10 +644,9 @@ private slots:
         QCOMPARE(run.status, 2);
         QCOMPARE(QString::fromUtf8(run.err),
                  QStringLiteral("ortavix: %1: %2%3; служба не запущена\n")
-                     .arg(port, reason,
-                          kind == "null" ? " (не последовательный порт)" : ""));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), kind == "file" ? QStringList{"port"}
-                                                                         : QStringList{});
+                     .arg(port, reason, kind == "null" ? " (не последовательный порт)" : ""));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 kind == "file" ? QStringList{"port"} : QStringList{});
     }
 
     void stopsWithoutAPortSayingTheOutputsStayed()

@@ -18,8 +18,8 @@ private slots:
         QTest::addColumn<bool>("removed");
         // Today is 15 March 2026; three days are kept: the 13th to the 15th.
         QTest::newRow("day file, a year old") << "Детализация_03.15.25.txt" << true;
-        QTest::newRow("day file, the day before the kept ones") << "Детализация_03.12.26.txt"
-                                                                << true;
+        QTest::newRow("day file, the day before the kept ones")
+            << "Детализация_03.12.26.txt" << true;
         QTest::newRow("its journal") << "Детализация_03.12.26.txt.journal" << true;
         QTest::newRow("oldest kept day") << "Детализация_03.13.26.txt" << false;
         QTest::newRow("today") << "Детализация_03.15.26.txt" << false;
@@ -33,8 +33,7 @@ private slots:
         QTest::newRow("a write's leftover") << "Детализация_03.12.20.txt.tmp1234" << false;
         QTest::newRow("settings") << "Ortavix.dat" << false;
         QTest::newRow("link named as an old day file") << "link:Детализация_01.01.20.txt" << false;
-        QTest::newRow("folder named as an old day file") << "dir:Детализация_01.02.20.txt"
-                                                         << false;
+        QTest::newRow("folder named as an old day file") << "dir:Детализация_01.02.20.txt" << false;
     }
     void removesOnlyOldDayFiles()
     {

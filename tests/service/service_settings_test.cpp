@@ -35,9 +35,8 @@ private slots:
         QTest::newRow("scale infinite")
             << Change([](SettingsRecord &r) { r.Scale[5].UpperValue = INFINITY; })
             << "шкала показаний канала 5: inf";
-        QTest::newRow("alarm switch 7")
-            << Change([](SettingsRecord &r) { r.AlarmEnabled[4] = 7; })
-            << "сигнализация канала 4: 7 вместо 0 или 1";
+        QTest::newRow("alarm switch 7") << Change([](SettingsRecord &r) { r.AlarmEnabled[4] = 7; })
+                                        << "сигнализация канала 4: 7 вместо 0 или 1";
         QTest::newRow("tone off the slider")
             << Change([](SettingsRecord &r) { r.AlarmTonePos[1] = 16; })
             << "тон тревоги канала 1: 16 вместо 0..15";
