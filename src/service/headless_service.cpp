@@ -191,9 +191,10 @@ void HeadlessService::removeOldDayFiles(const QDate &today)
     const QStringList removed =
         ::removeOldDayFiles(QDir::current(), today, m_options.keepDays, &failed);
     if (!removed.isEmpty())
-        say(QStringLiteral("удалены дневные файлы старше %1 последних дн.: %2")
+        say(QStringLiteral("--keep-days %1: удалены дневные файлы раньше %2: %3")
                 .arg(m_options.keepDays)
-                .arg(removed.join(QStringLiteral(", "))));
+                .arg(today.addDays(1 - m_options.keepDays).toString(QStringLiteral("dd.MM.yyyy")),
+                     removed.join(QStringLiteral(", "))));
     for (const QString &f : failed)
         say(QStringLiteral("старый дневной файл не удалён: %1").arg(f));
 }

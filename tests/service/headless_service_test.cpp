@@ -374,15 +374,24 @@ private slots:
     }
 
     // Emulation opens no port: its made-up waves go into the day file only.
+    // --keep-days removes old day files as it starts.
     void emulatesWithoutAnyPort()
     {
         QTemporaryDir dir;
         writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4, true).encode());
+        writeFile(dir.filePath("Детализация_01.01.20.txt"), "old");
+        writeFile(dir.filePath("Детализация_01.01.20.txt.bak"), "someone's copy");
         Service service(dir.path());
-        service.start({"--emulate"});
+        service.start({"--emulate", "--keep-days", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(dayLines(dir.path()).size() >= 2, StartMs);
         QVERIFY(service.errors().contains("эмуляция: порт не открывается"));
         QVERIFY2(!service.errors().contains(": Эмуляция"), qPrintable(service.errors()));
+        QVERIFY(service.errors().contains(
+            QStringLiteral("--keep-days 1: удалены дневные файлы раньше %1: "
+                           "Детализация_01.01.20.txt\n")
+                .arg(QDate::currentDate().toString("dd.MM.yyyy"))));
+        QVERIFY(!QFile::exists(dir.filePath("Детализация_01.01.20.txt")));
+        QVERIFY(QFile::exists(dir.filePath("Детализация_01.01.20.txt.bak")));
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
         QVERIFY(service.errors().contains("остановка: эмуляция закончена"));
