@@ -447,6 +447,8 @@ private slots:
         // The box goes; another one appears under the same name.
         first.kill();
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(link + ": Нет связи"), StartMs);
+        // Every port error names the device.
+        QVERIFY2(!service.errors().contains("ortavix: Ошибка"), qPrintable(service.errors()));
         BoxSimProcess second;
         QVERIFY2(!second.start().isEmpty(), qPrintable(second.failure()));
         QVERIFY(QFile::remove(link));
