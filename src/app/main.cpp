@@ -58,8 +58,16 @@ int main(int argc, char **argv)
     }
 
     // The service: polling, rules and the day's log, without a display.
-    if (argc >= 2 && qstrcmp(argv[1], "--headless") == 0)
-        return runHeadlessCommand(argc, argv);
+    // "--headless" may come anywhere among its options.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--headless") != 0)
+            continue;
+        QStringList serviceArgs;
+        for (int j = 1; j < argc; ++j)
+            if (j != i)
+                serviceArgs << QString::fromLocal8Bit(argv[j]);
+        return runHeadlessCommand(argc, argv, serviceArgs);
+    }
 
     // Ours are looked at before Qt takes its own, so that a bad value is
     // refused without a display; the rest are Qt's or ignored.

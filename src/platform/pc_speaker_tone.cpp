@@ -29,7 +29,7 @@ std::unique_ptr<PcSpeakerTone> PcSpeakerTone::find()
         if (fd < 0)
             continue;
         if (offersTone(fd))
-            return std::unique_ptr<PcSpeakerTone>(new PcSpeakerTone(fd));
+            return std::unique_ptr<PcSpeakerTone>(new PcSpeakerTone(fd, dir.filePath(name)));
         ::close(fd);
     }
     return nullptr;

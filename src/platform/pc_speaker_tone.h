@@ -14,10 +14,13 @@ public:
     PcSpeakerTone &operator=(const PcSpeakerTone &) = delete;
 
     void beep(int frequencyHz, int durationMs) override;
+    // The event device it writes to.
+    const QString &path() const { return m_path; }
 
 private:
-    explicit PcSpeakerTone(int fd) : m_fd(fd) {}
+    PcSpeakerTone(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
     bool send(int frequencyHz);
 
     int m_fd;
+    QString m_path;
 };

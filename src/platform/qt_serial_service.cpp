@@ -85,9 +85,9 @@ void QtSerialService::open(const QString &name, int baudRate)
         const QString systemText = m_port->errorString();
         m_port->clearError();
         // Qt reports a lock held elsewhere and a refused device alike.
-        const std::optional<QString> deniedGroup =
-            error == QSerialPort::PermissionError ? deniedDeviceGroup(device) : std::nullopt;
-        throw AppError(serialerror::openFailureText(error, device, systemText, deniedGroup));
+        const std::optional<DeviceOwnership> denied =
+            error == QSerialPort::PermissionError ? deniedDeviceAccess(device) : std::nullopt;
+        throw AppError(serialerror::openFailureText(error, device, systemText, denied));
     }
 #ifdef Q_OS_UNIX
     if (!lockOpenDevice(int(m_port->handle()))) {

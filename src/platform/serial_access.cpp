@@ -6,13 +6,35 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #endif
 
-std::optional<QString> deniedDeviceGroup(const QString &device)
+#ifdef Q_OS_UNIX
+namespace {
+// The name of a user or group by its number, or the number where it has none.
+template <class Entry, class Lookup>
+QString entryName(unsigned id, Lookup lookup, char *Entry::*nameField)
+{
+    long size = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    Entry entry{};
+    Entry *found = nullptr;
+    int status;
+    while ((status = lookup(id, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (status == 0 && found && found->*nameField && *(found->*nameField))
+        return QString::fromLocal8Bit(found->*nameField);
+    return QString::number(id);
+}
+} // namespace
+#endif
+
+std::optional<DeviceOwnership> deniedDeviceAccess(const QString &device)
 {
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(device);
@@ -31,19 +53,9 @@ std::optional<QString> deniedDeviceGroup(const QString &device)
     if (errno != EACCES)
         return std::nullopt;
 
-    long size = ::sysconf(_SC_GETGR_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
-    struct group entry {
-    };
-    struct group *found = nullptr;
-    int status;
-    while ((status = ::getgrgid_r(node.st_gid, &entry, buffer.data(), buffer.size(), &found)) ==
-               ERANGE &&
-           buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (status == 0 && found && found->gr_name && *found->gr_name)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString::number(node.st_gid);
+    return DeviceOwnership{entryName<struct passwd>(node.st_uid, ::getpwuid_r, &passwd::pw_name),
+                           entryName<struct group>(node.st_gid, ::getgrgid_r, &group::gr_name),
+                           unsigned(node.st_mode & 07777)};
 #else
     Q_UNUSED(device);
     return std::nullopt;

@@ -3,11 +3,18 @@
 #include <QString>
 #include <optional>
 
+// Who may open a device: its owner and group, by name, or by number where
+// they have none, and its permission bits.
+struct DeviceOwnership {
+    QString owner;
+    QString group;
+    unsigned mode = 0; // 0660 and the like
+};
+
 // Whether the system refuses this user a device for lack of permission (as
-// opposed to the device being busy or locked): then the group that owns the
-// device, by name, or by number where the group has none. Nothing when the
-// device opens, is missing, or fails for another reason.
-std::optional<QString> deniedDeviceGroup(const QString &device);
+// opposed to the device being busy or locked): then who may open it. Nothing
+// when the device opens, is missing, or fails for another reason.
+std::optional<DeviceOwnership> deniedDeviceAccess(const QString &device);
 
 // Takes the device itself for this descriptor alone (an exclusive flock,
 // without waiting), so that another program reaching the same device by

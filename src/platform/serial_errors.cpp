@@ -11,13 +11,23 @@ QString withCause(const QString &text, const QString &cause, const QString &syst
 }
 } // namespace
 
+QString noAccess(const QString &device, const DeviceOwnership &ownership)
+{
+    if ((ownership.mode & 0060) == 0060)
+        return QStringLiteral("Нет доступа к порту %1: пользователь должен входить в группу %2")
+            .arg(device, ownership.group);
+    return QStringLiteral("Нет доступа к порту %1: права %2, владелец %3, группа %4; "
+                          "открыть его может только владелец")
+        .arg(device, QString::number(ownership.mode, 8).rightJustified(3, u'0'), ownership.owner,
+             ownership.group);
+}
+
 QString openFailureText(QSerialPort::SerialPortError error, const QString &device,
-                        const QString &systemText, const std::optional<QString> &deniedGroup)
+                        const QString &systemText, const std::optional<DeviceOwnership> &denied)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError: return noSuchPort();
-    case QSerialPort::PermissionError:
-        return deniedGroup ? noAccess(device, *deniedGroup) : portInUse();
+    case QSerialPort::PermissionError: return denied ? noAccess(device, *denied) : portInUse();
     case QSerialPort::UnsupportedOperationError:
         // Not a terminal at all, or a driver that refuses the speed.
         return withCause(noSuchPort(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/serial_access.h"
+
 #include <QSerialPort>
 #include <QString>
 #include <optional>
@@ -23,18 +25,15 @@ inline QString readFailed()
     return QStringLiteral("Ошибка чтения из порта");
 }
 
-// A device this user may not open: what to do about it.
-inline QString noAccess(const QString &device, const QString &group)
-{
-    return QStringLiteral("Нет доступа к порту %1: пользователь должен входить в группу %2")
-        .arg(device, group);
-}
+// A device this user may not open: what to do about it. Joining the group
+// helps only where the group may read and write it.
+QString noAccess(const QString &device, const DeviceOwnership &ownership);
 
 // The text for a failed open. Qt's lock and a busy device both say
-// PermissionError; deniedGroup, the device's group, tells the case where the
+// PermissionError; denied, who may open the device, tells the case where the
 // user may not use the device at all, which deserves to be said plainly.
 // Causes that fit neither text keep the nearest one and add what the system
 // said.
 QString openFailureText(QSerialPort::SerialPortError error, const QString &device,
-                        const QString &systemText, const std::optional<QString> &deniedGroup);
+                        const QString &systemText, const std::optional<DeviceOwnership> &denied);
 } // namespace serialerror

@@ -13,5 +13,7 @@ public:
 };
 
 // The PC speaker where the kernel offers one we may write to, else a sine on
-// the named ALSA device, else a silent wait of the same length.
-std::unique_ptr<Tone> makeSystemTone(const QString &alsaDevice = QStringLiteral("default"));
+// the named ALSA device, else a silent wait of the same length. *chosen, when
+// given, says which of them it is, for a service's log.
+std::unique_ptr<Tone> makeSystemTone(const QString &alsaDevice = QStringLiteral("default"),
+                                     QString *chosen = nullptr);

@@ -3,7 +3,10 @@
 #include "core/shared_settings.h"
 #include "engine/engine_options.h"
 #include "platform/platform_services.h"
+#include "platform/service_manager.h"
 
+#include <QDate>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -14,20 +17,25 @@ class Engine;
 class ServiceAlarms;
 class ServiceControls;
 class ServiceOutputs;
+struct ServiceSettings;
 
 // The engine without a screen: polls the box on a serial device (or
-// emulates), runs the supervision tick with the rules and limits of the
-// settings file, keeps the detail log, and tells what changes as lines on
-// the error report. A device that is missing or goes away is tried again
-// every two seconds, and polling starts again from input 1 once it opens.
+// emulates, with no device at all), runs the supervision tick with the
+// rules and limits of the settings file, keeps the detail log, and tells
+// what changes as lines on the error report. A device that is missing or
+// goes away is tried again every two seconds, and polling starts again from
+// input 1 once it opens.
 class HeadlessService final : public QObject
 {
     Q_OBJECT
 public:
     struct Options {
-        QString device;
+        QString device; // empty when emulating
         int baudRate = 9600;
         bool emulate = false;
+        // Day files older than this many days (today's counted) are removed;
+        // 0 keeps all.
+        int keepDays = 0;
         // A board's card is spared: the day file once a minute (the journal
         // keeps each second), ten cycles a second.
         EngineOptions engine{.logEvery = std::chrono::seconds(60), .cycleMs = 100};
@@ -36,12 +44,16 @@ public:
 
     // platform: serial port, clock, tone and error report; no screen. The
     // settings file and the day files are those of the working directory.
-    HeadlessService(Options options, PlatformServices platform);
+    // manager: told when the service is ready, alive and stopping; none
+    // outside a service manager.
+    HeadlessService(Options options, PlatformServices platform,
+                    std::unique_ptr<ServiceManager> manager = nullptr);
     ~HeadlessService() override;
 
     void start();
     // The settings file again: rules, limits, recording switch. The port
-    // stays open; a file that cannot be read changes nothing.
+    // stays open; a file that is missing or no whole settings record is
+    // refused, with the reason, and the rules in force stay.
     void reloadSettings();
     // Exit's steps: all outputs off, the port closed, the day file up to date.
     void stop();
@@ -50,12 +62,19 @@ public:
 
 private:
     void say(const QString &line);
+    void useSettings(const ServiceSettings &settings);
     void tryOpenPort();
     void portLost();
+    void afterSupervisionTick();
+    void removeOldDayFiles(const QDate &today);
 
     Options m_options;
     SharedSettings m_settings;
     PlatformServices m_platform;
+    // Where say() writes: every line. The engine's report in m_platform
+    // holds back repeats and names the device in port errors.
+    std::unique_ptr<ErrorReport> m_lines;
+    std::unique_ptr<ServiceManager> m_manager;
     std::unique_ptr<ServiceControls> m_controls;
     std::unique_ptr<ServiceAlarms> m_alarms;
     std::unique_ptr<Engine> m_engine;
@@ -64,4 +83,6 @@ private:
     QTimer m_retry;
     QString m_lastStatus;
     bool m_waitingSaid = false;
+    QElapsedTimer m_sinceAlive;
+    QDate m_prunedOn;
 };

@@ -107,33 +107,67 @@ private slots:
                  checked.output.constData());
     }
 
-    // The service's unit, as one instance would run it, is one systemd takes
-    // without a word; it runs the program installed beside it.
+    // The service's unit, as an instance for a device would run it, is one
+    // systemd takes without a word; it runs the program installed beside it,
+    // on the device the instance's escaped name gives back.
+    void serviceUnitVerifies_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("ttyUSB0") << "/dev/ttyUSB0";
+        QTest::newRow("by id") << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
+    }
     void serviceUnitVerifies()
     {
-        const QString tool = QStandardPaths::findExecutable("systemd-analyze");
-        QVERIFY2(!tool.isEmpty(), "systemd-analyze is missing: scripts/install-deps.sh");
+        QFETCH(QString, device);
+        const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+        const QString escape = QStandardPaths::findExecutable("systemd-escape");
+        QVERIFY2(!analyze.isEmpty() && !escape.isEmpty(),
+                 "systemd-analyze or systemd-escape is missing: scripts/install-deps.sh");
         QString unit = readText(m_prefix.filePath("lib/systemd/system/ortavix-headless@.service"));
-        const QRegularExpression exec(QStringLiteral("\\nExecStart=(\\S+) --headless --port "
-                                                     "/dev/%I --dir %S/ortavix/%i\\n"));
+        const QRegularExpression exec(
+            QStringLiteral("\\nExecStart=(\\S+) --headless --port %f\\n"));
         const QRegularExpressionMatch found = exec.match(unit);
         QVERIFY2(found.hasMatch(), qPrintable(unit));
         QVERIFY(found.captured(1).endsWith("/bin/ortavix"));
-        QVERIFY(unit.contains("\nSupplementaryGroups=dialout\n"));
-        QVERIFY(unit.contains("\nNoNewPrivileges=yes\n"));
-        QVERIFY(unit.contains("\nProtectSystem=strict\n"));
+        for (const char *line :
+             {"Type=notify", "SupplementaryGroups=dialout input audio", "NoNewPrivileges=yes",
+              "ProtectSystem=strict", "StateDirectory=ortavix/%i", "RestartPreventExitStatus=2"})
+            QVERIFY2(unit.contains(QStringLiteral("\n%1\n").arg(line)), line);
+        QVERIFY(QRegularExpression("\\nWatchdogSec=[1-9]\\d*\\n").match(unit).hasMatch());
+
+        const Outcome named =
+            runToEnd(escape, {"--path", "--template=ortavix-headless@.service", device});
+        QCOMPARE(named.exitCode, 0);
+        const QString instanceName = QString::fromUtf8(named.output.trimmed());
+        QTemporaryDir units;
+        const auto verify = [&](const QString &text) {
+            QFile file(units.filePath(instanceName));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return Outcome{-1, "cannot write the unit"};
+            file.write(text.toUtf8());
+            file.close();
+            return runToEnd(analyze, {"verify", "--man=no", file.fileName()},
+                            QProcessEnvironment::systemEnvironment());
+        };
         // The prefix it was configured for is not this test's staging prefix.
         unit.replace(found.captured(1), m_prefix.filePath("bin/ortavix"));
-        QTemporaryDir units;
-        const QString instance = units.filePath("ortavix-headless@ttyUSB0.service");
-        QFile file(instance);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(unit.toUtf8());
-        file.close();
-        const Outcome checked = runToEnd(tool, {"verify", "--man=no", instance},
-                                         QProcessEnvironment::systemEnvironment());
+        Outcome checked = verify(unit);
         QVERIFY2(checked.exitCode == 0, checked.output.constData());
         QVERIFY2(checked.output.trimmed().isEmpty(), checked.output.constData());
+
+        // verify looks for the command it would run: with only %f for a
+        // command under a folder of ours, it passes when %f is the device.
+        const QString probeRoot = units.filePath("probe");
+        QVERIFY(QDir().mkpath(probeRoot + QFileInfo(device).path()));
+        QFile probe(probeRoot + device);
+        QVERIFY(probe.open(QIODevice::WriteOnly));
+        probe.close();
+        QVERIFY(probe.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        QString probing = unit;
+        probing.replace(QRegularExpression("\\nExecStart=[^\\n]*\\n"),
+                        QStringLiteral("\nExecStart=%1%f\n").arg(probeRoot));
+        checked = verify(probing);
+        QVERIFY2(checked.exitCode == 0, checked.output.constData());
     }
 
     // The files name one another: a rename in one must not leave the others

@@ -113,7 +113,7 @@ private slots:
         QTest::addColumn<QSerialPort::SerialPortError>("error");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("systemText");
-        QTest::addColumn<QString>("deniedGroup"); // empty: not refused
+        QTest::addColumn<QString>("denied"); // "owner group mode"; empty: not refused
         QTest::addColumn<QString>("text");
         // clang-format off
         QTest::newRow("missing") << QSerialPort::DeviceNotFoundError << "/dev/ttyS7"
@@ -126,9 +126,18 @@ private slots:
                               << "Device or resource busy" << ""
                               << "Порт занят другой программой";
         QTest::newRow("no access") << QSerialPort::PermissionError << "/dev/ttyS1"
-                                   << "Permission denied" << "dialout"
+                                   << "Permission denied" << "root dialout 660"
                                    << "Нет доступа к порту /dev/ttyS1: пользователь должен "
                                       "входить в группу dialout";
+        QTest::newRow("group may only read") << QSerialPort::PermissionError << "/dev/ttyUSB0"
+                                             << "Permission denied" << "root dialout 640"
+                                             << "Нет доступа к порту /dev/ttyUSB0: права 640, "
+                                                "владелец root, группа dialout; открыть его "
+                                                "может только владелец";
+        QTest::newRow("owner only") << QSerialPort::PermissionError << "/dev/ttyS1"
+                                    << "Permission denied" << "root root 600"
+                                    << "Нет доступа к порту /dev/ttyS1: права 600, владелец root, "
+                                       "группа root; открыть его может только владелец";
         QTest::newRow("not a terminal")
             << QSerialPort::UnsupportedOperationError << "/dev/null"
             << "Inappropriate ioctl for device" << ""
@@ -148,11 +157,12 @@ private slots:
         QFETCH(QSerialPort::SerialPortError, error);
         QFETCH(QString, device);
         QFETCH(QString, systemText);
-        QFETCH(QString, deniedGroup);
+        QFETCH(QString, denied);
         QFETCH(QString, text);
-        const std::optional<QString> group =
-            deniedGroup.isEmpty() ? std::nullopt : std::optional(deniedGroup);
-        QCOMPARE(serialerror::openFailureText(error, device, systemText, group), text);
+        std::optional<DeviceOwnership> ownership;
+        if (const QStringList who = denied.split(' '); who.size() == 3)
+            ownership = DeviceOwnership{who[0], who[1], who[2].toUInt(nullptr, 8)};
+        QCOMPARE(serialerror::openFailureText(error, device, systemText, ownership), text);
     }
 
     void lineChanges_data()
@@ -195,7 +205,7 @@ class QtSerialServiceTest : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    // Set for the unprivileged run of refusedDeviceNamesItsGroup.
+    // Set for the unprivileged run of refusedDeviceSaysWhoMayOpenIt.
     static constexpr char kRefusedNode[] = "ORTAVIX_TEST_REFUSED_NODE";
     static constexpr char kRefusedText[] = "ORTAVIX_TEST_REFUSED_TEXT";
 
@@ -262,10 +272,18 @@ private slots:
     }
 
     // A device the user may not open says so and names the group to join,
-    // the group the device really has. Making the node and handing it to
+    // the group the device really has, or, where the group may not use it
+    // either, that only its owner may. Making the node and handing it to
     // someone else needs root; the open runs again as an unprivileged user.
-    void refusedDeviceNamesItsGroup()
+    void refusedDeviceSaysWhoMayOpenIt_data()
     {
+        QTest::addColumn<unsigned>("mode");
+        QTest::newRow("group may use it") << 0660u;
+        QTest::newRow("owner only") << 0600u;
+    }
+    void refusedDeviceSaysWhoMayOpenIt()
+    {
+        QFETCH(unsigned, mode);
         const QString childNode = qEnvironmentVariable(kRefusedNode);
         if (!childNode.isEmpty()) {
             QtSerialService port;
@@ -301,27 +319,32 @@ private slots:
                                                       QFile::ExeOther));
         const QString node = dir.filePath("ttyUSB7");
         const QByteArray nodePath = QFile::encodeName(node);
-        if (::mknod(nodePath.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        if (::mknod(nodePath.constData(), S_IFCHR | mode, makedev(1, 3)) != 0)
             QSKIP(qPrintable("cannot make a device node here: " + qt_error_string(errno)));
         QCOMPARE(::chown(nodePath.constData(), ownerUid, groupGid), 0);
+        QCOMPARE(::chmod(nodePath.constData(), mode), 0); // whatever the umask
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kRefusedNode, node);
-        env.insert(kRefusedText, "Нет доступа к порту " + node +
-                                     ": пользователь должен входить в группу " + groupName);
+        env.insert(kRefusedText,
+                   "Нет доступа к порту " + node +
+                       (mode == 0660 ? ": пользователь должен входить в группу " + groupName
+                                     : ": права 600, владелец daemon, группа " + groupName +
+                                           "; открыть его может только владелец"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(setpriv,
                     {"--reuid=" + QString::number(userUid), "--regid=" + QString::number(userGid),
                      "--clear-groups", "--", QCoreApplication::applicationFilePath(),
-                     "QtSerialServiceTest", "refusedDeviceNamesItsGroup"});
+                     "QtSerialServiceTest",
+                     QStringLiteral("refusedDeviceSaysWhoMayOpenIt:") + QTest::currentDataTag()});
         QVERIFY(child.waitForFinished(60000));
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  output.constData());
         // The child really ran the check rather than skipping it.
-        QVERIFY2(output.contains("PASS   : QtSerialServiceTest::refusedDeviceNamesItsGroup"),
+        QVERIFY2(output.contains("PASS   : QtSerialServiceTest::refusedDeviceSaysWhoMayOpenIt"),
                  output.constData());
     }
 

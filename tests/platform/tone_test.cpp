@@ -1,5 +1,6 @@
 #include "platform/alsa_tone.h"
 #include "platform/silent_tone.h"
+#include "platform/tone.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -163,6 +164,23 @@ private slots:
     }
 
     // One opened device plays call after call, a silent call in between.
+    // What the service says at start: the device the tone found, or none.
+    void saysWhichDeviceItChose()
+    {
+        QTemporaryDir dir;
+        const QString alsa = fileDevice(dir.filePath("samples.raw"));
+        QString chosen;
+        const std::unique_ptr<Tone> found = makeSystemTone(alsa, &chosen);
+        if (chosen.startsWith(QStringLiteral("звук тревог: PC speaker, /dev/input/event")))
+            QSKIP("this machine has a PC speaker we may write to");
+        QCOMPARE(chosen, QStringLiteral("звук тревог: ALSA, устройство ") + alsa);
+        const std::unique_ptr<Tone> none =
+            makeSystemTone(QStringLiteral("no_such_card_anywhere"), &chosen);
+        QCOMPARE(chosen, QStringLiteral("звука тревог нет: нет ни PC speaker, открытого на запись "
+                                        "(/dev/input/event*, группа input), ни устройства ALSA "
+                                        "no_such_card_anywhere (группа audio)"));
+    }
+
     void playsSuccessiveCallsOnOneDevice()
     {
         QTemporaryDir dir;

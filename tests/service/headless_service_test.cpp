@@ -22,8 +22,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +110,12 @@ public:
             m_process.waitForFinished();
         }
     }
+    void setEnvironment(const QString &name, const QString &value)
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(name, value);
+        m_process.setProcessEnvironment(env);
+    }
     void start(const QStringList &arguments)
     {
         m_process.start(ORTAVIX_PROGRAM_PATH,
@@ -152,6 +165,21 @@ std::vector<DayPoint> dayPoints(const QString &dir)
 constexpr char HoldText[] = "нет свежих показаний";
 constexpr char ResumeText[] = "показания свежие";
 
+// The data lines of today's day file and its journal in dir, oldest first,
+// without their times.
+QStringList dayLines(const QString &dir)
+{
+    const QString path = QDir(dir).filePath(detailFileName(QDate::currentDate()));
+    QStringList lines = splitTextLines(decodeCp1251(readFile(path))).mid(DetailHeaderSize);
+    std::reverse(lines.begin(), lines.end());
+    lines += splitTextLines(decodeCp1251(readFile(journalPathOf(path))));
+    QStringList data;
+    for (const QString &line : lines)
+        if (line.count('|') == 11)
+            data << line.mid(line.indexOf('|'));
+    return data;
+}
+
 } // namespace
 
 class HeadlessServiceTest : public QObject
@@ -174,6 +202,13 @@ private slots:
             service.errors().contains(box.devicePath() + ": порт открыт, 9600 бод"), StartMs);
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(box.devicePath() + ": Идёт обмен"),
                                  StartMs);
+        // At start, once: the tone it sounds on, and that recording is off.
+        const QRegularExpression tone(
+            "^ortavix: (звук тревог: (PC speaker, /dev/input/event\\d+|ALSA, устройство default)|"
+            "звука тревог нет: .*группа input.*группа audio\\))$",
+            QRegularExpression::MultilineOption);
+        QVERIFY2(tone.match(service.errors()).hasMatch(), qPrintable(service.errors()));
+        QCOMPARE(service.errors().count("детализация выключена в настройках"), 1);
 
         // Inputs in order, each asked for only once the one before answered
         // (the box takes 30 ms).
@@ -333,38 +368,105 @@ private slots:
         QCOMPARE(service.waitForExit(), 0);
         QVERIFY2(box.received().endsWith("abcdef"), box.received().right(20).constData());
         QCOMPARE(box.outputs(), QString("000000"));
+        QVERIFY(service.errors().contains(box.devicePath() +
+                                          ": остановка; выходы выключены, порт закрыт"));
         QCOMPARE(readFile(dir.filePath("Ortavix.dat")), settings);
     }
 
-    void sighupReadsTheRulesAgain()
+    // A file is taken on SIGHUP only when it is a whole settings record; any
+    // other keeps the rule in force (output 1 on at 9.8 V), where the
+    // defaults would switch it off. Each SIGHUP says what it did, the same
+    // words twice too.
+    void sighupTakesOnlyAWholeRecord_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("deleted") << "deleted"
+                                 << "файла настроек %1 нет";
+        QTest::newRow("empty") << "empty"
+                               << "%1 не файл настроек: в нём 0 байт из 536";
+        QTest::newRow("short") << "short"
+                               << "%1 не файл настроек: в нём 100 байт из 536";
+        QTest::newRow("longer") << "longer"
+                                << "%1 не файл настроек: в нём больше 536 байт";
+        QTest::newRow("random bytes") << "random"
+                                      << "%1 не файл настроек: ";
+        QTest::newRow("a folder") << "folder"
+                                  << "не удаётся открыть файл настроек %1: Это папка, а не файл";
+        QTest::newRow("valid, on above 20 V") << "valid"
+                                              << "настройки прочитаны заново";
+    }
+    void sighupTakesOnlyAWholeRecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
         BoxSimProcess box({"--input", "1=fixed:1000"});
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         QTemporaryDir dir;
-        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
+        const QString path = dir.filePath("Ortavix.dat");
+        writeFile(path, settingsWithRule(5, 4).encode());
         Service service(dir.path());
         service.start({"--port", box.devicePath()});
         QTRY_VERIFY_WITH_TIMEOUT(box.outputs() == "100000", StartMs);
-        // Now on only above 20 V, off below 19.5 V: 9.8 V switches it off.
-        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(20, 19.5).encode());
-        service.signal(SIGHUP);
-        QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("000000"), StartMs);
-        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("настройки прочитаны заново"), StartMs);
 
-        // A file that cannot be read keeps the rule in force: with the rule
-        // back, output 1 stays on through later ticks, where the defaults
-        // would switch it off.
-        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
-        service.signal(SIGHUP);
-        QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("100000"), StartMs);
-        QVERIFY(QFile::remove(dir.filePath("Ortavix.dat")));
-        QVERIFY(QDir(dir.path()).mkdir("Ortavix.dat"));
-        service.signal(SIGHUP);
-        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("Cannot open file"), StartMs);
-        const qsizetype bursts = box.received().count('A');
-        QTRY_VERIFY_WITH_TIMEOUT(box.received().count('A') >= bursts + 2, StartMs);
-        QCOMPARE(box.outputs(), QString("100000"));
+        QVERIFY(QFile::remove(path));
+        QRandomGenerator random(7);
+        QByteArray noise(SettingsRecord::Size, '\0');
+        random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        if (kind == "empty")
+            writeFile(path, {});
+        else if (kind == "short")
+            writeFile(path, settingsWithRule(20, 19.5).encode().left(100));
+        else if (kind == "longer")
+            writeFile(path, settingsWithRule(20, 19.5).encode() + '\0');
+        else if (kind == "random")
+            writeFile(path, noise);
+        else if (kind == "folder")
+            QVERIFY(QDir(dir.path()).mkdir("Ortavix.dat"));
+        else if (kind == "valid")
+            writeFile(path, settingsWithRule(20, 19.5).encode());
+        const QString refused = "ortavix: настройки не прочитаны заново: ";
+        const QString line = kind == "valid" ? "ortavix: " + said : refused + said.arg(path);
+        for (int hup = 1; hup <= 2; ++hup) {
+            service.signal(SIGHUP);
+            QTRY_COMPARE_WITH_TIMEOUT(service.errors().count(line), hup, StartMs);
+        }
+        if (kind == "valid") {
+            QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("000000"), StartMs);
+            QVERIFY(!service.errors().contains(refused));
+        } else {
+            QCOMPARE(service.errors().count("; действуют прежние\n"), 2);
+            const qsizetype bursts = box.received().count('A');
+            QTRY_VERIFY_WITH_TIMEOUT(box.received().count('A') >= bursts + 2, StartMs);
+            QCOMPARE(box.outputs(), QString("100000"));
+        }
         service.signal(SIGINT);
+        QCOMPARE(service.waitForExit(), 0);
+    }
+
+    // A reload with a new tick interval takes effect at once, even after
+    // one of hours: in emulation the waves move again.
+    void sighupRearmsTheTick()
+    {
+        QTemporaryDir dir;
+        SettingsRecord settings = settingsWithRule(5, 4, true);
+        settings.PollSpeed = 100000000; // about a day
+        writeFile(dir.filePath("Ortavix.dat"), settings.encode());
+        Service service(dir.path());
+        service.start({"--emulate"});
+        QTRY_VERIFY_WITH_TIMEOUT(dayLines(dir.path()).size() >= 3, StartMs);
+        const QStringList frozen = dayLines(dir.path());
+        QCOMPARE(QSet<QString>(frozen.begin(), frozen.end()).size(), 1);
+        settings.PollSpeed = 50;
+        writeFile(dir.filePath("Ortavix.dat"), settings.encode());
+        service.signal(SIGHUP);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QStringList lines = dayLines(dir.path());
+                return QSet<QString>(lines.begin(), lines.end()).size() >= 3;
+            }(),
+            StartMs);
+        service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
     }
 
@@ -374,37 +476,48 @@ private slots:
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         QTemporaryDir dir;
         SettingsRecord settings = settingsWithRule(5, 4);
-        settings.AlarmMax[1] = 5; // channel 1 reads about 9.8 V
+        settings.AlarmMax[1] = 5;  // channel 1 reads about 9.8 V
+        settings.AlarmMax[2] = -1; // channel 2 too, but its alarm is off
+        settings.AlarmEnabled[1] = 1;
         writeFile(dir.filePath("Ortavix.dat"), settings.encode());
         Service service(dir.path());
         service.start({"--port", box.devicePath()});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            service.errors().contains("канал 1: тревога, 9,765625 В выше MAX 5"), StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("канал 1: тревога, 09,766 В выше MAX 5"),
+                                 StartMs);
         settings.AlarmMax[1] = 10;
         writeFile(dir.filePath("Ortavix.dat"), settings.encode());
         service.signal(SIGHUP);
-        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("канал 1: тревога снята, 9,765625 В"),
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("канал 1: тревога снята, 09,766 В"),
                                  StartMs);
-        // Said once each, not at every tick.
+        // Said once each, not at every tick, and nothing of channel 2.
         QCOMPARE(service.errors().count("тревога,"), 1);
+        QVERIFY2(!service.errors().contains("канал 2"), qPrintable(service.errors()));
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
     }
 
-    void emulatesWithoutAskingTheBox()
+    // Emulation opens no port: its made-up waves go into the day file only.
+    // --keep-days removes old day files as it starts.
+    void emulatesWithoutAnyPort()
     {
-        BoxSimProcess box;
-        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         QTemporaryDir dir;
-        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4).encode());
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4, true).encode());
+        writeFile(dir.filePath("Детализация_01.01.20.txt"), "old");
+        writeFile(dir.filePath("Детализация_01.01.20.txt.bak"), "someone's copy");
         Service service(dir.path());
-        service.start({"--port", box.devicePath(), "--emulate"});
-        // The rule's letters still go out; the box is never asked for a code.
-        QTRY_VERIFY_WITH_TIMEOUT(box.received().count('b') >= 3, StartMs);
-        QCOMPARE(requests(box), QByteArray());
+        service.start({"--emulate", "--keep-days", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(dayLines(dir.path()).size() >= 2, StartMs);
+        QVERIFY(service.errors().contains("эмуляция: порт не открывается"));
+        QVERIFY2(!service.errors().contains(": Эмуляция"), qPrintable(service.errors()));
+        QVERIFY(service.errors().contains(
+            QStringLiteral("--keep-days 1: удалены дневные файлы раньше %1: "
+                           "Детализация_01.01.20.txt\n")
+                .arg(QDate::currentDate().toString("dd.MM.yyyy"))));
+        QVERIFY(!QFile::exists(dir.filePath("Детализация_01.01.20.txt")));
+        QVERIFY(QFile::exists(dir.filePath("Детализация_01.01.20.txt.bak")));
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
-        QVERIFY(box.received().endsWith("abcdef"));
+        QVERIFY(service.errors().contains("остановка: эмуляция закончена"));
     }
 
     void unreadableSettingsGiveTheDefaultsAndTheMessage()
@@ -417,7 +530,9 @@ private slots:
         service.start({"--port", box.devicePath()});
         QTRY_VERIFY_WITH_TIMEOUT(
             service.errors().contains(
-                QStringLiteral("Cannot open file \"%1\".").arg(dir.filePath("Ortavix.dat"))),
+                QStringLiteral("ortavix: не удаётся открыть файл настроек %1: Это папка, а не "
+                               "файл; настройки по умолчанию")
+                    .arg(dir.filePath("Ortavix.dat"))),
             StartMs);
         // The defaults: no list has a channel, so every output stays off,
         // and the alarms' MAX is the full scale, which 9.8 V is under.
@@ -437,7 +552,14 @@ private slots:
         const QString link = dir.filePath("ttyBOX");
         Service service(dir.path());
         service.start({"--port", link});
-        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("новая попытка каждые 2 с"), StartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.errors().contains(link + ": Попытка открыть несуществующий COM-порт; новая "
+                                             "попытка каждые 2 с"),
+            StartMs);
+        // No settings file: said once, with what the defaults mean.
+        QCOMPARE(service.errors().count("ortavix: файла настроек " + dir.filePath("Ortavix.dat") +
+                                        " нет; настройки по умолчанию"),
+                 1);
 
         // The device appears: polling starts within a few seconds.
         BoxSimProcess first({"--input", "1=fixed:1000"});
@@ -453,6 +575,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first.outputs() == "100000", StartMs);
         first.kill();
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(link + ": Нет связи"), StartMs);
+        // Every port error names the device.
+        QVERIFY2(!service.errors().contains("ortavix: Ошибка"), qPrintable(service.errors()));
         constexpr int LatencyMs = 300;
         BoxSimProcess second({"--input", "1=fixed:0", "--latency-ms", QString::number(LatencyMs)});
         QVERIFY2(!second.start().isEmpty(), qPrintable(second.failure()));
@@ -581,28 +705,139 @@ private slots:
     void badArgumentsGiveTheUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no port") << QStringList{};
-        QTest::newRow("port without a device") << QStringList{"--port"};
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("no port") << QStringList{} << "не задан --port УСТРОЙСТВО";
+        QTest::newRow("port without a device")
+            << QStringList{"--port"} << "у параметра --port нет значения";
         QTest::newRow("a speed the box cannot take")
-            << QStringList{"--port", "x", "--speed", "1234"};
+            << QStringList{"--port", "x", "--speed", "1234"} << "--speed 1234: такой скорости нет";
         QTest::newRow("a speed that is not a number")
-            << QStringList{"--port", "x", "--speed", "fast"};
-        QTest::newRow("an unknown option") << QStringList{"--port", "x", "--colour"};
-        QTest::newRow("rewrite period 0") << QStringList{"--port", "x", "--log-every", "0"};
+            << QStringList{"--port", "x", "--speed", "fast"} << "--speed fast: такой скорости нет";
+        QTest::newRow("an unknown option")
+            << QStringList{"--port", "x", "--colour"} << "неизвестный параметр --colour";
+        QTest::newRow("rewrite period 0") << QStringList{"--port", "x", "--log-every", "0"}
+                                          << "--log-every 0: недопустимое значение";
         QTest::newRow("rewrite period in words")
-            << QStringList{"--port", "x", "--log-every", "minute"};
+            << QStringList{"--port", "x", "--log-every", "minute"}
+            << "--log-every minute: недопустимое значение";
         QTest::newRow("rewrite period over a day")
-            << QStringList{"--port", "x", "--log-every=86401"};
-        QTest::newRow("negative cycle") << QStringList{"--port", "x", "--cycle-ms", "-1"};
-        QTest::newRow("cycle without a value") << QStringList{"--port", "x", "--cycle-ms"};
+            << QStringList{"--port", "x", "--log-every=86401"}
+            << "--log-every=86401: недопустимое значение";
+        QTest::newRow("negative cycle") << QStringList{"--port", "x", "--cycle-ms", "-1"}
+                                        << "--cycle-ms -1: недопустимое значение";
+        QTest::newRow("cycle without a value")
+            << QStringList{"--port", "x", "--cycle-ms"} << "у параметра --cycle-ms нет значения";
+        QTest::newRow("negative days") << QStringList{"--port", "x", "--keep-days", "-1"}
+                                       << "--keep-days -1: нужно целое число дней";
+        QTest::newRow("emulation on a real port")
+            << QStringList{"--emulate", "--port", "/dev/ttyUSB0"}
+            << "--emulate и --port вместе нельзя";
     }
     void badArgumentsGiveTheUsage()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, fault);
         const ProgramRun run = runProgramWithoutDisplay(QStringList{"--headless"} + arguments);
         QCOMPARE(run.status, 2);
-        QVERIFY(run.err.startsWith("usage: ortavix --headless --port DEVICE"));
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(err.startsWith("ortavix: " + fault), qPrintable(err));
+        QVERIFY(err.contains("\nиспользование: ortavix --headless --port УСТРОЙСТВО"));
         QVERIFY(run.out.isEmpty());
+    }
+
+    void helpGivesTheUsage()
+    {
+        const ProgramRun run = runProgramWithoutDisplay({"--headless", "--help"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(QString::fromUtf8(run.out).startsWith("использование: ortavix --headless"));
+        QVERIFY(run.out.contains("--keep-days N"));
+        QVERIFY(run.err.isEmpty());
+    }
+
+    // What can never be a serial port is refused at once, before anything
+    // is read or written, with "--headless" anywhere among the arguments.
+    void refusesWhatIsNoSerialPort_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("/dev/null") << "null"
+                                   << "это устройство 1:3, но не терминал";
+        QTest::newRow("a file") << "file"
+                                << "это обычный файл, а не последовательный порт";
+        QTest::newRow("a folder") << "folder"
+                                  << "это папка, а не последовательный порт";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "это не устройство последовательного порта";
+    }
+    void refusesWhatIsNoSerialPort()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString port = dir.filePath("port");
+        if (kind == "null")
+            port = "/dev/null";
+        else if (kind == "file")
+            writeFile(port, "x");
+        else if (kind == "folder")
+            QVERIFY(QDir(dir.path()).mkdir("port"));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(port).constData(), 0600), 0);
+        const ProgramRun run =
+            runProgramWithoutDisplay({"--port", port, "--dir", dir.path(), "--headless"});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("ortavix: %1: %2%3; служба не запущена\n")
+                     .arg(port, reason, kind == "null" ? " (не последовательный порт)" : ""));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 kind == "file" ? QStringList{"port"} : QStringList{});
+    }
+
+    void stopsWithoutAPortSayingTheOutputsStayed()
+    {
+        QTemporaryDir dir;
+        Service service(dir.path());
+        service.start({"--port", dir.filePath("ttyGONE")});
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("новая попытка"), StartMs);
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+        QVERIFY2(service.errors().contains(dir.filePath("ttyGONE") +
+                                           ": остановка; выходы не выключены: порт не открыт"),
+                 qPrintable(service.errors()));
+    }
+
+    // Under systemd: READY=1 once it runs, WATCHDOG=1 again and again from
+    // its supervision tick, STOPPING=1 at the end, on the notify socket.
+    void tellsTheServiceManager()
+    {
+        QTemporaryDir dir;
+        const QString socketPath = dir.filePath("notify");
+        const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        QVERIFY(sock >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(socketPath);
+        QVERIFY(size_t(encoded.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QStringList messages;
+        const auto received = [&] {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::recv(sock, buffer, sizeof buffer, 0)) > 0)
+                messages << QString::fromUtf8(buffer, n);
+            return messages;
+        };
+        Service service(dir.path());
+        service.setEnvironment("NOTIFY_SOCKET", socketPath);
+        service.setEnvironment("WATCHDOG_USEC", "2000000");
+        service.start({"--emulate"});
+        QTRY_VERIFY_WITH_TIMEOUT(received().count("WATCHDOG=1") >= 3, StartMs);
+        QVERIFY2(messages.first().startsWith("READY=1\n"), qPrintable(messages.join('|')));
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+        QCOMPARE(received().last(), QString("STOPPING=1"));
+        ::close(sock);
     }
 };
 

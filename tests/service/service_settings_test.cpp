@@ -4,15 +4,68 @@
 
 #include "service/service_controls.h"
 #include "service/service_settings.h"
+#include "service/service_settings_file.h"
 #include "settings/settings_record.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <cmath>
+#include <functional>
+
+Q_DECLARE_METATYPE(std::function<void(SettingsRecord &)>)
 
 class ServiceSettingsTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // What the desktop program never writes makes a record no settings file.
+    void recordFaults_data()
+    {
+        using Change = std::function<void(SettingsRecord &)>;
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("as written") << Change([](SettingsRecord &) {}) << "";
+        QTest::newRow("a huge interval is a choice")
+            << Change([](SettingsRecord &r) { r.PollSpeed = 2000000000; }) << "";
+        QTest::newRow("threshold not a number")
+            << Change([](SettingsRecord &r) { r.TriggerVolts[3] = std::nan(""); })
+            << "порог включения выхода 3: nan";
+        QTest::newRow("MAX beyond any box")
+            << Change([](SettingsRecord &r) { r.AlarmMax[2] = 1e16; }) << "MAX канала 2: 1e+16";
+        QTest::newRow("scale infinite")
+            << Change([](SettingsRecord &r) { r.Scale[5].UpperValue = INFINITY; })
+            << "шкала показаний канала 5: inf";
+        QTest::newRow("alarm switch 7") << Change([](SettingsRecord &r) { r.AlarmEnabled[4] = 7; })
+                                        << "сигнализация канала 4: 7 вместо 0 или 1";
+        QTest::newRow("tone off the slider")
+            << Change([](SettingsRecord &r) { r.AlarmTonePos[1] = 16; })
+            << "тон тревоги канала 1: 16 вместо 0..15";
+        QTest::newRow("list position 6")
+            << Change([](SettingsRecord &r) { r.OutputChannel[7] = 6; })
+            << "канал списка 7 выходов: 6 вместо -1..5";
+        QTest::newRow("offset past a code")
+            << Change([](SettingsRecord &r) { r.OffsetStep[1] = -5000; })
+            << "смещение канала 1: -5000";
+        QTest::newRow("unit letter past a byte")
+            << Change([](SettingsRecord &r) { r.UnitChar[2][1] = 300; })
+            << "единицы канала 2: код буквы 300";
+        QTest::newRow("recording switch 2")
+            << Change([](SettingsRecord &r) { r.DetailRecording = 2; })
+            << "переключатель детализации: 2 вместо 0 или 1";
+    }
+    void recordFaults()
+    {
+        using Change = std::function<void(SettingsRecord &)>;
+        QFETCH(Change, change);
+        QFETCH(QString, fault);
+        SettingsRecord r;
+        r.FullScale = 10;
+        r.OutputChannel = {1, -1, -1, -1, -1, -1, -1};
+        r.AlarmMax = {10, 10, 10, 10, 10};
+        change(r);
+        QCOMPARE(settingsRecordFault(r), fault);
+    }
+
     void withoutAFileTheWindowsDefaults()
     {
         const ServiceSettings s = serviceSettingsFrom(std::nullopt);

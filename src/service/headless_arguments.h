@@ -1,0 +1,20 @@
+#pragma once
+
+#include "service/headless_service.h"
+
+#include <QString>
+#include <QStringList>
+
+// What `ortavix --headless …` was asked to do.
+struct HeadlessArguments {
+    HeadlessService::Options options;
+    QString dir;
+    bool help = false;
+};
+
+// The arguments but "--headless" itself, in any order. On a fault, *error
+// names the argument, in Russian; then nothing else is to be trusted.
+HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error);
+
+// The usage, in Russian, for --help and after a fault.
+extern const char *const HeadlessUsage;

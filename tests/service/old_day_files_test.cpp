@@ -1,0 +1,83 @@
+// --keep-days: which files of a service's directory go, in a real folder.
+
+#include "service/old_day_files.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class OldDayFilesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void removesOnlyOldDayFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        // Today is 15 March 2026; three days are kept: the 13th to the 15th.
+        QTest::newRow("day file, a year old") << "Детализация_03.15.25.txt" << true;
+        QTest::newRow("day file, the day before the kept ones")
+            << "Детализация_03.12.26.txt" << true;
+        QTest::newRow("its journal") << "Детализация_03.12.26.txt.journal" << true;
+        QTest::newRow("oldest kept day") << "Детализация_03.13.26.txt" << false;
+        QTest::newRow("today") << "Детализация_03.15.26.txt" << false;
+        QTest::newRow("today's journal") << "Детализация_03.15.26.txt.journal" << false;
+        QTest::newRow("after today (a clock set back)") << "Детализация_12.31.26.txt" << false;
+        QTest::newRow("no such date") << "Детализация_02.30.20.txt" << false;
+        QTest::newRow("copy beside it") << "Детализация_03.12.20.txt.bak" << false;
+        QTest::newRow("prefix") << "old_Детализация_03.12.20.txt" << false;
+        QTest::newRow("four-digit year") << "Детализация_03.12.2020.txt" << false;
+        QTest::newRow("other letters") << "Detalizaciya_03.12.20.txt" << false;
+        QTest::newRow("a write's leftover") << "Детализация_03.12.20.txt.tmp1234" << false;
+        QTest::newRow("settings") << "Ortavix.dat" << false;
+        QTest::newRow("link named as an old day file") << "link:Детализация_01.01.20.txt" << false;
+        QTest::newRow("folder named as an old day file") << "dir:Детализация_01.02.20.txt" << false;
+    }
+    void removesOnlyOldDayFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("Детализация_01.01.20.txt");
+        QFile targetFile(target);
+        QVERIFY(targetFile.open(QIODevice::WriteOnly));
+        targetFile.close();
+        QString file = name;
+        if (name.startsWith("link:")) {
+            file = name.mid(5);
+            QVERIFY(QFile::link(target, dir.filePath(file)));
+        } else if (name.startsWith("dir:")) {
+            file = name.mid(4);
+            QVERIFY(QDir(dir.path()).mkdir(file));
+        } else {
+            QFile f(dir.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        QStringList failed;
+        const QStringList gone =
+            removeOldDayFiles(QDir(dir.path()), QDate(2026, 3, 15), 3, &failed);
+        QCOMPARE(gone, removed ? QStringList{file} : QStringList{});
+        QVERIFY(failed.isEmpty());
+        QCOMPARE(QFileInfo::exists(dir.filePath(file)) || QFileInfo(dir.filePath(file)).isSymLink(),
+                 !removed);
+        QVERIFY(QFile::exists(target)); // a link's file is never touched
+    }
+
+    void keepDaysZeroKeepsAll()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("Детализация_01.01.20.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(removeOldDayFiles(QDir(dir.path()), QDate(2026, 3, 15), 0, nullptr),
+                 QStringList{});
+        QVERIFY(f.exists());
+    }
+};
+
+ORTAVIX_TEST(OldDayFilesTest)
+#include "old_day_files_test.moc"
