@@ -272,6 +272,7 @@ private slots:
         QTemporaryDir dir;
         SettingsRecord settings = settingsWithRule(5, 4, true);
         settings.AlarmMin[1] = 9; // below MIN from the first box's ramp on: raised once
+        settings.AlarmEnabled[1] = 1;
         writeFile(dir.filePath("Ortavix.dat"), settings.encode());
         const QString link = dir.filePath("ttyBOX");
         Service service(dir.path());
@@ -556,10 +557,6 @@ private slots:
             service.errors().contains(link + ": Попытка открыть несуществующий COM-порт; новая "
                                              "попытка каждые 2 с"),
             StartMs);
-        // No settings file: said once, with what the defaults mean.
-        QCOMPARE(service.errors().count("ortavix: файла настроек " + dir.filePath("Ortavix.dat") +
-                                        " нет; настройки по умолчанию"),
-                 1);
 
         // The device appears: polling starts within a few seconds.
         BoxSimProcess first({"--input", "1=fixed:1000"});
@@ -804,6 +801,10 @@ private slots:
         QVERIFY2(service.errors().contains(dir.filePath("ttyGONE") +
                                            ": остановка; выходы не выключены: порт не открыт"),
                  qPrintable(service.errors()));
+        // No settings file: said once, with what the defaults mean.
+        QCOMPARE(service.errors().count("ortavix: файла настроек " + dir.filePath("Ortavix.dat") +
+                                        " нет; настройки по умолчанию"),
+                 1);
     }
 
     // Under systemd: READY=1 once it runs, WATCHDOG=1 again and again from
