@@ -1,6 +1,9 @@
 #include "service/headless_command.h"
 
+#include "core/app_error.h"
 #include "core/regional_settings.h"
+#include "engine/engine.h"
+#include "network/mqtt_publishing.h"
 #include "platform/clock.h"
 #include "platform/qt_serial_service.h"
 #include "platform/serial_baud_rates.h"
@@ -8,6 +11,8 @@
 #include "platform/tone.h"
 #include "platform/unix_signals.h"
 #include "service/headless_service.h"
+#include "settings/settings_file.h"
+#include "settings/settings_record.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +25,7 @@ namespace {
 
 constexpr const char *Usage =
     "usage: ortavix --headless --port DEVICE [--dir DIR] [--speed BAUD] [--emulate]\n"
-    "                          [--log-every SECONDS] [--cycle-ms N]\n"
+    "                          [--log-every SECONDS] [--cycle-ms N] [--mqtt URL ...]\n"
     "  --port DEVICE        the box's serial device, e.g. /dev/ttyUSB0\n"
     "  --dir DIR            where Ortavix.dat and the day files are (default: here)\n"
     "  --speed BAUD         the port's speed (default 9600)\n"
@@ -29,6 +34,8 @@ constexpr const char *Usage =
 struct Arguments {
     HeadlessService::Options options;
     QString dir;
+    MqttOptions mqtt;
+    QString mqttError; // what is wrong with the MQTT options, if anything
 };
 
 // The arguments after "--headless"; false on anything else.
@@ -49,11 +56,16 @@ bool parse(const QStringList &args, Arguments &out)
                 return false;
         } else if (a == QLatin1String("--emulate")) {
             out.options.emulate = true;
+        } else if (const MqttOptionTaken mqtt = takeMqttOption(args, i, out.mqtt, out.mqttError);
+                   mqtt != MqttOptionTaken::NotOurs) {
+            if (mqtt == MqttOptionTaken::BadValue)
+                return false;
         } else if (takeEngineOption(args, i, out.options.engine) != OptionTaken::Taken) {
             return false;
         }
     }
-    return !out.options.device.isEmpty();
+    out.mqttError = mqttOptionsConflict(out.mqtt);
+    return out.mqttError.isEmpty() && !out.options.device.isEmpty();
 }
 
 } // namespace
@@ -67,8 +79,11 @@ int runHeadlessCommand(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Arguments arguments;
     if (!parse(QCoreApplication::arguments().mid(2), arguments)) {
+        if (!arguments.mqttError.isEmpty())
+            std::fprintf(stderr, "ortavix: %s\n", arguments.mqttError.toUtf8().constData());
         std::fputs(Usage, stderr);
         std::fputs(EngineOptionsUsage, stderr);
+        std::fputs(MqttOptionsUsage, stderr);
         std::fputs("  (service defaults: --log-every 60 --cycle-ms 100)\n", stderr);
         return 2;
     }
@@ -77,6 +92,17 @@ int runHeadlessCommand(int argc, char **argv)
         return 1;
     }
     useRegionalNumbers();
+    std::optional<MqttSetup> mqttSetup;
+    if (arguments.mqtt.address) {
+        mqttSetup = mqttSetupFrom(
+            arguments.mqtt,
+            defaultMqttTopicPrefix(arguments.options.device, arguments.options.emulate),
+            arguments.mqttError);
+        if (!mqttSetup) {
+            std::fprintf(stderr, "ortavix: %s\n", arguments.mqttError.toUtf8().constData());
+            return 2;
+        }
+    }
 
     UnixSignals signalWatcher;
     QString error;
@@ -93,14 +119,31 @@ int runHeadlessCommand(int argc, char **argv)
     // soon enough, and a board wakes a fifth as often for them.
     platform.serial = std::make_unique<QtSerialService>(100);
     HeadlessService service(arguments.options, std::move(platform));
+    SystemClock mqttClock;
+    StreamErrorReport mqttReport(stderr);
+    std::unique_ptr<MqttClient> mqtt; // gone before the service: "offline" first
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {
             service.reloadSettings();
             return;
         }
         service.stop();
+        mqtt.reset();
         QCoreApplication::exit(0);
     });
     service.start();
+    if (mqttSetup) {
+        // The service has said already when the file cannot be read.
+        std::optional<SettingsRecord> record;
+        try {
+            record = readSettingsRecord();
+        } catch (const AppError &) {
+        }
+        const LiveValues &live = service.engine().live();
+        mqtt = startMqttPublishing(std::move(*mqttSetup), live, mqttClock,
+                                   readingsFromSettings(live, record));
+        QObject::connect(mqtt.get(), &MqttClient::stateChanged, &app,
+                         [&mqttReport](const QString &text) { mqttReport.report(text); });
+    }
     return app.exec();
 }
