@@ -3,10 +3,17 @@
 #include "app/program.h"
 #include "app/system_services.h"
 #include "app/translations.h"
+#include "device/port_window.h"
+#include "engine/engine.h"
 #include "engine/engine_options.h"
+#include "network/mqtt_publishing.h"
 #include "service/headless_command.h"
+#include "settings/readings_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
 
 #include <cstdio>
 
@@ -29,15 +36,32 @@ int main(int argc, char **argv)
     // Ours are looked at before Qt takes its own, so that a bad value is
     // refused without a display; the rest are Qt's or ignored.
     EngineOptions engineOptions;
+    MqttOptions mqttOptions;
+    QString mqttError;
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (takeEngineOption(args, i, engineOptions) == OptionTaken::BadValue) {
-            std::fputs("usage: ortavix [--log-every SECONDS] [--cycle-ms N]\n", stderr);
+    for (qsizetype i = 1; i < args.size() && mqttError.isEmpty(); ++i) {
+        const MqttOptionTaken mqtt = takeMqttOption(args, i, mqttOptions, mqttError);
+        if (mqtt == MqttOptionTaken::Taken)
+            continue;
+        if (mqtt == MqttOptionTaken::BadValue ||
+            takeEngineOption(args, i, engineOptions) == OptionTaken::BadValue) {
+            if (!mqttError.isEmpty())
+                std::fprintf(stderr, "ortavix: %s\n", mqttError.toUtf8().constData());
+            std::fputs("usage: ortavix [--log-every SECONDS] [--cycle-ms N] [--mqtt URL ...]\n",
+                       stderr);
             std::fputs(EngineOptionsUsage, stderr);
+            std::fputs(MqttOptionsUsage, stderr);
             return 2;
         }
+    }
+    std::optional<MqttSetup> mqttSetup;
+    if (mqttError = mqttOptionsConflict(mqttOptions); mqttError.isEmpty() && mqttOptions.address)
+        mqttSetup = mqttSetupFrom(mqttOptions, QString(), mqttError);
+    if (!mqttError.isEmpty()) {
+        std::fprintf(stderr, "ortavix: %s\n", mqttError.toUtf8().constData());
+        return 2;
     }
 
     QApplication app(argc, argv);
@@ -51,6 +75,24 @@ int main(int argc, char **argv)
     Program program(systemServices());
     program.start();
     applyEngineOptions(*program.engine, engineOptions);
+    std::unique_ptr<MqttClient> mqtt; // gone before the program: "offline" first
+    if (mqttSetup) {
+        if (mqttOptions.topicPrefix.isEmpty())
+            useMqttTopicPrefix(*mqttSetup,
+                               defaultMqttTopicPrefix(
+                                   program.windows.portWindow->portComboBox->currentText(), false));
+        const LiveValues &live = program.engine->live();
+        const ReadingsWindow *readings = program.windows.readingsWindow;
+        mqtt = startMqttPublishing(
+            std::move(*mqttSetup), live, *program.platform.clock,
+            {.value = [&live](int k) -> std::optional<double> { return live.readings[k]; },
+             .unit = [readings](int k) { return readings->unitText(k); }});
+        // The broker's state beside the others, once per change.
+        auto *brokerPanel = new QLabel(program.windows.mainWindow->statusBar());
+        brokerPanel->setObjectName(QStringLiteral("mqttStatusPanel"));
+        program.windows.mainWindow->statusBar()->addPermanentWidget(brokerPanel);
+        QObject::connect(mqtt.get(), &MqttClient::stateChanged, brokerPanel, &QLabel::setText);
+    }
     QObject::connect(program.windows.mainWindow, &MainWindow::closed, &app,
                      &QCoreApplication::quit);
     program.windows.mainWindow->show();

@@ -28,12 +28,17 @@ std::optional<MqttSetup> mqttSetupFrom(const MqttOptions &options, const QString
         settings.password = *password;
     }
     settings.caFile = options.caFile;
-    setup.prefix = options.topicPrefix.isEmpty() ? defaultPrefix : options.topicPrefix;
-    // One connection per prefix: a program started again takes over its own.
-    settings.clientId = homeAssistantNodeId(setup.prefix);
-    settings.will = {statusTopic(setup.prefix), QByteArrayLiteral("offline"), true};
+    useMqttTopicPrefix(setup, options.topicPrefix.isEmpty() ? defaultPrefix : options.topicPrefix);
     setup.homeAssistant = options.homeAssistant;
     return setup;
+}
+
+void useMqttTopicPrefix(MqttSetup &setup, const QString &prefix)
+{
+    setup.prefix = prefix;
+    // One connection per prefix: a program started again takes over its own.
+    setup.client.clientId = homeAssistantNodeId(prefix);
+    setup.client.will = {statusTopic(prefix), QByteArrayLiteral("offline"), true};
 }
 
 std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live,

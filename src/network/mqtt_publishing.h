@@ -22,6 +22,10 @@ struct MqttSetup {
 std::optional<MqttSetup> mqttSetupFrom(const MqttOptions &options, const QString &defaultPrefix,
                                        QString &error);
 
+// The topics under another prefix (the desktop knows its device only once
+// the port window has read the settings).
+void useMqttTopicPrefix(MqttSetup &setup, const QString &prefix);
+
 // The client, connecting, with the publisher on the live values. Destroying
 // it stops cleanly: "offline", then goodbye.
 std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live,
