@@ -31,7 +31,10 @@ MqttClient::MqttClient(Settings settings, QObject *parent)
     initLibrary();
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &MqttClient::connectNow);
-    m_keepalive.setInterval(1000);
+    // Pings are due only after a keepalive period without a message out, and
+    // a missing answer shows after half as long again: a look every few
+    // seconds is soon enough and wakes the program far less.
+    m_keepalive.setInterval(KeepaliveSeconds * 1000 / 6);
     connect(&m_keepalive, &QTimer::timeout, this, [this] {
         if (!m_mosq)
             return;

@@ -48,8 +48,9 @@ QByteArray inputPayload(const InputSample &sample)
     // Written by hand to keep the documented order of the keys.
     QByteArray out;
     out.reserve(120);
-    out += "{\"time\": ";
-    out += jsonString(sample.time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    out += "{\"time\": \"";
+    out += sample.time.toString(Qt::ISODate).left(19).toLatin1(); // digits only: no escapes
+    out += '"';
     out += ", \"volts\": ";
     out += jsonNumber(sample.volts);
     out += ", \"value\": ";

@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
