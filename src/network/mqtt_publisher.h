@@ -34,6 +34,9 @@ public:
                   MqttClient &client, QString prefix, bool homeAssistant);
 
     const QString &prefix() const { return m_prefix; }
+    // New scales and units (the service's settings read again); a changed
+    // unit is announced again at the next second.
+    void useReadings(ReadingSource readings) { m_readings = std::move(readings); }
 
 private:
     void tickDone();

@@ -11,6 +11,8 @@
 #include "settings/settings_record.h"
 #include "settings/unit_text.h"
 
+#include <QFileInfo>
+
 std::optional<MqttSetup> mqttSetupFrom(const MqttOptions &options, const QString &defaultPrefix,
                                        QString &error)
 {
@@ -27,7 +29,9 @@ std::optional<MqttSetup> mqttSetupFrom(const MqttOptions &options, const QString
             return std::nullopt;
         settings.password = *password;
     }
-    settings.caFile = options.caFile;
+    // The service changes to its directory later.
+    if (!options.caFile.isEmpty())
+        settings.caFile = QFileInfo(options.caFile).absoluteFilePath();
     useMqttTopicPrefix(setup, options.topicPrefix.isEmpty() ? defaultPrefix : options.topicPrefix);
     setup.homeAssistant = options.homeAssistant;
     return setup;

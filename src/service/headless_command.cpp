@@ -68,6 +68,17 @@ bool parse(const QStringList &args, Arguments &out)
     return out.mqttError.isEmpty() && !out.options.device.isEmpty();
 }
 
+// The settings file for the MQTT readings' scales; the service has said
+// already when it cannot be read.
+std::optional<SettingsRecord> settingsIfReadable()
+{
+    try {
+        return readSettingsRecord();
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int runHeadlessCommand(int argc, char **argv)
@@ -87,11 +98,7 @@ int runHeadlessCommand(int argc, char **argv)
         std::fputs("  (service defaults: --log-every 60 --cycle-ms 100)\n", stderr);
         return 2;
     }
-    if (!arguments.dir.isEmpty() && !QDir::setCurrent(arguments.dir)) {
-        std::fprintf(stderr, "ortavix: нет каталога %s\n", qPrintable(arguments.dir));
-        return 1;
-    }
-    useRegionalNumbers();
+    // Files named on the command line are where it was started.
     std::optional<MqttSetup> mqttSetup;
     if (arguments.mqtt.address) {
         mqttSetup = mqttSetupFrom(
@@ -103,6 +110,11 @@ int runHeadlessCommand(int argc, char **argv)
             return 2;
         }
     }
+    if (!arguments.dir.isEmpty() && !QDir::setCurrent(arguments.dir)) {
+        std::fprintf(stderr, "ortavix: нет каталога %s\n", qPrintable(arguments.dir));
+        return 1;
+    }
+    useRegionalNumbers();
 
     UnixSignals signalWatcher;
     QString error;
@@ -125,6 +137,9 @@ int runHeadlessCommand(int argc, char **argv)
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {
             service.reloadSettings();
+            if (auto *publisher = mqtt ? mqtt->findChild<MqttPublisher *>() : nullptr)
+                publisher->useReadings(
+                    readingsFromSettings(service.engine().live(), settingsIfReadable()));
             return;
         }
         service.stop();
@@ -133,15 +148,9 @@ int runHeadlessCommand(int argc, char **argv)
     });
     service.start();
     if (mqttSetup) {
-        // The service has said already when the file cannot be read.
-        std::optional<SettingsRecord> record;
-        try {
-            record = readSettingsRecord();
-        } catch (const AppError &) {
-        }
         const LiveValues &live = service.engine().live();
         mqtt = startMqttPublishing(std::move(*mqttSetup), live, mqttClock,
-                                   readingsFromSettings(live, record));
+                                   readingsFromSettings(live, settingsIfReadable()));
         QObject::connect(mqtt.get(), &MqttClient::stateChanged, &app,
                          [&mqttReport](const QString &text) { mqttReport.report(text); });
     }
