@@ -77,10 +77,14 @@ int main(int argc, char **argv)
     applyEngineOptions(*program.engine, engineOptions);
     std::unique_ptr<MqttClient> mqtt; // gone before the program: "offline" first
     if (mqttSetup) {
+        // The port chosen at start, if the list has one; the box's port is
+        // mostly chosen later, so --mqtt-topic is the surer name here.
+        const QComboBox *ports = program.windows.portWindow->portComboBox;
         if (mqttOptions.topicPrefix.isEmpty())
-            useMqttTopicPrefix(*mqttSetup,
-                               defaultMqttTopicPrefix(
-                                   program.windows.portWindow->portComboBox->currentText(), false));
+            useMqttTopicPrefix(*mqttSetup, defaultMqttTopicPrefix(ports->currentIndex() >= 0
+                                                                      ? ports->currentText()
+                                                                      : QString(),
+                                                                  false));
         const LiveValues &live = program.engine->live();
         const ReadingsWindow *readings = program.windows.readingsWindow;
         mqtt = startMqttPublishing(
