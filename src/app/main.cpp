@@ -1,19 +1,13 @@
 #include "app/csv_command.h"
+#include "app/desktop_mqtt.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
 #include "app/translations.h"
-#include "device/port_window.h"
-#include "engine/engine.h"
 #include "engine/engine_options.h"
-#include "network/mqtt_publishing.h"
 #include "service/headless_command.h"
-#include "settings/readings_window.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QStatusBar>
 
 #include <cstdio>
 
@@ -41,7 +35,7 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    for (qsizetype i = 1; i < args.size() && mqttError.isEmpty(); ++i) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
         const MqttOptionTaken mqtt = takeMqttOption(args, i, mqttOptions, mqttError);
         if (mqtt == MqttOptionTaken::Taken)
             continue;
@@ -76,27 +70,8 @@ int main(int argc, char **argv)
     program.start();
     applyEngineOptions(*program.engine, engineOptions);
     std::unique_ptr<MqttClient> mqtt; // gone before the program: "offline" first
-    if (mqttSetup) {
-        // The port chosen at start, if the list has one; the box's port is
-        // mostly chosen later, so --mqtt-topic is the surer name here.
-        const QComboBox *ports = program.windows.portWindow->portComboBox;
-        if (mqttOptions.topicPrefix.isEmpty())
-            useMqttTopicPrefix(*mqttSetup, defaultMqttTopicPrefix(ports->currentIndex() >= 0
-                                                                      ? ports->currentText()
-                                                                      : QString(),
-                                                                  false));
-        const LiveValues &live = program.engine->live();
-        const ReadingsWindow *readings = program.windows.readingsWindow;
-        mqtt = startMqttPublishing(
-            std::move(*mqttSetup), live, *program.platform.clock,
-            {.value = [&live](int k) -> std::optional<double> { return live.readings[k]; },
-             .unit = [readings](int k) { return readings->unitText(k); }});
-        // The broker's state beside the others, once per change.
-        auto *brokerPanel = new QLabel(program.windows.mainWindow->statusBar());
-        brokerPanel->setObjectName(QStringLiteral("mqttStatusPanel"));
-        program.windows.mainWindow->statusBar()->addPermanentWidget(brokerPanel);
-        QObject::connect(mqtt.get(), &MqttClient::stateChanged, brokerPanel, &QLabel::setText);
-    }
+    if (mqttSetup)
+        mqtt = startDesktopMqtt(program, std::move(*mqttSetup), !mqttOptions.topicPrefix.isEmpty());
     QObject::connect(program.windows.mainWindow, &MainWindow::closed, &app,
                      &QCoreApplication::quit);
     program.windows.mainWindow->show();
