@@ -36,6 +36,7 @@ private slots:
         std::optional<MqttSetup> setup = mqttSetupFrom(options, QString(), error);
         QVERIFY2(setup, qPrintable(error));
         Subscriber subscriber(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
         const std::unique_ptr<MqttClient> client =
             startDesktopMqtt(t.program(), std::move(*setup), false);
         const auto *panel = t.mainWindow().findChild<QLabel *>("mqttStatusPanel");

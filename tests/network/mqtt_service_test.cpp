@@ -131,6 +131,7 @@ private slots:
         Service service;
         const QString password = writeSecretFile(service.dir(), "mqtt-password", "right\n");
         Subscriber live(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
         service.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password,
                             "--mqtt-topic", "site/box", "--mqtt-homeassistant"});
 
