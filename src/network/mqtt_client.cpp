@@ -140,9 +140,11 @@ void MqttClient::socketActivity()
     if (!m_mosq)
         return;
     // Reading also moves a TLS handshake on, which may wait for either side.
-    mosquitto_loop_read(m_mosq, 1);
-    if (m_mosq && mosquitto_socket(m_mosq) >= 0 && mosquitto_want_write(m_mosq))
-        mosquitto_loop_write(m_mosq, 1);
+    int rc = mosquitto_loop_read(m_mosq, 1);
+    if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(m_mosq) >= 0 && mosquitto_want_write(m_mosq))
+        rc = mosquitto_loop_write(m_mosq, 1);
+    if (rc == MOSQ_ERR_TLS)
+        m_tlsFailed = true;
     afterLibraryCall();
 }
 
@@ -179,11 +181,17 @@ void MqttClient::afterLibraryCall()
 void MqttClient::connectionEnded()
 {
     const int refusal = m_refusal;
+    const bool tlsFailed = m_tlsFailed;
+    m_tlsFailed = false;
     dropConnection();
     if (m_stopped)
         return;
     const QString retries = QStringLiteral("; новые попытки, реже и реже, до раза в минуту");
-    if (refusal == 4 || refusal == 5)
+    if (tlsFailed)
+        setState(
+            QStringLiteral("MQTT: брокер %1: TLS не удался (сертификат не принят?)").arg(where()) +
+            retries);
+    else if (refusal == 4 || refusal == 5)
         setState(QStringLiteral("MQTT: брокер %1 не принял имя или пароль").arg(where()) + retries);
     else if (refusal != 0)
         setState(QStringLiteral("MQTT: брокер %1 отказал, код %2").arg(where()).arg(refusal) +

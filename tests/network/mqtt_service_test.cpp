@@ -264,6 +264,13 @@ private slots:
                                   WaitMs);
         QCOMPARE(payload(live.last("tls/box/status")), QByteArray("online"));
         QVERIFY(service.errors().contains("MQTT: подключено к mqtts://127.0.0.1:"));
+
+        // The system's CAs do not know the test's own.
+        Service untrusting;
+        untrusting.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password,
+                               "--mqtt-topic", "tls/other"});
+        QTRY_VERIFY_WITH_TIMEOUT(untrusting.errors().contains("TLS не удался"), WaitMs);
+        QVERIFY(!live.last("tls/other/status").has_value());
     }
 
     void badOptionsAreRefused_data()
