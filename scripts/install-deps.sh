@@ -10,7 +10,7 @@ program_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-translations-l10n
   libgl-dev
-  libjpeg62-turbo-dev libasound2-dev libsystemd-dev libuemf-dev
+  libjpeg62-turbo-dev libasound2-dev libsystemd-dev libuemf-dev libmosquitto-dev
   fonts-dejavu-core fonts-liberation
 )
 test_packages=(
@@ -19,6 +19,7 @@ test_packages=(
   poppler-utils trayer xdotool openbox
   desktop-file-utils appstream dpkg-dev file systemd
   clang libclang-rt-14-dev llvm-14
+  mosquitto mosquitto-clients
 )
 
 case "${1:-everything}" in

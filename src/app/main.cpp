@@ -1,4 +1,5 @@
 #include "app/csv_command.h"
+#include "app/desktop_mqtt.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/system_services.h"
@@ -14,18 +15,27 @@ namespace {
 
 const char Usage[] =
     "Использование:\n"
-    "  ortavix [--log-every СЕКУНДЫ] [--cycle-ms N]\n"
+    "  ortavix [--log-every СЕКУНДЫ] [--cycle-ms N] [--mqtt URL ...]\n"
     "      окно программы;\n"
     "      --log-every СЕКУНДЫ  переписывать файл детализации не чаще, 1..86400\n"
     "                           (секунды между записями хранятся в журнале рядом с ним);\n"
     "      --cycle-ms N         опрашивать пять входов не чаще раза в N мс, 0..60000\n"
-    "                           (0: так быстро, как отвечает блок)\n"
+    "                           (0: так быстро, как отвечает блок)\n";
+
+const char UsageOfTheRest[] =
     "  ortavix --csv ФАЙЛ\n"
     "      файл детализации в формате CSV на стандартный вывод, без окна\n"
     "  ortavix --headless [ПАРАМЕТРЫ]\n"
     "      служба без экрана; её параметры: ortavix --headless --help\n"
     "  ortavix --help\n"
     "      эта справка\n";
+
+void printUsage(FILE *to)
+{
+    std::fputs(Usage, to);
+    std::fputs(MqttOptionsUsage, to);
+    std::fputs(UsageOfTheRest, to);
+}
 
 bool asksForHelp(const char *word)
 {
@@ -36,27 +46,6 @@ bool asksForHelp(const char *word)
 
 int main(int argc, char **argv)
 {
-    // Usage without a display, for the window's and the CSV's command lines.
-    if (argc >= 2 && qstrcmp(argv[1], "--headless") != 0) {
-        for (int i = 1; i < argc; ++i) {
-            if (asksForHelp(argv[i])) {
-                std::fputs(Usage, stdout);
-                return 0;
-            }
-        }
-    }
-
-    // A day file as CSV for scripts: no display, no windows.
-    if (argc >= 2 && qstrcmp(argv[1], "--csv") == 0) {
-        QCoreApplication app(argc, argv);
-        if (argc != 3) {
-            std::fputs("ortavix: после --csv нужно имя одного файла детализации\n", stderr);
-            std::fputs(Usage, stderr);
-            return 2;
-        }
-        return runCsvCommand(QString::fromLocal8Bit(argv[2]));
-    }
-
     // The service: polling, rules and the day's log, without a display.
     // "--headless" may come anywhere among its options.
     for (int i = 1; i < argc; ++i) {
@@ -69,18 +58,56 @@ int main(int argc, char **argv)
         return runHeadlessCommand(argc, argv, serviceArgs);
     }
 
+    // Usage without a display, for the window's and the CSV's command lines.
+    for (int i = 1; i < argc; ++i) {
+        if (asksForHelp(argv[i])) {
+            printUsage(stdout);
+            return 0;
+        }
+    }
+
+    // A day file as CSV for scripts: no display, no windows.
+    if (argc >= 2 && qstrcmp(argv[1], "--csv") == 0) {
+        QCoreApplication app(argc, argv);
+        if (argc != 3) {
+            std::fputs("ortavix: после --csv нужно имя одного файла детализации\n", stderr);
+            printUsage(stderr);
+            return 2;
+        }
+        return runCsvCommand(QString::fromLocal8Bit(argv[2]));
+    }
+
     // Ours are looked at before Qt takes its own, so that a bad value is
     // refused without a display; the rest are Qt's or ignored.
     EngineOptions engineOptions;
+    MqttOptions mqttOptions;
+    QString mqttError;
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     for (qsizetype i = 1; i < args.size(); ++i) {
-        if (takeEngineOption(args, i, engineOptions) == OptionTaken::BadValue) {
-            std::fputs("usage: ortavix [--log-every SECONDS] [--cycle-ms N]\n", stderr);
-            std::fputs(EngineOptionsUsage, stderr);
+        const QString word = args[i].section(u'=', 0, 0);
+        const MqttOptionTaken mqtt = takeMqttOption(args, i, mqttOptions, mqttError);
+        if (mqtt == MqttOptionTaken::Taken)
+            continue;
+        if (mqtt == MqttOptionTaken::BadValue ||
+            takeEngineOption(args, i, engineOptions) == OptionTaken::BadValue) {
+            std::fprintf(stderr, "ortavix: %s\n",
+                         (mqttError.isEmpty()
+                              ? QStringLiteral("%1: недопустимое значение").arg(word)
+                              : mqttError)
+                             .toUtf8()
+                             .constData());
+            printUsage(stderr);
             return 2;
         }
+    }
+    std::optional<MqttSetup> mqttSetup;
+    if (mqttError = mqttOptionsConflict(mqttOptions); mqttError.isEmpty() && mqttOptions.address)
+        mqttSetup = mqttSetupFrom(mqttOptions, QString(), mqttError);
+    if (!mqttError.isEmpty()) {
+        std::fprintf(stderr, "ortavix: %s\n", mqttError.toUtf8().constData());
+        return 2;
     }
 
     QApplication app(argc, argv);
@@ -94,6 +121,9 @@ int main(int argc, char **argv)
     Program program(systemServices());
     program.start();
     applyEngineOptions(*program.engine, engineOptions);
+    std::unique_ptr<MqttClient> mqtt; // gone before the program: "offline" first
+    if (mqttSetup)
+        mqtt = startDesktopMqtt(program, std::move(*mqttSetup), !mqttOptions.topicPrefix.isEmpty());
     QObject::connect(program.windows.mainWindow, &MainWindow::closed, &app,
                      &QCoreApplication::quit);
     program.windows.mainWindow->show();

@@ -19,12 +19,6 @@ bool boundedNumber(const QString &text, int min, int max, int &value)
 
 } // namespace
 
-const char *const EngineOptionsUsage =
-    "  --log-every SECONDS  rewrite the day file at most this often, 1..86400; every second\n"
-    "                       in between is kept in its journal beside it\n"
-    "  --cycle-ms N         poll the five inputs at most once every N ms, 0..60000\n"
-    "                       (0: as fast as the box answers)\n";
-
 OptionTaken takeEngineOption(const QStringList &args, qsizetype &i, EngineOptions &options)
 {
     const QString &word = args.at(i);

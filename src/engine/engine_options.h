@@ -27,7 +27,4 @@ enum class OptionTaken { NotOurs, Taken, BadValue };
 // next word or after '='; i is left on the last word taken.
 OptionTaken takeEngineOption(const QStringList &args, qsizetype &i, EngineOptions &options);
 
-// The usage lines of the options.
-extern const char *const EngineOptionsUsage;
-
 void applyEngineOptions(Engine &engine, const EngineOptions &options);

@@ -79,6 +79,10 @@ HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error
                                 .arg(value));
         } else if (a == QLatin1String("--emulate")) {
             out.options.emulate = true;
+        } else if (QString mqttFault;
+                   takeMqttOption(args, i, out.mqtt, mqttFault) != MqttOptionTaken::NotOurs) {
+            if (!mqttFault.isEmpty())
+                return fail(mqttFault);
         } else {
             const qsizetype start = i;
             switch (takeEngineOption(args, i, out.options.engine)) {
@@ -103,5 +107,7 @@ HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error
                                    "его выходы; уберите --port"));
     if (!out.options.emulate && out.options.device.isEmpty())
         return fail(QStringLiteral("не задан --port УСТРОЙСТВО"));
+    if (const QString conflict = mqttOptionsConflict(out.mqtt); !conflict.isEmpty())
+        return fail(conflict);
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/mqtt_options.h"
 #include "service/headless_service.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 struct HeadlessArguments {
     HeadlessService::Options options;
     QString dir;
+    MqttOptions mqtt;
     bool help = false;
 };
 

@@ -1,6 +1,8 @@
 #include "service/headless_command.h"
 
 #include "core/regional_settings.h"
+#include "engine/engine.h"
+#include "network/mqtt_publishing.h"
 #include "platform/clock.h"
 #include "platform/qt_serial_service.h"
 #include "platform/serial_port_names.h"
@@ -12,6 +14,7 @@
 #include "platform/unix_signals.h"
 #include "service/headless_arguments.h"
 #include "service/headless_service.h"
+#include "service/service_settings_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +50,17 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
         std::fputs(HeadlessUsage, stderr);
         return ConfigurationStatus;
     }
+    // Files named on the command line are where it was started.
+    std::optional<MqttSetup> mqttSetup;
+    if (parsed.mqtt.address) {
+        mqttSetup = mqttSetupFrom(
+            parsed.mqtt, defaultMqttTopicPrefix(parsed.options.device, parsed.options.emulate),
+            fault);
+        if (!mqttSetup) {
+            sayError(fault);
+            return ConfigurationStatus;
+        }
+    }
     if (!parsed.dir.isEmpty() && !QDir::setCurrent(parsed.dir)) {
         sayError(QStringLiteral("нет каталога %1").arg(parsed.dir));
         return 1;
@@ -78,14 +92,29 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     // soon enough, and a board wakes a fifth as often for them.
     platform.serial = std::make_unique<QtSerialService>(100);
     HeadlessService service(parsed.options, std::move(platform), makeSystemServiceManager());
+    SystemClock mqttClock;
+    StreamErrorReport mqttReport(stderr);
+    std::unique_ptr<MqttClient> mqtt; // gone before the service: "offline" first
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {
-            service.reloadSettings();
+            const std::optional<SettingsRecord> taken = service.reloadSettings();
+            // A refused file leaves the published scales as they are too.
+            auto *publisher = mqtt ? mqtt->findChild<MqttPublisher *>() : nullptr;
+            if (publisher && taken)
+                publisher->useReadings(readingsFromSettings(service.engine().live(), taken));
             return;
         }
         service.stop();
+        mqtt.reset();
         QCoreApplication::exit(0);
     });
     service.start();
+    if (mqttSetup) {
+        const LiveValues &live = service.engine().live();
+        mqtt = startMqttPublishing(std::move(*mqttSetup), live, mqttClock,
+                                   readingsFromSettings(live, readServiceSettingsFile().record));
+        QObject::connect(mqtt.get(), &MqttClient::stateChanged, &app,
+                         [&mqttReport](const QString &text) { mqttReport.report(text); });
+    }
     return app.exec();
 }

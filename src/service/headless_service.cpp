@@ -126,7 +126,7 @@ void HeadlessService::useSettings(const ServiceSettings &settings)
     m_settings.OffsetStep = settings.offsetSteps;
 }
 
-void HeadlessService::reloadSettings()
+std::optional<SettingsRecord> HeadlessService::reloadSettings()
 {
     // A file that cannot be taken now keeps the rules running as they are:
     // falling back to the defaults would switch outputs nobody asked to.
@@ -134,7 +134,7 @@ void HeadlessService::reloadSettings()
     if (!reading.record) {
         say(QStringLiteral("настройки не прочитаны заново: %1; действуют прежние")
                 .arg(reading.problem));
-        return;
+        return std::nullopt;
     }
     const bool wasRecording = m_controls->recordingOn();
     const ServiceSettings settings = serviceSettingsFrom(reading.record);
@@ -148,6 +148,7 @@ void HeadlessService::reloadSettings()
     // would wait that long to see the new one.
     if (m_engine->running())
         runGuarded(*m_platform.errors, [this] { m_engine->acquisitionTick(); });
+    return reading.record;
 }
 
 void HeadlessService::stop()

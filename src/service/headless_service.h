@@ -4,6 +4,7 @@
 #include "engine/engine_options.h"
 #include "platform/platform_services.h"
 #include "platform/service_manager.h"
+#include "settings/settings_record.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class AlarmAnnouncer;
 class Engine;
@@ -53,8 +55,9 @@ public:
     void start();
     // The settings file again: rules, limits, recording switch. The port
     // stays open; a file that is missing or no whole settings record is
-    // refused, with the reason, and the rules in force stay.
-    void reloadSettings();
+    // refused, with the reason, and the rules in force stay. Gives the
+    // record taken, none when refused.
+    std::optional<SettingsRecord> reloadSettings();
     // Exit's steps: all outputs off, the port closed, the day file up to date.
     void stop();
 

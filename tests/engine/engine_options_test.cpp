@@ -58,7 +58,8 @@ private slots:
     {
         const ProgramRun run = runProgramWithoutDisplay({"--cycle-ms", "fast"});
         QCOMPARE(run.status, 2);
-        QVERIFY(run.err.startsWith("usage: ortavix [--log-every SECONDS] [--cycle-ms N]"));
+        QVERIFY2(run.err.startsWith("ortavix: --cycle-ms: недопустимое значение\nИспользование:"),
+                 qPrintable(run.err));
     }
 };
 

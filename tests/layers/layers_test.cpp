@@ -1,11 +1,11 @@
 // The source folders are layers whose includes point one way, from the top:
 //
-//   app -> service -> engine -> subsystems -> widgets -> platform -> core
+//   app -> service -> network -> engine -> subsystems -> widgets -> platform -> core
 //
 // A folder includes its own files and those of any folder below it; app/
 // includes anything. The subsystems may include one another, but never in a
-// ring. engine/ and service/ also run without a screen, so neither includes a
-// window or a widget. A subfolder belongs to its top folder.
+// ring. engine/, network/ and service/ also run without a screen, so none
+// includes a window or a widget. A subfolder belongs to its top folder.
 
 #include "support/test_registry.h"
 
@@ -29,6 +29,7 @@ using Includes = QMap<QString, QStringList>;
 const QList<QStringList> layerOrder = {
     {"app"},
     {"service"},
+    {"network"},
     {"engine"},
     {"chart", "daylog", "desktop", "device", "help", "history", "indicators", "pictures",
      "settings", "supervision"},
@@ -38,7 +39,7 @@ const QList<QStringList> layerOrder = {
 };
 
 // The folders that run with no screen.
-const QStringList headless = {"engine", "service"};
+const QStringList headless = {"engine", "network", "service"};
 
 // How deep the folder's layer lies, or -1 for a folder outside the layers.
 int depth(const QString &folder)
@@ -191,6 +192,16 @@ private slots:
         QTest::newRow("service includes the program's widgets")
             << Includes{{"service/a.cpp", {"widgets/b.h"}}}
             << QStringList{"service/a.cpp includes widgets/b.h: no windows or widgets in service/"};
+        QTest::newRow("network includes the service")
+            << Includes{{"network/a.cpp", {"service/b.h"}}}
+            << QStringList{"network/a.cpp includes service/b.h: service/ is above network/"};
+        QTest::newRow("engine includes the network")
+            << Includes{{"engine/a.cpp", {"network/b.h"}}}
+            << QStringList{"engine/a.cpp includes network/b.h: network/ is above engine/"};
+        QTest::newRow("network includes a window")
+            << Includes{{"network/a.cpp", {"settings/readings_window.h"}}}
+            << QStringList{"network/a.cpp includes settings/readings_window.h: "
+                           "no windows or widgets in network/"};
         QTest::newRow("service includes the app")
             << Includes{{"service/a.cpp", {"app/b.h"}}}
             << QStringList{"service/a.cpp includes app/b.h: app/ is above service/"};

@@ -1,0 +1,35 @@
+#include "app/desktop_mqtt.h"
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "device/port_window.h"
+#include "engine/engine.h"
+#include "settings/readings_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
+
+std::unique_ptr<MqttClient> startDesktopMqtt(Program &program, MqttSetup setup, bool prefixGiven)
+{
+    // The port chosen at start, if the list has one; the box's port is mostly
+    // chosen later, so --mqtt-topic is the surer name here.
+    const QComboBox *ports = program.windows.portWindow->portComboBox;
+    if (!prefixGiven)
+        useMqttTopicPrefix(
+            setup, defaultMqttTopicPrefix(
+                       ports->currentIndex() >= 0 ? ports->currentText() : QString(), false));
+    const LiveValues &live = program.engine->live();
+    const ReadingsWindow *readings = program.windows.readingsWindow;
+    std::unique_ptr<MqttClient> client = startMqttPublishing(
+        std::move(setup), live, *program.platform.clock,
+        {.value = [&live](int k) -> std::optional<double> { return live.readings[k]; },
+         .unit = [readings](int k) { return readings->unitText(k); }});
+    // The broker's state beside the others, once per change.
+    QStatusBar *bar = program.windows.mainWindow->statusBar();
+    auto *panel = new QLabel(bar);
+    panel->setObjectName(QStringLiteral("mqttStatusPanel"));
+    bar->addPermanentWidget(panel);
+    QObject::connect(client.get(), &MqttClient::stateChanged, panel, &QLabel::setText);
+    return client;
+}

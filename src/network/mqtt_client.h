@@ -1,0 +1,94 @@
+#pragma once
+
+#include "network/mqtt_messages.h"
+#include "network/mqtt_options.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+struct mosquitto;
+class QSocketNotifier;
+
+// A connection to an MQTT broker that only publishes, run on the event loop
+// of the thread that made it: libmosquitto's socket is watched with socket
+// notifiers and its keepalive is kept on a timer, so no second thread and no
+// wait ever holds up a tick. The connection is made again after any loss,
+// with delays that double from one second up to a minute.
+//
+// While the broker is away at most the last message per topic is kept. Each
+// retained message is kept for good and sent again at every connect, in the
+// order first given, so a broker that restarted without its store learns
+// the whole state again.
+class MqttClient final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings {
+        MqttAddress address;
+        QByteArray password; // with address.user
+        QString caFile;      // empty: the system's CAs
+        QString clientId;
+        MqttMessage will; // what the broker says for us when we vanish
+    };
+    explicit MqttClient(Settings settings, QObject *parent = nullptr);
+    ~MqttClient() override; // a clean stop()
+
+    // Connects, and keeps connecting.
+    void start();
+    void publish(const MqttMessage &message);
+    // Sends the farewell (retained) when connected, says goodbye to the
+    // broker so that it keeps the will to itself, and stops trying. Waits
+    // at most a second for the bytes to leave.
+    void stop(const MqttMessage &farewell);
+
+    bool isConnected() const { return m_connected; }
+    // How it stands, in the user's words; stateChanged() when it changes.
+    QString stateText() const { return m_stateText; }
+    // Delay before the next try, for the tests of the backoff.
+    int retryDelayMs() const { return m_delayMs; }
+
+    static constexpr int FirstRetryMs = 1000;
+    static constexpr int LastRetryMs = 60000;
+    static constexpr int KeepaliveSeconds = 30;
+    static constexpr int ConnectTimeoutMs = 10000;
+
+signals:
+    void stateChanged(const QString &text);
+
+private:
+    static void onConnect(struct mosquitto *, void *self, int code);
+    void connectNow();
+    void watchSocket();
+    void socketActivity();
+    void afterLibraryCall();
+    void connectionEnded();
+    void dropConnection();
+    void sendOrKeep(const MqttMessage &message);
+    void sendKept();
+    void setState(const QString &text);
+    QString where() const;
+
+    Settings m_settings;
+    struct mosquitto *m_mosq = nullptr;
+    QSocketNotifier *m_readNotifier = nullptr;
+    QSocketNotifier *m_writeNotifier = nullptr;
+    QTimer m_retry;
+    QTimer m_keepalive;
+    QTimer m_connectTimeout;
+    int m_delayMs = FirstRetryMs;
+    bool m_connected = false;
+    bool m_justConnected = false;
+    int m_refusal = 0; // the broker's answer to our last CONNECT, 0 when none
+    bool m_tlsFailed = false;
+    bool m_stopped = false;
+    QString m_stateText;
+    // Kept messages by topic, in the order first given; a sent reading's
+    // entry is emptied, a retained one stays.
+    std::vector<MqttMessage> m_kept;
+    std::vector<bool> m_waiting;
+    QHash<QString, std::size_t> m_keptIndex;
+};

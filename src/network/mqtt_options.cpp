@@ -1,0 +1,137 @@
+#include "network/mqtt_options.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+const char *const MqttOptionsUsage =
+    "  --mqtt URL           показания брокеру MQTT: mqtt://[ПОЛЬЗОВАТЕЛЬ@]УЗЕЛ[:ПОРТ] (1883)\n"
+    "                       или mqtts://[ПОЛЬЗОВАТЕЛЬ@]УЗЕЛ[:ПОРТ] (8883, TLS)\n"
+    "  --mqtt-password-file ФАЙЛ  пароль брокера, в файле, который читает только владелец\n"
+    "  --mqtt-ca ФАЙЛ       сертификаты УЦ для mqtts:// (по умолчанию системные)\n"
+    "  --mqtt-topic ПРЕФИКС начало тем (по умолчанию ortavix/ и имя устройства)\n"
+    "  --mqtt-homeassistant объявить прибор в Home Assistant\n";
+
+std::optional<MqttAddress> parseMqttUrl(const QString &url)
+{
+    // A host is a name or IPv4 address, or an IPv6 address in brackets.
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(mqtts?)://(?:([^@:/\s]+)@)?([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?$)"));
+    const QRegularExpressionMatch m = form.match(url);
+    if (!m.hasMatch())
+        return std::nullopt;
+    MqttAddress address;
+    address.tls = m.captured(1) == QLatin1String("mqtts");
+    address.user = m.captured(2);
+    address.host = m.captured(3);
+    if (address.host.startsWith(u'['))
+        address.host = address.host.mid(1, address.host.size() - 2);
+    address.port = address.tls ? 8883 : 1883;
+    if (m.hasCaptured(4)) {
+        const int port = m.captured(4).toInt();
+        if (port < 1 || port > 65535)
+            return std::nullopt;
+        address.port = port;
+    }
+    return address;
+}
+
+namespace {
+
+// A prefix a subscriber can use as it stands: no wildcards, no empty levels.
+bool usableTopicPrefix(const QString &prefix)
+{
+    if (prefix.isEmpty() || prefix.contains(u'+') || prefix.contains(u'#') ||
+        prefix.contains(QChar(0)) || prefix.startsWith(u'/') || prefix.endsWith(u'/'))
+        return false;
+    return !prefix.contains(QLatin1String("//")) && prefix.toUtf8().size() < 1000;
+}
+
+} // namespace
+
+MqttOptionTaken takeMqttOption(const QStringList &args, qsizetype &i, MqttOptions &options,
+                               QString &error)
+{
+    const QString &word = args.at(i);
+    QString name = word;
+    QString value;
+    bool hasValue = false;
+    if (const qsizetype eq = word.indexOf(u'='); eq > 0) {
+        name = word.left(eq);
+        value = word.mid(eq + 1);
+        hasValue = true;
+    }
+    if (name == QLatin1String("--mqtt-homeassistant") && !hasValue) {
+        options.homeAssistant = true;
+        return MqttOptionTaken::Taken;
+    }
+    const bool url = name == QLatin1String("--mqtt");
+    const bool password = name == QLatin1String("--mqtt-password-file");
+    const bool ca = name == QLatin1String("--mqtt-ca");
+    const bool topic = name == QLatin1String("--mqtt-topic");
+    if (!url && !password && !ca && !topic)
+        return MqttOptionTaken::NotOurs;
+    if (!hasValue) {
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("%1: не указано значение").arg(name);
+            return MqttOptionTaken::BadValue;
+        }
+        value = args.at(++i);
+    }
+    if (url) {
+        options.address = parseMqttUrl(value);
+        if (!options.address) {
+            error = value.contains(u'@') && value.section(u'@', 0, 0).count(u':') > 1
+                        ? QStringLiteral("--mqtt: пароль в адресе не принимается, он виден всем; "
+                                         "укажите его в --mqtt-password-file")
+                        : QStringLiteral("--mqtt: неверный адрес брокера «%1»; нужен "
+                                         "mqtt://[USER@]HOST[:PORT] или mqtts://[USER@]HOST[:PORT]")
+                              .arg(value);
+            return MqttOptionTaken::BadValue;
+        }
+    } else if (value.isEmpty()) {
+        error = QStringLiteral("%1: не указано значение").arg(name);
+        return MqttOptionTaken::BadValue;
+    } else if (password) {
+        options.passwordFile = value;
+    } else if (ca) {
+        options.caFile = value;
+    } else {
+        if (!usableTopicPrefix(value)) {
+            error = QStringLiteral("--mqtt-topic: неверный префикс «%1»; без +, # и пустых "
+                                   "уровней, без / в начале и в конце")
+                        .arg(value);
+            return MqttOptionTaken::BadValue;
+        }
+        options.topicPrefix = value;
+    }
+    return MqttOptionTaken::Taken;
+}
+
+QString mqttOptionsConflict(const MqttOptions &options)
+{
+    if (!options.address) {
+        if (!options.passwordFile.isEmpty())
+            return QStringLiteral("--mqtt-password-file: нужен адрес брокера --mqtt");
+        if (!options.caFile.isEmpty())
+            return QStringLiteral("--mqtt-ca: нужен адрес брокера --mqtt");
+        if (!options.topicPrefix.isEmpty())
+            return QStringLiteral("--mqtt-topic: нужен адрес брокера --mqtt");
+        if (options.homeAssistant)
+            return QStringLiteral("--mqtt-homeassistant: нужен адрес брокера --mqtt");
+        return {};
+    }
+    if (!options.passwordFile.isEmpty() && options.address->user.isEmpty())
+        return QStringLiteral(
+            "--mqtt-password-file: в адресе --mqtt нет пользователя (mqtt://USER@HOST)");
+    if (!options.caFile.isEmpty() && !options.address->tls)
+        return QStringLiteral("--mqtt-ca: нужен адрес mqtts://");
+    return {};
+}
+
+QString defaultMqttTopicPrefix(const QString &device, bool emulating)
+{
+    QString name = emulating ? QString() : QFileInfo(device).fileName();
+    // A name that would break the topic's levels is kept readable.
+    name.replace(QRegularExpression(QStringLiteral("[+#/\\s]")), QStringLiteral("_"));
+    return QStringLiteral("ortavix/") + (name.isEmpty() ? QStringLiteral("emulation") : name);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The broker's password: the first line of a regular file that neither its
+// group nor others may read. None when it cannot be had; error then says why
+// (never what the file holds).
+std::optional<QByteArray> readMqttPasswordFile(const QString &path, QString &error);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/channel_count.h"
+#include "core/extreme.h"
+#include "core/one_based.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Clock;
+class LiveValues;
+class MqttClient;
+
+// Each channel's reading in the user's units and its unit: the desktop's
+// readings window has them, the service works them out from the settings
+// file.
+struct ReadingSource {
+    std::function<std::optional<double>(int channel)> value;
+    std::function<QString(int channel)> unit;
+};
+
+// Tells the broker what the live values say, at the end of each tick
+// (`LiveValues::changed`): the inputs once a second, as the log takes them;
+// outputs, alarms and the link's state, retained, when they change. It
+// subscribes to nothing: no message can reach the box.
+class MqttPublisher final : public QObject
+{
+    Q_OBJECT
+public:
+    MqttPublisher(const LiveValues &live, const Clock &clock, ReadingSource readings,
+                  MqttClient &client, QString prefix, bool homeAssistant);
+
+    const QString &prefix() const { return m_prefix; }
+    // New scales and units (the service's settings read again); a changed
+    // unit is announced again at the next second.
+    void useReadings(ReadingSource readings) { m_readings = std::move(readings); }
+
+private:
+    void tickDone();
+    void announce(const OneBased<QString, ChannelCount> &units);
+
+    const LiveValues &m_live;
+    const Clock &m_clock;
+    ReadingSource m_readings;
+    MqttClient &m_client;
+    QString m_prefix;
+    bool m_homeAssistant;
+    // What was last sent; none before the first tick.
+    qint64 m_lastSecond = -1;
+    OneBased<std::optional<bool>, OutputCount> m_outputs{};
+    OneBased<std::optional<Extreme>, ChannelCount> m_alarms{};
+    std::optional<QString> m_link;
+    OneBased<QString, ChannelCount> m_announcedUnits{};
+    bool m_announced = false;
+};

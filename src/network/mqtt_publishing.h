@@ -1,0 +1,40 @@
+#pragma once
+
+#include "network/mqtt_client.h"
+#include "network/mqtt_options.h"
+#include "network/mqtt_publisher.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class Clock;
+class LiveValues;
+
+// What publishing needs from the options, read before anything starts: the
+// password from its file, the topic prefix, the last will ("offline" on the
+// status topic, retained). None when they are refused; error says why.
+struct MqttSetup {
+    MqttClient::Settings client;
+    QString prefix;
+    bool homeAssistant = false;
+};
+std::optional<MqttSetup> mqttSetupFrom(const MqttOptions &options, const QString &defaultPrefix,
+                                       QString &error);
+
+// The topics under another prefix (the desktop knows its device only once
+// the port window has read the settings).
+void useMqttTopicPrefix(MqttSetup &setup, const QString &prefix);
+
+// The client, connecting, with the publisher on the live values. Destroying
+// it stops cleanly: "offline", then goodbye.
+std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live,
+                                                const Clock &clock, ReadingSource readings);
+
+struct SettingsRecord;
+
+// The readings in the user's units as the readings window would work them
+// out from this settings file (or its defaults without one), for the service,
+// which has no such window.
+ReadingSource readingsFromSettings(const LiveValues &live,
+                                   const std::optional<SettingsRecord> &record);

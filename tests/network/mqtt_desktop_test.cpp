@@ -1,0 +1,70 @@
+// The desktop program publishing: its live values and the readings window's
+// units reach the broker, and the broker's state shows in the status bar.
+
+#include "app/desktop_mqtt.h"
+#include "app/main_window.h"
+#include "broker_process.h"
+#include "core/live_values.h"
+#include "settings/readings_window.h"
+#include "support/test_program.h"
+#include "support/test_registry.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+constexpr int WaitMs = 15000;
+}
+
+class MqttDesktopTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void publishesAndShowsTheBrokerState()
+    {
+        BrokerProcess broker;
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        TestProgram t;
+        const QString password = writeSecretFile(t.dir(), "pw", "right\n");
+        MqttOptions options;
+        QString error;
+        const QStringList args{"--mqtt", broker.url(), "--mqtt-password-file", password};
+        for (qsizetype i = 0; i < args.size(); ++i)
+            QCOMPARE(takeMqttOption(args, i, options, error), MqttOptionTaken::Taken);
+        std::optional<MqttSetup> setup = mqttSetupFrom(options, QString(), error);
+        QVERIFY2(setup, qPrintable(error));
+        Subscriber subscriber(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
+        const std::unique_ptr<MqttClient> client =
+            startDesktopMqtt(t.program(), std::move(*setup), false);
+        const auto *panel = t.mainWindow().findChild<QLabel *>("mqttStatusPanel");
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->text().startsWith("MQTT: подключено к mqtt://127.0.0.1:"),
+                                 WaitMs);
+
+        // No port chosen at start: the emulation's topics.
+        t.live().outputOn[3] = 1;
+        t.live().readings[1] = 12.5;
+        t.clock->advanceMs(1000);
+        t.live().tickDone();
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.last("ortavix/emulation/input/1").has_value(), WaitMs);
+        const QJsonObject input =
+            QJsonDocument::fromJson(subscriber.last("ortavix/emulation/input/1")->payload).object();
+        QCOMPARE(input["value"].toDouble(), 12.5);
+        QCOMPARE(input["unit"].toString(), t.readingsWindow().unitText(1));
+        QCOMPARE(input["time"].toString(), t.clock->now().toString("yyyy-MM-ddTHH:mm:ss"));
+        const auto output3 = [&subscriber] {
+            const auto m = subscriber.last("ortavix/emulation/output/3");
+            return m ? m->payload : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(output3(), QByteArray("1"), WaitMs);
+
+        broker.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->text().startsWith("MQTT: нет связи с брокером"), WaitMs);
+    }
+};
+
+ORTAVIX_TEST(MqttDesktopTest)
+#include "mqtt_desktop_test.moc"

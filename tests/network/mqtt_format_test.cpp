@@ -1,0 +1,293 @@
+// The MQTT publisher's pure parts: the broker's URL, the options, the topic
+// prefix, the payloads and Home Assistant's discovery messages.
+
+#include "network/mqtt_messages.h"
+#include "network/mqtt_options.h"
+#include "network/mqtt_password.h"
+#include "support/test_registry.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(MqttAddress)
+
+class MqttFormatTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void brokerUrls_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<MqttAddress>("address");
+        const auto ok = [](const char *url, MqttAddress a) {
+            QTest::newRow(url) << QString(url) << true << a;
+        };
+        const auto bad = [](const char *url) {
+            QTest::newRow(url) << QString(url) << false << MqttAddress{};
+        };
+        ok("mqtt://broker", {false, "", "broker", 1883});
+        ok("mqtt://ha@broker.lan:1884", {false, "ha", "broker.lan", 1884});
+        ok("mqtts://broker", {true, "", "broker", 8883});
+        ok("mqtts://box-7@10.0.0.2:18883", {true, "box-7", "10.0.0.2", 18883});
+        ok("mqtt://[::1]:1883", {false, "", "::1", 1883});
+        ok("mqtt://h:65535", {false, "", "h", 65535});
+        bad("");
+        bad("mqtt://");
+        bad("broker:1883");
+        bad("http://broker");
+        bad("MQTT://broker");
+        bad("mqtt://user:secret@broker"); // no password on the command line
+        bad("mqtt://@broker");
+        bad("mqtt://broker:0");
+        bad("mqtt://broker:65536");
+        bad("mqtt://broker:");
+        bad("mqtt://broker:12a");
+        bad("mqtt://broker/");
+        bad("mqtt://broker/topic");
+        bad("mqtt://broker?x=1");
+        bad("mqtt://bro ker");
+        bad("mqtt://-broker");
+        bad("mqtt://[::1");
+    }
+    void brokerUrls()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, valid);
+        QFETCH(MqttAddress, address);
+        const std::optional<MqttAddress> parsed = parseMqttUrl(url);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid)
+            QVERIFY(*parsed == address);
+    }
+
+    // Every refusal names the option it is about.
+    void badOptionsAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no value") << QStringList{"--mqtt"} << "--mqtt:";
+        QTest::newRow("not a URL") << QStringList{"--mqtt", "broker"} << "--mqtt: неверный адрес";
+        QTest::newRow("password in the URL")
+            << QStringList{"--mqtt=mqtt://u:p@h"} << "--mqtt: пароль в адресе";
+        QTest::newRow("wildcard prefix")
+            << QStringList{"--mqtt-topic", "a/#"} << "--mqtt-topic: неверный префикс";
+        QTest::newRow("prefix ends with /")
+            << QStringList{"--mqtt-topic=a/"} << "--mqtt-topic: неверный префикс";
+        QTest::newRow("empty prefix") << QStringList{"--mqtt-topic="} << "--mqtt-topic:";
+        QTest::newRow("empty password file")
+            << QStringList{"--mqtt-password-file", ""} << "--mqtt-password-file:";
+        QTest::newRow("ca without a value") << QStringList{"--mqtt-ca"} << "--mqtt-ca:";
+    }
+    void badOptionsAreNamed()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, named);
+        MqttOptions options;
+        QString error;
+        qsizetype i = 0;
+        QCOMPARE(takeMqttOption(args, i, options, error), MqttOptionTaken::BadValue);
+        QVERIFY2(error.startsWith(named), qPrintable(error));
+    }
+
+    void optionsThatDoNotFit_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("conflict"); // empty: they fit
+        QTest::newRow("none") << QStringList{} << "";
+        QTest::newRow("all") << QStringList{"--mqtt",
+                                            "mqtts://u@h",
+                                            "--mqtt-password-file=f",
+                                            "--mqtt-ca",
+                                            "ca.pem",
+                                            "--mqtt-topic",
+                                            "site/box",
+                                            "--mqtt-homeassistant"}
+                             << "";
+        QTest::newRow("password without a user")
+            << QStringList{"--mqtt", "mqtt://h", "--mqtt-password-file", "f"}
+            << "--mqtt-password-file:";
+        QTest::newRow("ca without TLS")
+            << QStringList{"--mqtt", "mqtt://h", "--mqtt-ca", "ca.pem"} << "--mqtt-ca:";
+        QTest::newRow("topic without a broker")
+            << QStringList{"--mqtt-topic", "a"} << "--mqtt-topic:";
+        QTest::newRow("discovery without a broker")
+            << QStringList{"--mqtt-homeassistant"} << "--mqtt-homeassistant:";
+    }
+    void optionsThatDoNotFit()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, conflict);
+        MqttOptions options;
+        QString error;
+        for (qsizetype i = 0; i < args.size(); ++i)
+            QCOMPARE(takeMqttOption(args, i, options, error), MqttOptionTaken::Taken);
+        const QString found = mqttOptionsConflict(options);
+        QVERIFY2(conflict.isEmpty() ? found.isEmpty() : found.startsWith(conflict),
+                 qPrintable(found));
+    }
+
+    void defaultTopicPrefix_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("emulating");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("usb") << "/dev/ttyUSB0" << false << "ortavix/ttyUSB0";
+        QTest::newRow("pseudo-terminal") << "/dev/pts/3" << false << "ortavix/3";
+        QTest::newRow("COM name") << "COM2" << false << "ortavix/COM2";
+        QTest::newRow("emulating") << "/dev/ttyUSB0" << true << "ortavix/emulation";
+        QTest::newRow("no device") << "" << false << "ortavix/emulation";
+        QTest::newRow("wildcards kept out") << "/dev/a+b#c" << false << "ortavix/a_b_c";
+    }
+    void defaultTopicPrefix()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, emulating);
+        QFETCH(QString, prefix);
+        QCOMPARE(defaultMqttTopicPrefix(device, emulating), prefix);
+    }
+
+    void inputPayloads_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("volts");
+        QTest::addColumn<bool>("valueKnown");
+        QTest::addColumn<int>("alarm");
+        QTest::addColumn<QByteArray>("payload");
+        const QDateTime t(QDate(2026, 12, 17), QTime(14, 3, 5, 640));
+        QTest::newRow("reading") << "°C" << 5.005 << true << int(Extreme::Normal)
+                                 << QByteArray(
+                                        "{\"time\": \"2026-12-17T14:03:05\", \"volts\": 5.005, "
+                                        "\"value\": 12.3, \"unit\": \"°C\", \"alarm\": \"norm\"}");
+        QTest::newRow("high, a unit with a quote")
+            << "\"x\"" << 9.765625 << true << int(Extreme::AboveMax)
+            << QByteArray("{\"time\": \"2026-12-17T14:03:05\", \"volts\": 9.765625, "
+                          "\"value\": 12.3, \"unit\": \"\\\"x\\\"\", \"alarm\": \"high\"}");
+        QTest::newRow("low, value unknown")
+            << "" << 0.0 << false << int(Extreme::BelowMin)
+            << QByteArray("{\"time\": \"2026-12-17T14:03:05\", \"volts\": 0, "
+                          "\"value\": null, \"unit\": \"\", \"alarm\": \"low\"}");
+        QTest::newRow("not checked yet")
+            << "В" << 1.0 << true << int(Extreme::NotChecked)
+            << QByteArray("{\"time\": \"2026-12-17T14:03:05\", \"volts\": 1, "
+                          "\"value\": 12.3, \"unit\": \"В\", \"alarm\": \"norm\"}");
+    }
+    void inputPayloads()
+    {
+        QFETCH(QString, unit);
+        QFETCH(double, volts);
+        QFETCH(bool, valueKnown);
+        QFETCH(int, alarm);
+        QFETCH(QByteArray, payload);
+        const InputSample sample{.time = QDateTime(QDate(2026, 12, 17), QTime(14, 3, 5, 640)),
+                                 .volts = volts,
+                                 .value = valueKnown ? std::optional(12.3) : std::nullopt,
+                                 .unit = unit,
+                                 .alarm = Extreme(alarm)};
+        const QByteArray made = inputPayload(sample);
+        QCOMPARE(made, payload);
+        QJsonParseError error;
+        QVERIFY(QJsonDocument::fromJson(made, &error).isObject());
+    }
+
+    void discoveryMessages()
+    {
+        OneBased<QString, ChannelCount> units;
+        units.fill(QStringLiteral("°C"));
+        units[3] = QString(); // no unit: none announced
+        const QList<MqttMessage> messages = homeAssistantDiscovery("site/box 1", units);
+        QCOMPARE(messages.size(), ChannelCount + OutputCount + ChannelCount);
+        QSet<QString> ids;
+        for (const MqttMessage &m : messages) {
+            QVERIFY(m.retained);
+            QVERIFY2(QRegularExpression("^homeassistant/(sensor|binary_sensor)/site_box_1/"
+                                        "(input|output|alarm)_[1-6]/config$")
+                         .match(m.topic)
+                         .hasMatch(),
+                     qPrintable(m.topic));
+            const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
+            QVERIFY2(!o.isEmpty(), m.payload.constData());
+            for (const char *key : {"name", "unique_id", "state_topic", "availability_topic",
+                                    "payload_available", "payload_not_available", "device"})
+                QVERIFY2(o.contains(key), key);
+            QCOMPARE(o["availability_topic"].toString(), QString("site/box 1/status"));
+            QCOMPARE(o["device"].toObject()["identifiers"].toArray().first().toString(),
+                     QString("site_box_1"));
+            ids.insert(o["unique_id"].toString());
+            const QString state = o["state_topic"].toString();
+            if (m.topic.contains("/input_")) {
+                QVERIFY(state.startsWith("site/box 1/input/"));
+                QCOMPARE(o["value_template"].toString(), QString("{{ value_json.value }}"));
+                QCOMPARE(o.contains("unit_of_measurement"), !m.topic.contains("input_3"));
+            } else if (m.topic.contains("/output_")) {
+                QVERIFY(state.startsWith("site/box 1/output/"));
+                QCOMPARE(o["payload_on"].toString(), QString("1"));
+                QCOMPARE(o["payload_off"].toString(), QString("0"));
+            } else {
+                QVERIFY(state.startsWith("site/box 1/alarm/"));
+                QCOMPARE(o["device_class"].toString(), QString("problem"));
+            }
+        }
+        QCOMPARE(ids.size(), messages.size());
+        QCOMPARE(QJsonDocument::fromJson(messages[0].payload)["unit_of_measurement"].toString(),
+                 QString("°C"));
+    }
+
+    void passwordFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("owner only")
+            << QByteArray("s3cret\n") << 0600 << true << QByteArray("s3cret");
+        QTest::newRow("read-only, CR LF")
+            << QByteArray("pw\r\nmore") << 0400 << true << QByteArray("pw");
+        QTest::newRow("no line end") << QByteArray("pw") << 0600 << true << QByteArray("pw");
+        QTest::newRow("group may read") << QByteArray("pw\n") << 0640 << false << QByteArray();
+        QTest::newRow("others may read") << QByteArray("pw\n") << 0604 << false << QByteArray();
+    }
+    void passwordFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, password);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("password");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        QString error;
+        const std::optional<QByteArray> read = readMqttPasswordFile(path, error);
+        QCOMPARE(read.has_value(), taken);
+        if (taken) {
+            QCOMPARE(*read, password);
+        } else {
+            QVERIFY2(error.startsWith("--mqtt-password-file: "), qPrintable(error));
+            QVERIFY(!error.contains("pw")); // never what it holds
+        }
+    }
+
+    void missingPasswordFileIsNamed()
+    {
+        QString error;
+        QVERIFY(!readMqttPasswordFile("/nonexistent/pw", error));
+        QVERIFY2(error.startsWith("--mqtt-password-file: ") && error.contains("/nonexistent/pw"),
+                 qPrintable(error));
+        QVERIFY(!readMqttPasswordFile("/tmp", error)); // a directory
+    }
+};
+
+ORTAVIX_TEST(MqttFormatTest)
+#include "mqtt_format_test.moc"

@@ -1,0 +1,316 @@
+// `ortavix --headless --mqtt ...` against Debian's mosquitto on a loopback
+// port, with a simulated box on a pseudo-terminal giving fixed codes, read
+// back with mosquitto_sub.
+
+#include "broker_process.h"
+#include "settings/settings_record.h"
+#include "settings/unit_text.h"
+#include "support/boxsim_process.h"
+#include "support/program_run.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int WaitMs = 15000; // generous: the sanitizer build starts slowly
+
+// Channel 1 reads 5 V, shown as 50 °C; channel 2 reads 9.77 V, above its
+// MAX; output 1 is on above 4 V.
+const QStringList fixedCodes{"--input",   "1=fixed:512", "--input",   "2=fixed:1000", "--input",
+                             "3=fixed:0", "--input",     "4=fixed:0", "--input",      "5=fixed:0"};
+
+QByteArray settingsFile()
+{
+    SettingsRecord r;
+    r.StepPixels = 1;
+    r.PollSpeed = 10;
+    r.GridLineCount = 10;
+    r.FullScale = 10;
+    for (int k = 1; k <= 5; ++k) {
+        r.AlarmMin[k] = 0;
+        r.AlarmMax[k] = 10;
+        r.Scale[k] = {10, 0, 10, 0};
+        r.UnitChar[k] = unitCharCodes(QStringLiteral("В"));
+    }
+    r.AlarmMax[2] = 8;
+    r.Scale[1] = {10, 0, 100, 0};
+    r.UnitChar[1] = unitCharCodes(QStringLiteral("°C"));
+    for (int n = 1; n <= 7; ++n)
+        r.OutputChannel[n] = -1;
+    for (int j = 1; j <= 6; ++j) {
+        r.TriggerVolts[j] = 10;
+        r.ReleaseVolts[j] = 0;
+    }
+    r.OutputChannel[1] = 1;
+    r.TriggerVolts[1] = 4;
+    r.ReleaseVolts[1] = 3;
+    return r.encode();
+}
+
+// The service as a child process with its settings file in a directory of
+// its own.
+class Service
+{
+public:
+    Service()
+    {
+        QFile f(m_dir.filePath("Ortavix.dat"));
+        f.open(QIODevice::WriteOnly);
+        f.write(settingsFile());
+        f.close();
+        QProcessEnvironment env = environmentWithoutDisplay();
+        env.insert("LC_ALL", "ru_RU.UTF-8");
+        m_process.setProcessEnvironment(env);
+    }
+    ~Service()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QString dir() const { return m_dir.path(); }
+    void start(const BoxSimProcess &box, const QStringList &arguments)
+    {
+        m_process.start(ORTAVIX_PROGRAM_PATH, QStringList{"--headless", "--dir", m_dir.path(),
+                                                          "--port", box.devicePath()} +
+                                                  arguments);
+    }
+    QString errors()
+    {
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        return m_errors;
+    }
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    int waitForExit()
+    {
+        if (!m_process.waitForFinished(WaitMs) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        errors();
+        return m_process.exitCode();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_errors;
+};
+
+QJsonObject json(const std::optional<Subscriber::Message> &m)
+{
+    return m ? QJsonDocument::fromJson(m->payload).object() : QJsonObject();
+}
+
+QByteArray payload(const std::optional<Subscriber::Message> &m)
+{
+    return m ? m->payload : QByteArray("(none)");
+}
+
+} // namespace
+
+class MqttServiceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void publishesWhatTheCodesMeanAndLeavesAWill()
+    {
+        BrokerProcess broker;
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        BoxSimProcess box(fixedCodes);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        Service service;
+        const QString password = writeSecretFile(service.dir(), "mqtt-password", "right\n");
+        Subscriber live(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
+        service.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password,
+                            "--mqtt-topic", "site/box", "--mqtt-homeassistant"});
+
+        // The first seconds may hold the zeros from before the box's answers.
+        QTRY_COMPARE_WITH_TIMEOUT(json(live.last("site/box/input/1"))["volts"].toDouble(), 5.0,
+                                  WaitMs);
+        const QJsonObject input1 = json(live.last("site/box/input/1"));
+        QCOMPARE(input1["value"].toDouble(), 50.0);
+        QCOMPARE(input1["unit"].toString(), QString("°C"));
+        QCOMPARE(input1["alarm"].toString(), QString("norm"));
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")
+                    .match(input1["time"].toString())
+                    .hasMatch());
+        QTRY_COMPARE_WITH_TIMEOUT(json(live.last("site/box/input/2"))["alarm"].toString(),
+                                  QString("high"), WaitMs);
+        QCOMPARE(json(live.last("site/box/input/2"))["volts"].toDouble(), 9.765625);
+        QCOMPARE(json(live.last("site/box/input/2"))["unit"].toString(), QString("В"));
+        QTRY_COMPARE_WITH_TIMEOUT(payload(live.last("site/box/output/1")), QByteArray("1"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("100000"), WaitMs);
+
+        // What a subscriber that comes later is told at once: the state.
+        Subscriber late(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(late.last("site/box/link").has_value(), WaitMs);
+        const auto retained = [&late](const QString &topic) {
+            const std::optional<Subscriber::Message> m = late.last(topic);
+            return m && m->retained ? m->payload : QByteArray("(not retained)");
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(retained("site/box/status"), QByteArray("online"), WaitMs);
+        QCOMPARE(retained("site/box/output/1"), QByteArray("1"));
+        for (int n = 2; n <= 6; ++n)
+            QCOMPARE(retained(QString("site/box/output/%1").arg(n)), QByteArray("0"));
+        QCOMPARE(retained("site/box/alarm/1"), QByteArray("norm"));
+        QCOMPARE(retained("site/box/alarm/2"), QByteArray("high"));
+        QCOMPARE(retained("site/box/link"), QString("Идёт обмен").toUtf8());
+        int discovery = 0;
+        for (const Subscriber::Message &m : late.messages()) {
+            if (!m.topic.startsWith("homeassistant/"))
+                continue;
+            ++discovery;
+            QVERIFY(m.retained);
+            const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
+            QVERIFY2(o.contains("unique_id") && o.contains("state_topic") && o.contains("device"),
+                     m.payload.constData());
+            QCOMPARE(o["availability_topic"].toString(), QString("site/box/status"));
+            if (m.topic == "homeassistant/sensor/site_box/input_1/config")
+                QCOMPARE(o["unit_of_measurement"].toString(), QString("°C"));
+        }
+        QCOMPARE(discovery, 5 + 6 + 5);
+
+        // Killed at once: the broker says it for us.
+        service.signal(SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(payload(live.last("site/box/status")), QByteArray("offline"),
+                                  WaitMs);
+        QCOMPARE(service.errors().count("MQTT: подключено к"), 1);
+        QVERIFY(!service.errors().contains("right")); // the password is never told
+    }
+
+    void reconnectsAfterTheBrokerRestartsAndSaysGoodbye()
+    {
+        BrokerProcess broker;
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        BoxSimProcess box(fixedCodes);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        Service service;
+        const QString password = writeSecretFile(service.dir(), "pw", "right");
+        service.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password});
+        const QString prefix = "ortavix/" + QFileInfo(box.devicePath()).fileName();
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("MQTT: подключено к"), WaitMs);
+        {
+            Subscriber first(broker);
+            QTRY_COMPARE_WITH_TIMEOUT(payload(first.last(prefix + "/output/1")), QByteArray("1"),
+                                      WaitMs);
+        }
+
+        broker.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("MQTT: нет связи с брокером"), WaitMs);
+        // Without a store, the restarted broker knows nothing retained: what
+        // a new subscriber is told, the service told it again.
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        QTRY_COMPARE_WITH_TIMEOUT(service.errors().count("MQTT: подключено к"), 2, WaitMs);
+        Subscriber again(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(again.last(prefix + "/input/5").has_value(), WaitMs);
+        Subscriber fresh(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(fresh.last(prefix + "/link").has_value(), WaitMs);
+        for (const QString topic : {"/status", "/output/1", "/output/6", "/alarm/2"})
+            QVERIFY2(fresh.last(prefix + topic)->retained, qPrintable(topic));
+        QCOMPARE(payload(fresh.last(prefix + "/status")), QByteArray("online"));
+        QCOMPARE(payload(fresh.last(prefix + "/output/1")), QByteArray("1"));
+        QCOMPARE(service.errors().count("MQTT: нет связи"), 1);
+
+        // A clean stop says "offline" itself.
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(payload(again.last(prefix + "/status")), QByteArray("offline"),
+                                  WaitMs);
+        QVERIFY(!broker.log().contains("disconnected, not authorised"));
+    }
+
+    void wrongPasswordIsSaidOnceWhilePollingGoesOn()
+    {
+        BrokerProcess broker;
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        BoxSimProcess box(fixedCodes);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        Service service;
+        const QString password = writeSecretFile(service.dir(), "pw", "wrong\n");
+        service.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password});
+        QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("не принял имя или пароль"), WaitMs);
+        // Tried again, and still told once.
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().count("not authorised") >= 2, WaitMs);
+        const qsizetype asked = box.received().size();
+        QTRY_VERIFY_WITH_TIMEOUT(box.received().size() > asked + 20, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("100000"), WaitMs);
+        QCOMPARE(service.errors().count("не принял имя или пароль"), 1);
+        QVERIFY(!service.errors().contains("wrong"));
+    }
+
+    void publishesOverTls()
+    {
+        BrokerProcess broker(true);
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        BoxSimProcess box(fixedCodes);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        Service service;
+        const QString password = writeSecretFile(service.dir(), "pw", "right\n");
+        Subscriber live(broker);
+        service.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password, "--mqtt-ca",
+                            broker.caFile(), "--mqtt-topic", "tls/box"});
+        QTRY_COMPARE_WITH_TIMEOUT(json(live.last("tls/box/input/1"))["volts"].toDouble(), 5.0,
+                                  WaitMs);
+        QCOMPARE(payload(live.last("tls/box/status")), QByteArray("online"));
+        QVERIFY(service.errors().contains("MQTT: подключено к mqtts://127.0.0.1:"));
+
+        // The system's CAs do not know the test's own.
+        Service untrusting;
+        untrusting.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password,
+                               "--mqtt-topic", "tls/other"});
+        QTRY_VERIFY_WITH_TIMEOUT(untrusting.errors().contains("TLS не удался"), WaitMs);
+        QVERIFY(!live.last("tls/other/status").has_value());
+    }
+
+    void badOptionsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QStringList service{"--headless", "--port", "/dev/null"};
+        QTest::newRow("service, not a broker URL")
+            << service + QStringList{"--mqtt", "http://broker"} << "ortavix: --mqtt: неверный";
+        QTest::newRow("service, password in the URL")
+            << service + QStringList{"--mqtt", "mqtt://u:p@broker"}
+            << "ortavix: --mqtt: пароль в адресе";
+        QTest::newRow("service, a password without a user")
+            << service + QStringList{"--mqtt", "mqtt://broker", "--mqtt-password-file", "pw"}
+            << "ortavix: --mqtt-password-file: в адресе";
+        QTest::newRow("service, a password file others may read")
+            << service + QStringList{"--mqtt", "mqtt://u@broker", "--mqtt-password-file", "OPEN"}
+            << "ortavix: --mqtt-password-file: файл";
+        QTest::newRow("desktop, not a broker URL")
+            << QStringList{"--mqtt=mqtt://broker:99999"} << "ortavix: --mqtt: неверный";
+        QTest::newRow("desktop, a missing password file")
+            << QStringList{"--mqtt", "mqtt://u@broker", "--mqtt-password-file", "/nonexistent"}
+            << "ortavix: --mqtt-password-file: не удаётся открыть";
+    }
+    void badOptionsAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile open(dir.filePath("open"));
+        QVERIFY(open.open(QIODevice::WriteOnly));
+        open.write("secret\n");
+        open.close();
+        arguments.replaceInStrings("OPEN", open.fileName());
+        const ProgramRun run = runProgramWithoutDisplay(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.startsWith(message.toUtf8()), run.err.constData());
+        QVERIFY(!run.err.contains("secret"));
+    }
+};
+
+ORTAVIX_TEST(MqttServiceTest)
+#include "mqtt_service_test.moc"
