@@ -12,8 +12,6 @@
 
 namespace {
 
-// Volts and the readings' scale: anything a box could mean lies well within.
-constexpr double MaxMagnitude = 1e9;
 // An offset moves a 10-bit code; the offsets window keeps it far smaller.
 constexpr int MaxOffsetStep = 1023;
 
@@ -22,9 +20,12 @@ QString shownPath()
     return QDir::toNativeSeparators(QFileInfo(SettingsFileName).absoluteFilePath());
 }
 
+// The windows write any number typed into them, however large (a reading's
+// scale may well run to billions of its units), but never one that is not a
+// number: the switches, lists and tones tell a foreign file apart.
 bool sensible(double v)
 {
-    return std::isfinite(v) && std::abs(v) <= MaxMagnitude;
+    return std::isfinite(v);
 }
 
 QString numberText(double v)

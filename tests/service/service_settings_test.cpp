@@ -2,12 +2,19 @@
 // without one, the outputs' lists and the alarms' tones as the windows read
 // them, and the acquisition tick's pace.
 
+#include "app/program.h"
 #include "service/service_controls.h"
 #include "service/service_settings.h"
 #include "service/service_settings_file.h"
+#include "settings/settings_file.h"
 #include "settings/settings_record.h"
+#include "supervision/alarms_window.h"
+#include "support/test_program.h"
 #include "support/test_registry.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -30,8 +37,10 @@ private slots:
         QTest::newRow("threshold not a number")
             << Change([](SettingsRecord &r) { r.TriggerVolts[3] = std::nan(""); })
             << "порог включения выхода 3: nan";
-        QTest::newRow("MAX beyond any box")
-            << Change([](SettingsRecord &r) { r.AlarmMax[2] = 1e16; }) << "MAX канала 2: 1e+16";
+        QTest::newRow("a huge scale is a choice")
+            << Change([](SettingsRecord &r) { r.Scale[2].UpperValue = 1e16; }) << "";
+        QTest::newRow("MAX not a number")
+            << Change([](SettingsRecord &r) { r.AlarmMax[2] = -INFINITY; }) << "MAX канала 2: -inf";
         QTest::newRow("scale infinite")
             << Change([](SettingsRecord &r) { r.Scale[5].UpperValue = INFINITY; })
             << "шкала показаний канала 5: inf";
@@ -64,6 +73,21 @@ private slots:
         r.AlarmMax = {10, 10, 10, 10, 10};
         change(r);
         QCOMPARE(settingsRecordFault(r), fault);
+    }
+
+    // Whatever the desktop program saves, the service takes: its defaults,
+    // and fields at their ends or left empty.
+    void takesWhatTheDesktopSaves()
+    {
+        TestProgram desktop;
+        AlarmsWindow &alarms = *desktop.program().windows.alarmsWindow;
+        alarms.maxEdit(1)->clear();
+        alarms.minEdit(2)->setText(QStringLiteral("-1e12"));
+        alarms.alarmSoundBox(3)->setChecked(true);
+        alarms.toneSlider(3)->setValue(alarms.toneSlider(3)->maximum());
+        saveSettingsOf(desktop.program().settingsSections);
+        const SettingsFileReading reading = readServiceSettingsFile();
+        QVERIFY2(reading.record, qPrintable(reading.problem));
     }
 
     void withoutAFileTheWindowsDefaults()
