@@ -74,7 +74,8 @@ void MqttClient::setState(const QString &text)
 void MqttClient::start()
 {
     m_stopped = false;
-    connectNow();
+    // From the event loop, so that whoever started it hears the first state.
+    m_retry.start(0);
 }
 
 void MqttClient::connectNow()

@@ -41,7 +41,7 @@ public:
     explicit MqttClient(Settings settings, QObject *parent = nullptr);
     ~MqttClient() override; // a clean stop()
 
-    // Connects, and keeps connecting.
+    // Connects once the event loop runs, and keeps connecting.
     void start();
     void publish(const MqttMessage &message);
     // Sends the farewell (retained) when connected, says goodbye to the

@@ -27,7 +27,7 @@ namespace {
 constexpr int WaitMs = 15000; // generous: the sanitizer build starts slowly
 
 // Channel 1 reads 5 V, shown as 50 °C; channel 2 reads 9.77 V, above its
-// MAX; output 1 is on above 4 V.
+// MAX; output 1 is on above 4 V. The day file is written.
 const QStringList fixedCodes{"--input",   "1=fixed:512", "--input",   "2=fixed:1000", "--input",
                              "3=fixed:0", "--input",     "4=fixed:0", "--input",      "5=fixed:0"};
 
@@ -56,6 +56,7 @@ QByteArray settingsFile()
     r.OutputChannel[1] = 1;
     r.TriggerVolts[1] = 4;
     r.ReleaseVolts[1] = 3;
+    r.DetailRecording = 1;
     return r.encode();
 }
 
