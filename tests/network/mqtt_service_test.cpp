@@ -220,8 +220,8 @@ private slots:
         Service service;
         const QString password = writeSecretFile(service.dir(), "pw", "right");
         // By name: looked up again at every try.
-        service.start(box, {"--mqtt", broker.url("box", "localhost"), "--mqtt-password-file",
-                            password});
+        service.start(box,
+                      {"--mqtt", broker.url("box", "localhost"), "--mqtt-password-file", password});
         const QString prefix = "ortavix/" + QFileInfo(box.devicePath()).fileName();
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("MQTT: подключено к"), WaitMs);
         {
