@@ -156,8 +156,8 @@ void MqttClient::connectToNextAddress()
     }
     m_refusal = 0;
     m_justConnected = false;
-    // An address is taken as it is; the TCP connect and the TLS handshake go
-    // on through the socket notifiers.
+    // Given an address, libmosquitto looks nothing up; the TCP connect and
+    // the TLS handshake go on through the socket notifiers.
     const int rc =
         mosquitto_connect_async(m_mosq, target.toUtf8().constData(), a.port, KeepaliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_mosq) < 0) {
