@@ -31,5 +31,11 @@ std::unique_ptr<MqttClient> startDesktopMqtt(Program &program, MqttSetup setup, 
     panel->setObjectName(QStringLiteral("mqttStatusPanel"));
     bar->addPermanentWidget(panel);
     QObject::connect(client.get(), &MqttClient::stateChanged, panel, &QLabel::setText);
+    // The program ends with its main window, after "Выход" has switched the
+    // outputs off, or with the box left as it is.
+    MqttClient *publishing = client.get();
+    PollingLink &link = program.engine->link();
+    QObject::connect(program.windows.mainWindow, &MainWindow::closed, publishing,
+                     [publishing, &link] { finishMqttPublishing(*publishing, link); });
     return client;
 }

@@ -100,9 +100,11 @@ void PollingLink::stopPolling()
 
 void PollingLink::switchOffAndClose()
 {
-    if (m_port.isOpen())
+    if (m_port.isOpen()) {
         for (char letter = 'a'; letter <= 'f'; ++letter)
             m_port.write(QByteArray(1, letter));
+        m_outputsLeftOff = true;
+    }
     m_port.close();
     forgetPort();
 }
@@ -294,6 +296,7 @@ void PollingLink::sendOutputLetters()
 {
     if (!m_port.isOpen())
         return;
+    m_outputsLeftOff = false;
     for (int k = 1; k <= OutputCount; ++k) {
         const char letter = char((m_live.outputSwitchedOn(k) ? 'A' : 'a') + (k - 1));
         m_port.write(QByteArray(1, letter));

@@ -60,6 +60,9 @@ public:
     void reportRlsd(bool on) { reportModemLine(on); }
     // The six output letters from the output states.
     void sendOutputLetters();
+    // The box was last told to switch every output off (the exit's port
+    // step), not the output states.
+    bool outputsLeftOff() const { return m_outputsLeftOff; }
 
     // Shows a status of the program's own in the link's status box (the
     // emulation says so there).
@@ -141,6 +144,7 @@ private:
     qint64 m_lastByteAtMs = -1;
     qint64 m_unreadSeen = 0; // unread bytes already counted
     qint64 m_slowestMs = -1;
+    bool m_outputsLeftOff = false;
     int m_cycleMs = 0;
     qint64 m_cycleStartMs = -1; // when the last request for input 1 went out
 };

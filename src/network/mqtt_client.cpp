@@ -1,5 +1,7 @@
 #include "network/mqtt_client.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QSocketNotifier>
 
 #include <mosquitto.h>
@@ -72,7 +74,8 @@ void MqttClient::setState(const QString &text)
 void MqttClient::start()
 {
     m_stopped = false;
-    connectNow();
+    // From the event loop, so that whoever started it hears the first state.
+    m_retry.start(0);
 }
 
 void MqttClient::connectNow()
@@ -80,6 +83,47 @@ void MqttClient::connectNow()
     if (m_stopped)
         return;
     dropConnection();
+    const QString &host = m_settings.address.host;
+    if (!QHostAddress(host).isNull()) {
+        m_targets = {host};
+        m_nextTarget = 0;
+        connectToNextAddress();
+        return;
+    }
+    // libmosquitto would call getaddrinfo here and wait for the answer, as
+    // long as a slow or missing DNS server takes: Qt asks on a thread of its
+    // own. Every try asks again, so a moved broker is found.
+    m_lookupId = QHostInfo::lookupHost(host, this, &MqttClient::hostLookedUp);
+}
+
+void MqttClient::hostLookedUp(const QHostInfo &info)
+{
+    m_lookupId = -1;
+    if (m_stopped)
+        return;
+    m_targets.clear();
+    m_nextTarget = 0;
+    if (m_settings.address.tls) {
+        // The certificate is checked against the name given to libmosquitto,
+        // which then looks it up once more itself: an answer the resolver has
+        // just given, and mostly still holds.
+        if (info.error() == QHostInfo::NoError && !info.addresses().isEmpty())
+            m_targets << m_settings.address.host;
+    } else {
+        for (const QHostAddress &address : info.addresses())
+            m_targets << address.toString();
+    }
+    if (m_targets.isEmpty()) {
+        m_nameUnknown = true;
+        connectionEnded();
+        return;
+    }
+    connectToNextAddress();
+}
+
+void MqttClient::connectToNextAddress()
+{
+    const QString target = m_targets[m_nextTarget++];
     // A new instance for each try: nothing of a broken connection survives.
     m_mosq = mosquitto_new(m_settings.clientId.toUtf8().constData(), true, this);
     if (!m_mosq) {
@@ -112,10 +156,10 @@ void MqttClient::connectNow()
     }
     m_refusal = 0;
     m_justConnected = false;
-    // The name lookup is the one step that may wait; the TCP connect and
+    // Given an address, libmosquitto looks nothing up; the TCP connect and
     // the TLS handshake go on through the socket notifiers.
     const int rc =
-        mosquitto_connect_async(m_mosq, a.host.toUtf8().constData(), a.port, KeepaliveSeconds);
+        mosquitto_connect_async(m_mosq, target.toUtf8().constData(), a.port, KeepaliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_mosq) < 0) {
         connectionEnded();
         return;
@@ -182,12 +226,23 @@ void MqttClient::connectionEnded()
 {
     const int refusal = m_refusal;
     const bool tlsFailed = m_tlsFailed;
-    m_tlsFailed = false;
+    const bool nameUnknown = m_nameUnknown;
+    const bool wasConnected = m_connected;
+    m_tlsFailed = m_nameUnknown = false;
     dropConnection();
     if (m_stopped)
         return;
+    // A name with an address that does not answer ("localhost" as ::1 with
+    // the broker on 127.0.0.1): the next one at once, in the same try.
+    if (!wasConnected && refusal == 0 && !tlsFailed && m_nextTarget < m_targets.size()) {
+        connectToNextAddress();
+        return;
+    }
     const QString retries = QStringLiteral("; новые попытки, реже и реже, до раза в минуту");
-    if (tlsFailed)
+    if (nameUnknown)
+        setState(QStringLiteral("MQTT: нет связи с брокером %1: имя не найдено").arg(where()) +
+                 retries);
+    else if (tlsFailed)
         setState(
             QStringLiteral("MQTT: брокер %1: TLS не удался (сертификат не принят?)").arg(where()) +
             retries);
@@ -269,6 +324,10 @@ void MqttClient::stop(const MqttMessage &farewell)
         return;
     m_stopped = true;
     m_retry.stop();
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+    }
     if (m_mosq && m_connected) {
         mosquitto_publish(m_mosq, nullptr, farewell.topic.toUtf8().constData(),
                           int(farewell.payload.size()), farewell.payload.constData(), 1,

@@ -7,17 +7,21 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <vector>
 
 struct mosquitto;
+class QHostInfo;
 class QSocketNotifier;
 
 // A connection to an MQTT broker that only publishes, run on the event loop
 // of the thread that made it: libmosquitto's socket is watched with socket
 // notifiers and its keepalive is kept on a timer, so no second thread and no
-// wait ever holds up a tick. The connection is made again after any loss,
-// with delays that double from one second up to a minute.
+// wait ever holds up a tick. A broker's name is looked up by Qt's resolver
+// off this thread before each try; a name that does not resolve is a broker
+// out of reach. The connection is made again after any loss, with delays
+// that double from one second up to a minute.
 //
 // While the broker is away at most the last message per topic is kept. Each
 // retained message is kept for good and sent again at every connect, in the
@@ -37,7 +41,7 @@ public:
     explicit MqttClient(Settings settings, QObject *parent = nullptr);
     ~MqttClient() override; // a clean stop()
 
-    // Connects, and keeps connecting.
+    // Connects once the event loop runs, and keeps connecting.
     void start();
     void publish(const MqttMessage &message);
     // Sends the farewell (retained) when connected, says goodbye to the
@@ -62,6 +66,8 @@ signals:
 private:
     static void onConnect(struct mosquitto *, void *self, int code);
     void connectNow();
+    void hostLookedUp(const QHostInfo &info);
+    void connectToNextAddress();
     void watchSocket();
     void socketActivity();
     void afterLibraryCall();
@@ -80,6 +86,13 @@ private:
     QTimer m_keepalive;
     QTimer m_connectTimeout;
     int m_delayMs = FirstRetryMs;
+    int m_lookupId = -1; // a name lookup under way
+    bool m_nameUnknown = false;
+    // What this try connects to, in turn until one answers: the looked-up
+    // addresses, or the name itself for TLS, which checks the certificate
+    // against the name libmosquitto is given.
+    QStringList m_targets;
+    qsizetype m_nextTarget = 0;
     bool m_connected = false;
     bool m_justConnected = false;
     int m_refusal = 0; // the broker's answer to our last CONNECT, 0 when none

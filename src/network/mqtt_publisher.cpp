@@ -23,10 +23,17 @@ void MqttPublisher::announce(const OneBased<QString, ChannelCount> &units)
     m_announced = true;
 }
 
-void MqttPublisher::tickDone()
+void MqttPublisher::finish(bool outputsSwitchedOff)
+{
+    disconnect(&m_live, &LiveValues::changed, this, &MqttPublisher::tickDone);
+    publishState(outputsSwitchedOff);
+    m_client.stop({statusTopic(m_prefix), QByteArrayLiteral("offline"), true});
+}
+
+void MqttPublisher::publishState(bool outputsSwitchedOff)
 {
     for (int n = 1; n <= OutputCount; ++n) {
-        const bool on = m_live.outputSwitchedOn(n);
+        const bool on = !outputsSwitchedOff && m_live.outputSwitchedOn(n);
         if (m_outputs[n] != on) {
             m_outputs[n] = on;
             m_client.publish({outputTopic(m_prefix, n),
@@ -46,6 +53,11 @@ void MqttPublisher::tickDone()
         m_link = m_live.linkStatus;
         m_client.publish({linkTopic(m_prefix), m_live.linkStatus.toUtf8(), true});
     }
+}
+
+void MqttPublisher::tickDone()
+{
+    publishState(false);
 
     // The readings at the log's pace: the first tick of each second.
     const QDateTime now = m_clock.now();

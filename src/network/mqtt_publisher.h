@@ -37,9 +37,14 @@ public:
     // New scales and units (the service's settings read again); a changed
     // unit is announced again at the next second.
     void useReadings(ReadingSource readings) { m_readings = std::move(readings); }
+    // The program stops and no tick comes after its port step: the outputs as
+    // it leaves them (all off when it switched them off), then "offline",
+    // then goodbye. Nothing is published after.
+    void finish(bool outputsSwitchedOff);
 
 private:
     void tickDone();
+    void publishState(bool outputsSwitchedOff);
     void announce(const OneBased<QString, ChannelCount> &units);
 
     const LiveValues &m_live;

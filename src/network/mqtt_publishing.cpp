@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/live_values.h"
 #include "core/number_text.h"
+#include "device/polling_link.h"
 #include "network/mqtt_client.h"
 #include "network/mqtt_messages.h"
 #include "network/mqtt_password.h"
@@ -53,6 +54,12 @@ std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValue
                       setup.homeAssistant); // owned by the client
     client->start();
     return client;
+}
+
+void finishMqttPublishing(MqttClient &client, const PollingLink &link)
+{
+    if (auto *publisher = client.findChild<MqttPublisher *>())
+        publisher->finish(link.outputsLeftOff());
 }
 
 ReadingSource readingsFromSettings(const LiveValues &live,

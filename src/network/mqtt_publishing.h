@@ -31,6 +31,12 @@ void useMqttTopicPrefix(MqttSetup &setup, const QString &prefix);
 std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live,
                                                 const Clock &clock, ReadingSource readings);
 
+class PollingLink;
+
+// A clean stop, after the program's port step: the outputs as the link left
+// the box, then "offline" and goodbye (MqttPublisher::finish).
+void finishMqttPublishing(MqttClient &client, const PollingLink &link);
+
 struct SettingsRecord;
 
 // The readings in the user's units as the readings window would work them

@@ -105,6 +105,8 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
             return;
         }
         service.stop();
+        if (mqtt)
+            finishMqttPublishing(*mqtt, service.engine().link());
         mqtt.reset();
         QCoreApplication::exit(0);
     });

@@ -141,9 +141,9 @@ void BrokerProcess::stop()
     }
 }
 
-QString BrokerProcess::url(const QString &user) const
+QString BrokerProcess::url(const QString &user, const QString &host) const
 {
-    return QStringLiteral("%1://%2@127.0.0.1:%3").arg(m_tls ? "mqtts" : "mqtt", user).arg(m_port);
+    return QStringLiteral("%1://%2@%3:%4").arg(m_tls ? "mqtts" : "mqtt", user, host).arg(m_port);
 }
 
 QString BrokerProcess::log()

@@ -26,7 +26,8 @@ public:
     QString failure() const { return m_failure; }
 
     int port() const { return m_port; }
-    QString url(const QString &user = QStringLiteral("box")) const;
+    QString url(const QString &user = QStringLiteral("box"),
+                const QString &host = QStringLiteral("127.0.0.1")) const;
     QString caFile() const { return m_dir.filePath("ca.pem"); }
     QString dir() const { return m_dir.path(); }
     // The broker's log so far.

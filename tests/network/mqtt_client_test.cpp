@@ -11,10 +11,10 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-MqttClient::Settings settingsFor(int port)
+MqttClient::Settings settingsFor(int port, const QString &host = "127.0.0.1")
 {
     MqttClient::Settings s;
-    s.address = {false, "box", "127.0.0.1", port};
+    s.address = {false, "box", host, port};
     s.password = "right";
     s.clientId = "client-test";
     s.will = {"t/status", "offline", true};
@@ -51,6 +51,24 @@ private slots:
         QCOMPARE(seen,
                  QStringList({"t/status=online", "t/input/1=3", "t/output/1=1", "t/input/2=x"}));
         QVERIFY(client.isConnected());
+    }
+
+    void connectsByAddressOrName_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("address") << "127.0.0.1";
+        QTest::newRow("name") << "localhost";
+    }
+    void connectsByAddressOrName()
+    {
+        QFETCH(QString, host);
+        BrokerProcess broker;
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        MqttClient client(settingsFor(broker.port(), host));
+        client.start();
+        QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), WaitMs);
+        QCOMPARE(client.stateText(),
+                 QString("MQTT: подключено к mqtt://%1:%2").arg(host).arg(broker.port()));
     }
 
     void waitsLongerAfterEachFailedTry()

@@ -6,6 +6,7 @@
 #include "broker_process.h"
 #include "core/live_values.h"
 #include "settings/readings_window.h"
+#include "support/fake_serial_service.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -13,10 +14,28 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 constexpr int WaitMs = 15000;
+
+std::optional<MqttSetup> setupFor(const BrokerProcess &broker, const QString &dir)
+{
+    const QString password = writeSecretFile(dir, "pw", "right\n");
+    MqttOptions options;
+    QString error;
+    const QStringList args{"--mqtt", broker.url(), "--mqtt-password-file", password};
+    for (qsizetype i = 0; i < args.size(); ++i)
+        if (takeMqttOption(args, i, options, error) != MqttOptionTaken::Taken)
+            return std::nullopt;
+    return mqttSetupFrom(options, QString(), error);
 }
+
+QByteArray payload(const std::optional<Subscriber::Message> &m)
+{
+    return m ? m->payload : QByteArray("(none)");
+}
+} // namespace
 
 class MqttDesktopTest : public QObject
 {
@@ -27,14 +46,8 @@ private slots:
         BrokerProcess broker;
         QVERIFY2(broker.start(), qPrintable(broker.failure()));
         TestProgram t;
-        const QString password = writeSecretFile(t.dir(), "pw", "right\n");
-        MqttOptions options;
-        QString error;
-        const QStringList args{"--mqtt", broker.url(), "--mqtt-password-file", password};
-        for (qsizetype i = 0; i < args.size(); ++i)
-            QCOMPARE(takeMqttOption(args, i, options, error), MqttOptionTaken::Taken);
-        std::optional<MqttSetup> setup = mqttSetupFrom(options, QString(), error);
-        QVERIFY2(setup, qPrintable(error));
+        std::optional<MqttSetup> setup = setupFor(broker, t.dir());
+        QVERIFY(setup);
         Subscriber subscriber(broker);
         QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
         const std::unique_ptr<MqttClient> client =
@@ -63,6 +76,42 @@ private slots:
 
         broker.stop();
         QTRY_VERIFY_WITH_TIMEOUT(panel->text().startsWith("MQTT: нет связи с брокером"), WaitMs);
+    }
+
+    // "Выход" with a port open switches the outputs off; without one the box
+    // is left as it is. Either way the program says so, then "offline".
+    void exitPublishesTheOutputsAsItLeavesThem_data()
+    {
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<QByteArray>("output3");
+        QTest::newRow("port open") << true << QByteArray("0");
+        QTest::newRow("no port") << false << QByteArray("1");
+    }
+    void exitPublishesTheOutputsAsItLeavesThem()
+    {
+        QFETCH(bool, portOpen);
+        QFETCH(QByteArray, output3);
+        BrokerProcess broker;
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        TestProgram t;
+        std::optional<MqttSetup> setup = setupFor(broker, t.dir());
+        QVERIFY(setup);
+        Subscriber subscriber(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
+        const std::unique_ptr<MqttClient> client =
+            startDesktopMqtt(t.program(), std::move(*setup), false);
+        if (portOpen)
+            t.fakePort->open("COM1", 9600);
+        t.live().outputOn[3] = 1;
+        t.live().tickDone();
+        QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/output/3")),
+                                  QByteArray("1"), WaitMs);
+
+        QTest::mouseClick(t.mainWindow().exitButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/status")),
+                                  QByteArray("offline"), WaitMs);
+        QCOMPARE(payload(subscriber.last("ortavix/emulation/output/3")), output3);
+        QCOMPARE(t.fakePort->isOpen(), false);
     }
 };
 

@@ -3,6 +3,8 @@
 // back with mosquitto_sub.
 
 #include "broker_process.h"
+#include "daylog/day_file_reader.h"
+#include "daylog/detail_log_text.h"
 #include "settings/settings_record.h"
 #include "settings/unit_text.h"
 #include "support/boxsim_process.h"
@@ -25,7 +27,7 @@ namespace {
 constexpr int WaitMs = 15000; // generous: the sanitizer build starts slowly
 
 // Channel 1 reads 5 V, shown as 50 °C; channel 2 reads 9.77 V, above its
-// MAX; output 1 is on above 4 V.
+// MAX; output 1 is on above 4 V. The day file is written.
 const QStringList fixedCodes{"--input",   "1=fixed:512", "--input",   "2=fixed:1000", "--input",
                              "3=fixed:0", "--input",     "4=fixed:0", "--input",      "5=fixed:0"};
 
@@ -54,6 +56,7 @@ QByteArray settingsFile()
     r.OutputChannel[1] = 1;
     r.TriggerVolts[1] = 4;
     r.ReleaseVolts[1] = 3;
+    r.DetailRecording = 1;
     return r.encode();
 }
 
@@ -80,6 +83,25 @@ public:
         }
     }
     QString dir() const { return m_dir.path(); }
+    // Its name lookups go through a DNS server that is slow to refuse
+    // names under .invalid.
+    void useSlowResolver()
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert("LD_PRELOAD", ORTAVIX_SLOW_RESOLVER_PATH);
+        m_process.setProcessEnvironment(env);
+    }
+    // When the day's lines were logged, oldest first.
+    QList<QTime> loggedTimes() const
+    {
+        DayRecord record;
+        QList<QTime> times;
+        if (loadDayFile(QDir(dir()).filePath(detailFileName(QDate::currentDate())), record,
+                        nullptr))
+            for (const DayPoint &point : record.points)
+                times << point.time;
+        return times;
+    }
     void start(const BoxSimProcess &box, const QStringList &arguments)
     {
         m_process.start(ORTAVIX_PROGRAM_PATH, QStringList{"--headless", "--dir", m_dir.path(),
@@ -197,7 +219,9 @@ private slots:
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         Service service;
         const QString password = writeSecretFile(service.dir(), "pw", "right");
-        service.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password});
+        // By name: looked up again at every try.
+        service.start(box,
+                      {"--mqtt", broker.url("box", "localhost"), "--mqtt-password-file", password});
         const QString prefix = "ortavix/" + QFileInfo(box.devicePath()).fileName();
         QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("MQTT: подключено к"), WaitMs);
         {
@@ -222,12 +246,20 @@ private slots:
         QCOMPARE(payload(fresh.last(prefix + "/output/1")), QByteArray("1"));
         QCOMPARE(service.errors().count("MQTT: нет связи"), 1);
 
-        // A clean stop says "offline" itself.
+        QVERIFY(service.errors().contains("MQTT: подключено к mqtt://localhost:"));
+
+        // A clean stop: the outputs it switched off, then "offline", itself.
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(payload(again.last(prefix + "/status")), QByteArray("offline"),
                                   WaitMs);
         QVERIFY(!broker.log().contains("disconnected, not authorised"));
+        Subscriber after(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(after.last(prefix + "/status").has_value(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(after.last(prefix + "/output/6").has_value(), WaitMs);
+        for (int n = 1; n <= 6; ++n)
+            QCOMPARE(payload(after.last(prefix + QString("/output/%1").arg(n))), QByteArray("0"));
+        QCOMPARE(payload(after.last(prefix + "/status")), QByteArray("offline"));
     }
 
     void wrongPasswordIsSaidOnceWhilePollingGoesOn()
@@ -247,6 +279,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("100000"), WaitMs);
         QCOMPARE(service.errors().count("не принял имя или пароль"), 1);
         QVERIFY(!service.errors().contains("wrong"));
+    }
+
+    // A broker's name that a slow DNS server refuses: the engine goes on as
+    // if there were no broker, and the state is told once for every try.
+    void anUnresolvedNameHoldsNothingUp()
+    {
+        BoxSimProcess box(fixedCodes);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        Service service;
+        service.useSlowResolver();
+        service.start(box, {"--mqtt", "mqtt://broker.invalid"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.errors().contains(
+                "MQTT: нет связи с брокером mqtt://broker.invalid:1883: имя не найдено"),
+            WaitMs);
+        // Tries after 1 and 2 s, each lookup 3 s long, within ten seconds of
+        // the log: a lookup on the engine's thread leaves a gap.
+        QTRY_VERIFY_WITH_TIMEOUT(service.loggedTimes().size() >= 10, 2 * WaitMs);
+        const QList<QTime> times = service.loggedTimes();
+        for (qsizetype i = 1; i < times.size(); ++i)
+            QVERIFY2(times[i - 1].secsTo(times[i]) <= 2,
+                     qPrintable(times[i - 1].toString() + " to " + times[i].toString()));
+        QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("100000"), WaitMs);
+        QCOMPARE(service.errors().count("MQTT:"), 1);
     }
 
     void publishesOverTls()
