@@ -148,8 +148,7 @@ void MqttClient::connectToNextAddress()
             rc = mosquitto_tls_set(m_mosq, m_settings.caFile.toLocal8Bit().constData(), nullptr,
                                    nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
-            setState(QStringLiteral("MQTT: %1: не удаётся взять сертификаты CA %2")
-                         .arg(where(), m_settings.caFile));
+            m_caUnusable = true;
             connectionEnded();
             return;
         }
@@ -227,19 +226,26 @@ void MqttClient::connectionEnded()
     const int refusal = m_refusal;
     const bool tlsFailed = m_tlsFailed;
     const bool nameUnknown = m_nameUnknown;
+    const bool caUnusable = m_caUnusable;
     const bool wasConnected = m_connected;
-    m_tlsFailed = m_nameUnknown = false;
+    m_tlsFailed = m_nameUnknown = m_caUnusable = false;
     dropConnection();
     if (m_stopped)
         return;
     // A name with an address that does not answer ("localhost" as ::1 with
     // the broker on 127.0.0.1): the next one at once, in the same try.
-    if (!wasConnected && refusal == 0 && !tlsFailed && m_nextTarget < m_targets.size()) {
+    if (!wasConnected && refusal == 0 && !tlsFailed && !caUnusable &&
+        m_nextTarget < m_targets.size()) {
         connectToNextAddress();
         return;
     }
     const QString retries = QStringLiteral("; новые попытки, реже и реже, до раза в минуту");
-    if (nameUnknown)
+    // One text per cause, so that each try of the same fault says nothing new.
+    if (caUnusable)
+        setState(QStringLiteral("MQTT: %1: не удаётся взять сертификаты CA %2")
+                     .arg(where(), m_settings.caFile) +
+                 retries);
+    else if (nameUnknown)
         setState(QStringLiteral("MQTT: нет связи с брокером %1: имя не найдено").arg(where()) +
                  retries);
     else if (tlsFailed)

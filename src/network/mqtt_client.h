@@ -97,6 +97,7 @@ private:
     bool m_justConnected = false;
     int m_refusal = 0; // the broker's answer to our last CONNECT, 0 when none
     bool m_tlsFailed = false;
+    bool m_caUnusable = false; // the CA file would not load
     bool m_stopped = false;
     QString m_stateText;
     // Kept messages by topic, in the order first given; a sent reading's

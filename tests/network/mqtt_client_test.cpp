@@ -5,6 +5,8 @@
 #include "network/mqtt_client.h"
 #include "support/test_registry.h"
 
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -69,6 +71,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), WaitMs);
         QCOMPARE(client.stateText(),
                  QString("MQTT: подключено к mqtt://%1:%2").arg(host).arg(broker.port()));
+    }
+
+    // The same fault at every try is said once: the status bar and the
+    // service's log hear of a change, not of each try.
+    void saysAFaultOnceAcrossTries_data()
+    {
+        QTest::addColumn<bool>("unusableCa");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("nobody listens") << false << "MQTT: нет связи с брокером mqtt://127.0.0.1:1";
+        QTest::newRow("a CA file gone since the start")
+            << true << "MQTT: mqtts://127.0.0.1:1: не удаётся взять сертификаты CA";
+    }
+    void saysAFaultOnceAcrossTries()
+    {
+        QFETCH(bool, unusableCa);
+        QFETCH(QString, state);
+        QTemporaryDir dir;
+        MqttClient::Settings settings = settingsFor(1); // nobody listens on port 1
+        if (unusableCa) {
+            settings.address.tls = true;
+            settings.caFile = dir.filePath("gone.pem");
+        }
+        MqttClient client(settings);
+        QSignalSpy said(&client, &MqttClient::stateChanged);
+        client.start();
+        // Two tries have failed once the next waits four times the first.
+        QTRY_COMPARE_WITH_TIMEOUT(client.retryDelayMs(), 4 * MqttClient::FirstRetryMs, WaitMs);
+        QCOMPARE(said.count(), 1);
+        QVERIFY2(said.at(0).at(0).toString().startsWith(state), qPrintable(client.stateText()));
     }
 
     void waitsLongerAfterEachFailedTry()
