@@ -67,10 +67,11 @@ QByteArray nowJson(const LiveValues &live, const ReadingSource &readings, const 
     QJsonArray outputs;
     for (int n = 1; n <= OutputCount; ++n)
         outputs.append(QJsonObject{{"output", n}, {"on", live.outputSwitchedOn(n)}});
-    const QJsonObject root{{"time", now.toString(Qt::ISODate)},
+    const QJsonObject root{{"time", now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
                            {"link", live.linkStatus},
                            {"last_reading", lastReading.isValid()
-                                                ? QJsonValue(lastReading.toString(Qt::ISODate))
+                                                ? QJsonValue(lastReading.toString(
+                                                      QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
                                                 : QJsonValue()},
                            {"inputs", inputs},
                            {"outputs", outputs}};

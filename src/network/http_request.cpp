@@ -1,10 +1,10 @@
 #include "network/http_request.h"
 
 #include <QCryptographicHash>
-#include <algorithm>
-#include <cstring>
 #include <QList>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 

@@ -140,8 +140,7 @@ private:
     bool m_head = false;
 };
 
-HttpServer::HttpServer(HttpSources sources, QObject *parent)
-    : QTcpServer(parent), m_sources(std::move(sources))
+HttpServer::HttpServer(QObject *parent) : QTcpServer(parent)
 {
     QFile page(QStringLiteral(":/http/index.html"));
     if (page.open(QIODevice::ReadOnly))
@@ -149,6 +148,11 @@ HttpServer::HttpServer(HttpSources sources, QObject *parent)
     // One thread: a day file at a time, and the machine's other cores left
     // to the ticks.
     m_fileWork.setMaxThreadCount(1);
+}
+
+void HttpServer::serve(HttpSources sources)
+{
+    m_sources = std::move(sources);
     connect(m_sources.live, &LiveValues::changed, this, &HttpServer::tickDone);
 }
 
@@ -174,6 +178,8 @@ void HttpServer::incomingConnection(qintptr socketDescriptor)
     auto *connection = new HttpConnection(*this, socket);
     if (m_open > MaxConnections)
         connection->refuse(503, "too many connections");
+    else if (!m_sources.live)
+        connection->refuse(503, "starting");
 }
 
 bool HttpServer::authorised(const HttpRequest &request) const

@@ -41,9 +41,14 @@ public:
     static constexpr int IdleMs = 10000;
     static constexpr int MaxQueuedFileWork = 16;
 
-    explicit HttpServer(HttpSources sources, QObject *parent = nullptr);
+    explicit HttpServer(QObject *parent = nullptr);
     // Waits for the file work under way.
     ~HttpServer() override;
+
+    // Answers from these from now on; until then every request gets 503
+    // (the server listens before the engine is made, so that an address in
+    // use is told before anything starts).
+    void serve(HttpSources sources);
 
     // New scales and units (the service's settings read again).
     void useReadings(ReadingSource readings) { m_sources.readings = std::move(readings); }

@@ -23,9 +23,22 @@ std::optional<HttpSetup> httpSetupFrom(const HttpOptions &options, QString &erro
     return setup;
 }
 
-std::unique_ptr<HttpServer> startHttpServing(const HttpSetup &setup, const Engine &engine,
-                                             const Clock &clock, ReadingSource readings,
-                                             QString &error)
+std::unique_ptr<HttpServer> listenForHttp(const HttpOptions &options, QString &error)
+{
+    auto server = std::make_unique<HttpServer>();
+    if (server->listen(options.address, options.port))
+        return server;
+    const QString where = options.address.protocol() == QAbstractSocket::IPv6Protocol
+                              ? QStringLiteral("[%1]:%2")
+                              : QStringLiteral("%1:%2");
+    error =
+        QStringLiteral("--http: не удаётся слушать на %1: %2")
+            .arg(where.arg(options.address.toString()).arg(options.port), server->errorString());
+    return nullptr;
+}
+
+void serveEngine(HttpServer &server, const HttpSetup &setup, const Engine &engine,
+                 const Clock &clock, ReadingSource readings)
 {
     HttpSources sources;
     sources.live = &engine.live();
@@ -36,15 +49,14 @@ std::unique_ptr<HttpServer> startHttpServing(const HttpSetup &setup, const Engin
                             engine.link().overdueReplies(), engine.detailLog().linesLogged()};
     };
     sources.token = setup.token;
-    auto server = std::make_unique<HttpServer>(std::move(sources));
-    if (!server->listen(setup.options.address, setup.options.port)) {
-        const QString where = setup.options.address.protocol() == QAbstractSocket::IPv6Protocol
-                                  ? QStringLiteral("[%1]:%2")
-                                  : QStringLiteral("%1:%2");
-        error = QStringLiteral("--http: не удаётся слушать на %1: %2")
-                    .arg(where.arg(setup.options.address.toString()).arg(setup.options.port),
-                         server->errorString());
-        return nullptr;
-    }
-    return server;
+    server.serve(std::move(sources));
+}
+
+QString httpServerUrl(const HttpServer &server)
+{
+    const QHostAddress address = server.serverAddress();
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? u'[' + address.toString() + u']'
+                             : address.toString();
+    return QStringLiteral("http://%1:%2/").arg(host).arg(server.serverPort());
 }

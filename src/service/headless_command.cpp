@@ -129,19 +129,11 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     SystemClock httpClock;
     std::unique_ptr<HttpServer> http; // taken before polling: a port in use stops here
     if (httpSetup) {
-        const LiveValues &live = service.engine().live();
-        http =
-            startHttpServing(*httpSetup, service.engine(), httpClock,
-                             readingsFromSettings(live, readServiceSettingsFile().record), fault);
+        http = listenForHttp(httpSetup->options, fault);
         if (!http) {
             sayError(fault);
             return ConfigurationStatus;
         }
-        sayError(QStringLiteral("HTTP: http://%1:%2/")
-                     .arg(http->serverAddress().protocol() == QAbstractSocket::IPv6Protocol
-                              ? u'[' + http->serverAddress().toString() + u']'
-                              : http->serverAddress().toString())
-                     .arg(http->serverPort()));
     }
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {
@@ -160,6 +152,12 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
         QCoreApplication::exit(0);
     });
     service.start();
+    if (http) {
+        const LiveValues &live = service.engine().live();
+        serveEngine(*http, *httpSetup, service.engine(), httpClock,
+                    readingsFromSettings(live, readServiceSettingsFile().record));
+        sayError(QStringLiteral("HTTP: %1").arg(httpServerUrl(*http)));
+    }
     if (mqttSetup) {
         const LiveValues &live = service.engine().live();
         mqtt = startMqttPublishing(std::move(*mqttSetup), live, mqttClock,
