@@ -142,6 +142,7 @@ private:
 
 HttpServer::HttpServer(QObject *parent) : QTcpServer(parent)
 {
+    Q_INIT_RESOURCE(http_page); // the page lives in a static library
     QFile page(QStringLiteral(":/http/index.html"));
     if (page.open(QIODevice::ReadOnly))
         m_page = page.readAll();
