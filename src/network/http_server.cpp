@@ -165,6 +165,8 @@ HttpServer::~HttpServer()
 
 void HttpServer::tickDone()
 {
+    m_nowBody.clear();
+    m_metricsBody.clear();
     if (m_sources.counters().linkUp)
         m_lastReading = m_sources.clock->now();
 }
@@ -176,6 +178,8 @@ void HttpServer::incomingConnection(qintptr socketDescriptor)
         delete socket;
         return;
     }
+    // A reply goes out whole at once, not held back for the client's ACK.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *connection = new HttpConnection(*this, socket);
     if (m_open > MaxConnections)
         connection->refuse(503, "too many connections");

@@ -68,6 +68,8 @@ private:
     HttpSources m_sources;
     QByteArray m_page;
     QDateTime m_lastReading;
+    // Worked out at most once per tick however many ask.
+    QByteArray m_nowBody, m_metricsBody;
     QThreadPool m_fileWork;
     int m_open = 0;
     int m_queuedFileWork = 0;
