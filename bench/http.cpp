@@ -145,6 +145,7 @@ void compareRequestRates(int seconds)
                     [] {
                         return HttpCounters{true, 1000, 0, 100};
                     },
+                .readingsLive = [] { return true; },
                 .directory = {},
                 .token = {}});
     BareServer bare;

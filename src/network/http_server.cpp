@@ -167,8 +167,12 @@ void HttpServer::tickDone()
 {
     m_nowBody.clear();
     m_metricsBody.clear();
-    if (m_sources.counters().linkUp)
+    // The clock is read only when the readings stop being live; while they
+    // are, the last reading is as good as now (a tick ago at most).
+    const bool live = m_sources.readingsLive();
+    if (m_readingsLive && !live)
         m_lastReading = m_sources.clock->now();
+    m_readingsLive = live;
 }
 
 void HttpServer::incomingConnection(qintptr socketDescriptor)
@@ -222,14 +226,17 @@ std::optional<HttpReply> HttpServer::answer(const HttpRequest &request, HttpConn
     const QDateTime now = m_sources.clock->now();
     if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
         return HttpReply{200, "text/html; charset=utf-8", m_page, {}};
-    if (path == QLatin1String("/api/now"))
-        return HttpReply{
-            200, "application/json", nowJson(live, m_sources.readings, now, m_lastReading), {}};
-    if (path == QLatin1String("/metrics"))
-        return HttpReply{200,
-                         "text/plain; version=0.0.4; charset=utf-8",
-                         metricsText(live, m_sources.readings, m_sources.counters()),
-                         {}};
+    if (path == QLatin1String("/api/now")) {
+        if (m_nowBody.isEmpty())
+            m_nowBody =
+                nowJson(live, m_sources.readings, now, m_readingsLive ? now : m_lastReading);
+        return HttpReply{200, "application/json", m_nowBody, {}};
+    }
+    if (path == QLatin1String("/metrics")) {
+        if (m_metricsBody.isEmpty())
+            m_metricsBody = metricsText(live, m_sources.readings, m_sources.counters());
+        return HttpReply{200, "text/plain; version=0.0.4; charset=utf-8", m_metricsBody, {}};
+    }
     if (path == QLatin1String("/api/days")) {
         const QString directory = m_sources.directory;
         runFileWork(connection, [directory] {

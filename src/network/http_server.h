@@ -21,7 +21,8 @@ struct HttpSources {
     const Clock *clock = nullptr;
     ReadingSource readings;
     std::function<HttpCounters()> counters;
-    QString directory; // empty: the working directory
+    std::function<bool()> readingsLive; // asked once a tick, so kept cheap
+    QString directory;                  // empty: the working directory
     QByteArray token;
 };
 
@@ -67,7 +68,8 @@ private:
 
     HttpSources m_sources;
     QByteArray m_page;
-    QDateTime m_lastReading;
+    QDateTime m_lastReading; // when the readings were last live
+    bool m_readingsLive = false;
     // Worked out at most once per tick however many ask.
     QByteArray m_nowBody, m_metricsBody;
     QThreadPool m_fileWork;

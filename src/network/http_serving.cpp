@@ -48,6 +48,7 @@ void serveEngine(HttpServer &server, const HttpSetup &setup, const Engine &engin
         return HttpCounters{engine.readingsLive(), engine.link().repliesStored(),
                             engine.link().overdueReplies(), engine.detailLog().linesLogged()};
     };
+    sources.readingsLive = [&engine] { return engine.readingsLive(); };
     sources.token = setup.token;
     server.serve(std::move(sources));
 }
