@@ -68,10 +68,10 @@ public:
             if (m_socket->state() == QAbstractSocket::UnconnectedState)
                 deleteLater();
         });
-        ++m_server.m_open;
+        m_server.m_connections.insert(this);
         m_idle.start();
     }
-    ~HttpConnection() override { --m_server.m_open; }
+    ~HttpConnection() override { m_server.m_connections.remove(this); }
 
     void send(const HttpReply &reply)
     {
@@ -83,6 +83,7 @@ public:
     }
     void refuse(int status, const QByteArray &why)
     {
+        m_closing = true;
         m_keepAlive = false;
         m_head = false;
         m_buffer.clear();
@@ -101,13 +102,9 @@ private:
         const HttpHeadParse parsed = parseHttpHead(m_buffer);
         switch (parsed.outcome) {
         case HttpHeadParse::Incomplete: return;
-        case HttpHeadParse::TooLarge:
-            m_closing = true;
-            return refuse(431, "request head too large");
-        case HttpHeadParse::HasBody:
-            m_closing = true;
-            return refuse(413, "no request body is taken");
-        case HttpHeadParse::Bad: m_closing = true; return refuse(400, "bad request");
+        case HttpHeadParse::TooLarge: return refuse(431, "request head too large");
+        case HttpHeadParse::HasBody: return refuse(413, "no request body is taken");
+        case HttpHeadParse::Bad: return refuse(400, "bad request");
         case HttpHeadParse::Complete: break;
         }
         m_buffer.remove(0, parsed.consumed);
@@ -161,6 +158,9 @@ HttpServer::~HttpServer()
 {
     m_fileWork.clear();
     m_fileWork.waitForDone();
+    // While the server is whole: each takes itself off its list.
+    while (!m_connections.isEmpty())
+        delete *m_connections.begin();
 }
 
 void HttpServer::tickDone()
@@ -185,7 +185,7 @@ void HttpServer::incomingConnection(qintptr socketDescriptor)
     // A reply goes out whole at once, not held back for the client's ACK.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *connection = new HttpConnection(*this, socket);
-    if (m_open > MaxConnections)
+    if (m_connections.size() > MaxConnections)
         connection->refuse(503, "too many connections");
     else if (!m_sources.live)
         connection->refuse(503, "starting");

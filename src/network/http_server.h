@@ -5,6 +5,7 @@
 #include "network/mqtt_publisher.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTcpServer>
 #include <QThreadPool>
 #include <functional>
@@ -53,7 +54,7 @@ public:
 
     // New scales and units (the service's settings read again).
     void useReadings(ReadingSource readings) { m_sources.readings = std::move(readings); }
-    int openConnections() const { return m_open; }
+    qsizetype openConnections() const { return m_connections.size(); }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -73,6 +74,6 @@ private:
     // Worked out at most once per tick however many ask.
     QByteArray m_nowBody, m_metricsBody;
     QThreadPool m_fileWork;
-    int m_open = 0;
+    QSet<HttpConnection *> m_connections;
     int m_queuedFileWork = 0;
 };

@@ -17,6 +17,9 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 constexpr int WaitMs = 15000;
@@ -223,6 +226,29 @@ private slots:
             service.reset();
             box.reset();
         }
+    }
+
+    void boundsConnections()
+    {
+        BoxSimProcess box(httpFixedCodes);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        HttpServiceProcess service;
+        const quint16 port = service.start(box, {});
+        QVERIFY2(port != 0, qPrintable(service.errors()));
+        // As many as it takes, all silent, one halfway through a head.
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 64; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+            QVERIFY(held.back()->waitForConnected(WaitMs));
+        }
+        held.front()->write("GET /api/now HTTP/1.1\r\nHost:");
+        QCOMPARE(askGet(port, "/api/now").status, 503);
+        // Those that send no whole request are dropped, and room is made.
+        QTRY_VERIFY_WITH_TIMEOUT((held.front()->waitForReadyRead(100),
+                                  held.front()->state() == QAbstractSocket::UnconnectedState),
+                                 WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(askGet(port, "/api/now").status, 200, WaitMs);
     }
 
     void refusesToStart_data()
