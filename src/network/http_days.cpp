@@ -182,7 +182,10 @@ HttpReply chartReply(const QString &directory, const DaySpanQuery &query, ChartS
     view.date = record->date;
     view.volts = voltRangeIn(series, span, view.shown);
     QImage picture(size.width, size.height, QImage::Format_RGB32);
-    drawHistory(picture, series, view, HistoryStyle());
+    HistoryStyle style;
+    // A phone's narrow picture keeps the whole legend.
+    style.font.setPixelSize(size.width < 450 ? 9 : size.width < 600 ? 10 : 12);
+    drawHistory(picture, series, view, style);
     QBuffer png(&reply.body);
     png.open(QIODevice::WriteOnly);
     picture.save(&png, "PNG", 1); // fast: the page asks every few seconds
