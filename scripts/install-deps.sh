@@ -20,6 +20,7 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file systemd
   clang libclang-rt-14-dev llvm-14
   mosquitto mosquitto-clients
+  prometheus chromium
 )
 
 case "${1:-everything}" in

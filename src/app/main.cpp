@@ -1,4 +1,5 @@
 #include "app/csv_command.h"
+#include "app/desktop_http.h"
 #include "app/desktop_mqtt.h"
 #include "app/main_window.h"
 #include "app/program.h"
@@ -15,7 +16,7 @@ namespace {
 
 const char Usage[] =
     "Использование:\n"
-    "  ortavix [--log-every СЕКУНДЫ] [--cycle-ms N] [--mqtt URL ...]\n"
+    "  ortavix [--log-every СЕКУНДЫ] [--cycle-ms N] [--mqtt URL ...] [--http ПОРТ ...]\n"
     "      окно программы;\n"
     "      --log-every СЕКУНДЫ  переписывать файл детализации не чаще, 1..86400\n"
     "                           (секунды между записями хранятся в журнале рядом с ним);\n"
@@ -34,6 +35,7 @@ void printUsage(FILE *to)
 {
     std::fputs(Usage, to);
     std::fputs(MqttOptionsUsage, to);
+    std::fputs(HttpOptionsUsage, to);
     std::fputs(UsageOfTheRest, to);
 }
 
@@ -82,6 +84,7 @@ int main(int argc, char **argv)
     EngineOptions engineOptions;
     MqttOptions mqttOptions;
     QString mqttError;
+    HttpOptions httpOptions;
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -90,7 +93,10 @@ int main(int argc, char **argv)
         const MqttOptionTaken mqtt = takeMqttOption(args, i, mqttOptions, mqttError);
         if (mqtt == MqttOptionTaken::Taken)
             continue;
-        if (mqtt == MqttOptionTaken::BadValue ||
+        const HttpOptionTaken http = takeHttpOption(args, i, httpOptions, mqttError);
+        if (http == HttpOptionTaken::Taken)
+            continue;
+        if (mqtt == MqttOptionTaken::BadValue || http == HttpOptionTaken::BadValue ||
             takeEngineOption(args, i, engineOptions) == OptionTaken::BadValue) {
             std::fprintf(stderr, "ortavix: %s\n",
                          (mqttError.isEmpty()
@@ -109,6 +115,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ortavix: %s\n", mqttError.toUtf8().constData());
         return 2;
     }
+    std::optional<HttpSetup> httpSetup;
+    QString httpError = httpOptionsConflict(httpOptions);
+    if (httpError.isEmpty() && httpOptions.enabled)
+        httpSetup = httpSetupFrom(httpOptions, httpError);
+    if (!httpError.isEmpty()) {
+        std::fprintf(stderr, "ortavix: %s\n", httpError.toUtf8().constData());
+        return 2;
+    }
+    if (const QString warning = httpExposureWarning(httpOptions); !warning.isEmpty())
+        std::fprintf(stderr, "ortavix: %s\n", warning.toUtf8().constData());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortavix"));
@@ -124,6 +140,9 @@ int main(int argc, char **argv)
     std::unique_ptr<MqttClient> mqtt; // gone before the program: "offline" first
     if (mqttSetup)
         mqtt = startDesktopMqtt(program, std::move(*mqttSetup), !mqttOptions.topicPrefix.isEmpty());
+    std::unique_ptr<HttpServer> http; // gone before the program
+    if (httpSetup)
+        http = startDesktopHttp(program, *httpSetup);
     QObject::connect(program.windows.mainWindow, &MainWindow::closed, &app,
                      &QCoreApplication::quit);
     program.windows.mainWindow->show();

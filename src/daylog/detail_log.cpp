@@ -365,6 +365,7 @@ void DetailLog::logReadings()
             for (int n = 1; n <= OutputCount; ++n)
                 fields << (m_live.outputSwitchedOn(n) ? QStringLiteral("1") : QStringLiteral("0"));
             addLine(detailDataLine(fields));
+            ++m_linesLogged;
             m_lastLogSecond = second;
         }
     }

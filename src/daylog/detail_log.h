@@ -75,6 +75,8 @@ public:
 
     // The second of the minute of the newest data line.
     int lastLogSecond() const { return m_lastLogSecond; }
+    // Data lines logged since the start (separators not counted).
+    quint64 linesLogged() const { return m_linesLogged; }
     // Lines added and not yet in the day file.
     qsizetype unwrittenLines() const { return m_pending.size(); }
 
@@ -99,6 +101,7 @@ private:
     QString m_directory;
     std::chrono::seconds m_period{1};
     int m_lastLogSecond = 0;
+    quint64 m_linesLogged = 0;
     bool m_failureShown = false; // cleared once the file works again
 
     // The day being written, and what is known of its file as last written

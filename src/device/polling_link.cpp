@@ -205,6 +205,7 @@ void PollingLink::takeReply(QByteArray chunk)
         m_live.codes[m_awaitedInput] = m_lastCode;
         m_live.codeFresh[m_awaitedInput] = true;
         m_overdueSinceReply = false;
+        ++m_repliesStored;
     }
     emit statusChanged(QString::fromUtf8(Exchanging));
     if (waitForCycle())
@@ -239,6 +240,7 @@ void PollingLink::replyOverdue()
     if (!polling() || m_settling)
         return;
     m_overdueSinceReply = true;
+    ++m_overdueReplies;
     emit statusChanged(QString::fromUtf8(NoReply));
     resynchronise();
 }

@@ -88,6 +88,10 @@ public:
     // box answers each request within the overdue time.
     bool answering() const { return polling() && !m_overdueSinceReply; }
     bool portOpen() const { return m_port.isOpen(); }
+    // Replies stored since the start, and replies that were overdue ("Нет
+    // ответа"): counters for monitoring.
+    quint64 repliesStored() const { return m_repliesStored; }
+    quint64 overdueReplies() const { return m_overdueReplies; }
 
     static constexpr const char *Exchanging = "Идёт обмен";
     static constexpr const char *NoReply = "Нет ответа";
@@ -147,4 +151,6 @@ private:
     bool m_outputsLeftOff = false;
     int m_cycleMs = 0;
     qint64 m_cycleStartMs = -1; // when the last request for input 1 went out
+    quint64 m_repliesStored = 0;
+    quint64 m_overdueReplies = 0;
 };

@@ -10,7 +10,11 @@
 
 std::optional<QByteArray> readMqttPasswordFile(const QString &path, QString &error)
 {
-    const QString option = QStringLiteral("--mqtt-password-file");
+    return readSecretFile(path, QStringLiteral("--mqtt-password-file"), error);
+}
+
+std::optional<QByteArray> readSecretFile(const QString &path, const QString &option, QString &error)
+{
     // The rights are those of the file read, not of a name that may change
     // between a look and the read.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

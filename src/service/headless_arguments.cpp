@@ -79,6 +79,10 @@ HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error
                                 .arg(value));
         } else if (a == QLatin1String("--emulate")) {
             out.options.emulate = true;
+        } else if (QString httpFault;
+                   takeHttpOption(args, i, out.http, httpFault) != HttpOptionTaken::NotOurs) {
+            if (!httpFault.isEmpty())
+                return fail(httpFault);
         } else if (QString mqttFault;
                    takeMqttOption(args, i, out.mqtt, mqttFault) != MqttOptionTaken::NotOurs) {
             if (!mqttFault.isEmpty())
@@ -108,6 +112,8 @@ HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error
     if (!out.options.emulate && out.options.device.isEmpty())
         return fail(QStringLiteral("не задан --port УСТРОЙСТВО"));
     if (const QString conflict = mqttOptionsConflict(out.mqtt); !conflict.isEmpty())
+        return fail(conflict);
+    if (const QString conflict = httpOptionsConflict(out.http); !conflict.isEmpty())
         return fail(conflict);
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/http_options.h"
 #include "network/mqtt_options.h"
 #include "service/headless_service.h"
 
@@ -11,6 +12,7 @@ struct HeadlessArguments {
     HeadlessService::Options options;
     QString dir;
     MqttOptions mqtt;
+    HttpOptions http;
     bool help = false;
 };
 

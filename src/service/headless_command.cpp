@@ -2,6 +2,7 @@
 
 #include "core/regional_settings.h"
 #include "engine/engine.h"
+#include "network/http_serving.h"
 #include "network/mqtt_publishing.h"
 #include "platform/clock.h"
 #include "platform/qt_serial_service.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +32,21 @@ void sayError(const QString &text)
 {
     std::fprintf(stderr, "ortavix: %s\n", text.toUtf8().constData());
 }
+
+// The HTTP server's chart picture draws text, which takes the GUI's fonts:
+// then a GUI application, on no display.
+std::unique_ptr<QCoreApplication> makeServiceApplication(int &argc, char **argv,
+                                                         const QStringList &arguments)
+{
+    const bool serving = std::any_of(arguments.begin(), arguments.end(), [](const QString &a) {
+        return a == QLatin1String("--http") || a.startsWith(QLatin1String("--http="));
+    });
+    if (!serving)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
 } // namespace
 
 int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
@@ -38,16 +55,22 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     // event loop makes a third fewer system calls for each request to the box.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application =
+        makeServiceApplication(argc, argv, arguments);
+    QCoreApplication &app = *application;
     QString fault;
     const HeadlessArguments parsed = parseHeadlessArguments(arguments, &fault);
     if (parsed.help) {
         std::fputs(HeadlessUsage, stdout);
+        std::fputs(MqttOptionsUsage, stdout);
+        std::fputs(HttpOptionsUsage, stdout);
         return 0;
     }
     if (!fault.isEmpty()) {
         sayError(fault);
         std::fputs(HeadlessUsage, stderr);
+        std::fputs(MqttOptionsUsage, stderr);
+        std::fputs(HttpOptionsUsage, stderr);
         return ConfigurationStatus;
     }
     // Files named on the command line are where it was started.
@@ -60,6 +83,16 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
             sayError(fault);
             return ConfigurationStatus;
         }
+    }
+    std::optional<HttpSetup> httpSetup;
+    if (parsed.http.enabled) {
+        httpSetup = httpSetupFrom(parsed.http, fault);
+        if (!httpSetup) {
+            sayError(fault);
+            return ConfigurationStatus;
+        }
+        if (const QString warning = httpExposureWarning(parsed.http); !warning.isEmpty())
+            sayError(warning);
     }
     if (!parsed.dir.isEmpty() && !QDir::setCurrent(parsed.dir)) {
         sayError(QStringLiteral("нет каталога %1").arg(parsed.dir));
@@ -95,6 +128,15 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     SystemClock mqttClock;
     StreamErrorReport mqttReport(stderr);
     std::unique_ptr<MqttClient> mqtt; // gone before the service: "offline" first
+    SystemClock httpClock;
+    std::unique_ptr<HttpServer> http; // taken before polling: a port in use stops here
+    if (httpSetup) {
+        http = listenForHttp(httpSetup->options, fault);
+        if (!http) {
+            sayError(fault);
+            return ConfigurationStatus;
+        }
+    }
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {
             const std::optional<SettingsRecord> taken = service.reloadSettings();
@@ -102,15 +144,24 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
             auto *publisher = mqtt ? mqtt->findChild<MqttPublisher *>() : nullptr;
             if (publisher && taken)
                 publisher->useReadings(readingsFromSettings(service.engine().live(), taken));
+            if (http && taken)
+                http->useReadings(readingsFromSettings(service.engine().live(), taken));
             return;
         }
         service.stop();
+        http.reset();
         if (mqtt)
             finishMqttPublishing(*mqtt, service.engine().link());
         mqtt.reset();
         QCoreApplication::exit(0);
     });
     service.start();
+    if (http) {
+        const LiveValues &live = service.engine().live();
+        serveEngine(*http, *httpSetup, service.engine(), httpClock,
+                    readingsFromSettings(live, readServiceSettingsFile().record));
+        sayError(QStringLiteral("HTTP: %1").arg(httpServerUrl(*http)));
+    }
     if (mqttSetup) {
         const LiveValues &live = service.engine().live();
         mqtt = startMqttPublishing(std::move(*mqttSetup), live, mqttClock,

@@ -1,0 +1,194 @@
+#include "network/http_days.h"
+
+#include "daylog/day_csv.h"
+#include "daylog/day_file_reader.h"
+#include "daylog/detail_log_text.h"
+#include "history/history_plot.h"
+#include "history/time_span.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::optional<QTime> parseClock(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\d\d:\d\d(:\d\d)?$)"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QTime t = QTime::fromString(text, text.size() == 5 ? QStringLiteral("HH:mm")
+                                                             : QStringLiteral("HH:mm:ss"));
+    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+}
+
+// The day's file in the directory, only when it is a regular file itself:
+// lstat, so a link placed there pointing elsewhere is not followed.
+std::optional<QString> dayFilePath(const QString &directory, const QDate &date)
+{
+    const QString path =
+        QDir(directory.isEmpty() ? QStringLiteral(".") : directory).filePath(detailFileName(date));
+    struct stat st {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<DayRecord> readDay(const QString &directory, const QDate &date, HttpReply &failure)
+{
+    const std::optional<QString> path = dayFilePath(directory, date);
+    if (!path) {
+        failure = HttpReply::text(404, "no day file for " + date.toString(Qt::ISODate).toUtf8());
+        return std::nullopt;
+    }
+    DayRecord record;
+    QString error;
+    if (!loadDayFile(*path, record, &error)) {
+        failure = HttpReply::text(500, "the day file cannot be read");
+        return std::nullopt;
+    }
+    return record;
+}
+
+double seconds(const QTime &t)
+{
+    return t.msecsSinceStartOfDay() / 1000.0;
+}
+
+} // namespace
+
+std::optional<DaySpanQuery> parseDaySpanQuery(const QUrlQuery &query, const QDate &today,
+                                              QString &error)
+{
+    static const QRegularExpression dateForm(QStringLiteral(R"(^\d{4}-\d\d-\d\d$)"));
+    DaySpanQuery out;
+    out.date = today;
+    if (query.hasQueryItem(QStringLiteral("date"))) {
+        const QString text = query.queryItemValue(QStringLiteral("date"), QUrl::FullyDecoded);
+        out.date = dateForm.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
+        if (!out.date.isValid()) {
+            error = QStringLiteral("bad date: YYYY-MM-DD expected");
+            return std::nullopt;
+        }
+    }
+    for (const char *name : {"from", "to"}) {
+        const QString key = QString::fromLatin1(name);
+        if (!query.hasQueryItem(key))
+            continue;
+        const std::optional<QTime> t = parseClock(query.queryItemValue(key, QUrl::FullyDecoded));
+        if (!t) {
+            error = QStringLiteral("bad %1: HH:MM or HH:MM:SS expected").arg(key);
+            return std::nullopt;
+        }
+        (key == QLatin1String("from") ? out.from : out.to) = t;
+    }
+    if (out.from && out.to && *out.from >= *out.to) {
+        error = QStringLiteral("bad span: from must be before to");
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<ChartSize> parseChartSize(const QUrlQuery &query, QString &error)
+{
+    ChartSize size;
+    const auto take = [&](const char *name, int &value, int low, int high) {
+        const QString key = QString::fromLatin1(name);
+        if (!query.hasQueryItem(key))
+            return true;
+        bool ok = false;
+        const QString text = query.queryItemValue(key);
+        value = text.toInt(&ok);
+        if (ok && !text.startsWith(u'+') && value >= low && value <= high)
+            return true;
+        error = QStringLiteral("bad %1: %2..%3 expected").arg(key).arg(low).arg(high);
+        return false;
+    };
+    if (!take("width", size.width, ChartSize::MinWidth, ChartSize::MaxWidth) ||
+        !take("height", size.height, ChartSize::MinHeight, ChartSize::MaxHeight))
+        return std::nullopt;
+    return size;
+}
+
+QList<QDate> dayFilesIn(const QString &directory)
+{
+    QList<QDate> days;
+    const QDir dir(directory.isEmpty() ? QStringLiteral(".") : directory);
+    const QRegularExpression pattern(detailFileNamePattern());
+    for (const QString &name : dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QDate date = dayFileDate(name);
+        if (date.isValid() && dayFilePath(directory, date))
+            days << date;
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    return days;
+}
+
+QByteArray dayListJson(const QList<QDate> &days)
+{
+    QJsonArray list;
+    for (const QDate &d : days)
+        list.append(d.toString(Qt::ISODate));
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+HttpReply dayCsvReply(const QString &directory, const DaySpanQuery &query)
+{
+    HttpReply reply;
+    const std::optional<DayRecord> record = readDay(directory, query.date, reply);
+    if (!record)
+        return reply;
+    const TimeSpan span{query.from ? seconds(*query.from) : 0.0,
+                        query.to ? seconds(*query.to) : TimeSpan::DaySeconds};
+    auto [first, last] = pointsInside(*record, span);
+    // A span's end is left out: 10:00 to 10:05 gives five minutes of lines.
+    while (query.to && last > first && record->points[size_t(last - 1)].time >= *query.to)
+        --last;
+    reply.contentType = "text/csv; charset=utf-8";
+    reply.body = dayCsv(*record, first, last);
+    reply.extraHeaders = "Content-Disposition: inline; filename=\"ortavix-" +
+                         query.date.toString(Qt::ISODate).toUtf8() + ".csv\"\r\n";
+    return reply;
+}
+
+HttpReply chartReply(const QString &directory, const DaySpanQuery &query, ChartSize size,
+                     const QDateTime &now)
+{
+    HttpReply reply;
+    const std::optional<DayRecord> record = readDay(directory, query.date, reply);
+    if (!record)
+        return reply;
+    TimeSpan span = TimeSpan::wholeDay();
+    if (query.from || query.to) {
+        span = TimeSpan::between(query.from ? seconds(*query.from) : 0.0,
+                                 query.to ? seconds(*query.to) : TimeSpan::DaySeconds);
+    } else if (query.date == now.date()) {
+        const double end = seconds(now.time());
+        span = TimeSpan::between(std::max(0.0, end - 600), end);
+    }
+    const DaySeries series(*record);
+    HistoryView view;
+    view.span = span;
+    view.date = record->date;
+    view.volts = voltRangeIn(series, span, view.shown);
+    QImage picture(size.width, size.height, QImage::Format_RGB32);
+    HistoryStyle style;
+    // A phone's narrow picture keeps the whole legend.
+    style.font.setPixelSize(size.width < 450 ? 9 : size.width < 600 ? 10 : 12);
+    drawHistory(picture, series, view, style);
+    QBuffer png(&reply.body);
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG", 1); // fast: the page asks every few seconds
+    reply.contentType = "image/png";
+    return reply;
+}

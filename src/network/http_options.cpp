@@ -1,0 +1,97 @@
+#include "network/http_options.h"
+
+#include <QRegularExpression>
+
+const char *const HttpOptionsUsage =
+    "  --http [АДРЕС:]ПОРТ  страница, JSON, CSV и метрики Prometheus по HTTP, только\n"
+    "                       для чтения; без адреса - только на 127.0.0.1\n"
+    "  --http-token-file ФАЙЛ  ключ доступа к HTTP, в файле, который читает только\n"
+    "                       владелец; с ним запрос без ключа получает 401\n";
+
+namespace {
+
+// "PORT", "ADDR:PORT", "[IPv6]:PORT".
+bool parseListenAddress(const QString &value, HttpOptions &options)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(?:(\[[0-9A-Fa-f:.]+\]|[0-9.]+|\*):)?([0-9]{1,5})$)"));
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch())
+        return false;
+    // 0: a free port, said once listening (tests).
+    const int port = m.captured(2).toInt();
+    if (port > 65535)
+        return false;
+    QString host = m.captured(1);
+    if (host == QLatin1String("*")) {
+        options.address = QHostAddress(QHostAddress::Any);
+    } else if (!host.isEmpty()) {
+        if (host.startsWith(u'['))
+            host = host.mid(1, host.size() - 2);
+        QHostAddress address;
+        if (!address.setAddress(host))
+            return false;
+        options.address = address;
+    }
+    options.port = quint16(port);
+    return true;
+}
+
+} // namespace
+
+HttpOptionTaken takeHttpOption(const QStringList &args, qsizetype &i, HttpOptions &options,
+                               QString &error)
+{
+    const QString &word = args.at(i);
+    QString name = word;
+    QString value;
+    bool hasValue = false;
+    if (const qsizetype eq = word.indexOf(u'='); eq > 0) {
+        name = word.left(eq);
+        value = word.mid(eq + 1);
+        hasValue = true;
+    }
+    const bool listen = name == QLatin1String("--http");
+    const bool token = name == QLatin1String("--http-token-file");
+    if (!listen && !token)
+        return HttpOptionTaken::NotOurs;
+    if (!hasValue) {
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("%1: не указано значение").arg(name);
+            return HttpOptionTaken::BadValue;
+        }
+        value = args.at(++i);
+    }
+    if (value.isEmpty()) {
+        error = QStringLiteral("%1: не указано значение").arg(name);
+        return HttpOptionTaken::BadValue;
+    }
+    if (token) {
+        options.tokenFile = value;
+        return HttpOptionTaken::Taken;
+    }
+    if (!parseListenAddress(value, options)) {
+        error = QStringLiteral("--http: неверный адрес «%1»; нужен ПОРТ или АДРЕС:ПОРТ "
+                               "(порт 1..65535, адрес IPv4, [IPv6] или *)")
+                    .arg(value);
+        return HttpOptionTaken::BadValue;
+    }
+    options.enabled = true;
+    return HttpOptionTaken::Taken;
+}
+
+QString httpOptionsConflict(const HttpOptions &options)
+{
+    if (!options.enabled && !options.tokenFile.isEmpty())
+        return QStringLiteral("--http-token-file: нужен --http [АДРЕС:]ПОРТ");
+    return {};
+}
+
+QString httpExposureWarning(const HttpOptions &options)
+{
+    if (!options.enabled || options.address.isLoopback() || !options.tokenFile.isEmpty())
+        return {};
+    return QStringLiteral("предупреждение: HTTP слушает на %1 без --http-token-file; "
+                          "показания увидит любой, кто достучится до этого адреса")
+        .arg(options.address.toString());
+}
