@@ -19,7 +19,7 @@ test_packages=(
   poppler-utils trayer xdotool openbox
   desktop-file-utils appstream dpkg-dev file systemd
   clang libclang-rt-14-dev llvm-14
-  mosquitto mosquitto-clients
+  mosquitto mosquitto-clients openssl
   prometheus chromium
 )
 
