@@ -7,8 +7,9 @@
 const char *const HeadlessUsage =
     "использование: ortavix --headless --port УСТРОЙСТВО [--dir КАТАЛОГ] [--speed БОД]\n"
     "                                  [--log-every СЕКУНДЫ] [--cycle-ms N] [--keep-days N]\n"
+    "                                  [--mqtt URL ...] [--http [АДРЕС:]ПОРТ ...]\n"
     "               ortavix --headless --emulate [--dir КАТАЛОГ] [--log-every СЕКУНДЫ]\n"
-    "                                  [--keep-days N]\n"
+    "                                  [--keep-days N] [--mqtt URL ...] [--http ...]\n"
     "  --port УСТРОЙСТВО    последовательный порт прибора, например /dev/ttyUSB0\n"
     "  --dir КАТАЛОГ        где лежат Ortavix.dat и дневные файлы (по умолчанию текущий)\n"
     "  --speed БОД          скорость порта (по умолчанию 9600)\n"
@@ -18,8 +19,9 @@ const char *const HeadlessUsage =
     "  --cycle-ms N         опрашивать пять входов не чаще раза в N мс, 0..60000\n"
     "                       (по умолчанию 100; 0 - как быстро отвечает прибор)\n"
     "  --keep-days N        хранить дневные файлы за N последних дней, сегодняшний\n"
-    "                       тоже; более старые удалять (по умолчанию 0 - хранить все)\n"
-    "  --help               эта справка\n";
+    "                       тоже; более старые удалять (по умолчанию 0 - хранить все)\n";
+
+const char *const HeadlessHelpLine = "  --help               эта справка\n";
 
 namespace {
 

@@ -20,5 +20,7 @@ struct HeadlessArguments {
 // names the argument, in Russian; then nothing else is to be trusted.
 HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error);
 
-// The usage, in Russian, for --help and after a fault.
+// The usage, in Russian, for --help and after a fault: the service's own
+// options, then the publishers', then the help line.
 extern const char *const HeadlessUsage;
+extern const char *const HeadlessHelpLine;

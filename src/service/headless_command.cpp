@@ -28,6 +28,14 @@ namespace {
 // Bad arguments and a "port" that can never be one: a restart would not help.
 constexpr int ConfigurationStatus = 2;
 
+void printUsage(FILE *to)
+{
+    std::fputs(HeadlessUsage, to);
+    std::fputs(MqttOptionsUsage, to);
+    std::fputs(HttpOptionsUsage, to);
+    std::fputs(HeadlessHelpLine, to);
+}
+
 void sayError(const QString &text)
 {
     std::fprintf(stderr, "ortavix: %s\n", text.toUtf8().constData());
@@ -61,16 +69,12 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     QString fault;
     const HeadlessArguments parsed = parseHeadlessArguments(arguments, &fault);
     if (parsed.help) {
-        std::fputs(HeadlessUsage, stdout);
-        std::fputs(MqttOptionsUsage, stdout);
-        std::fputs(HttpOptionsUsage, stdout);
+        printUsage(stdout);
         return 0;
     }
     if (!fault.isEmpty()) {
         sayError(fault);
-        std::fputs(HeadlessUsage, stderr);
-        std::fputs(MqttOptionsUsage, stderr);
-        std::fputs(HttpOptionsUsage, stderr);
+        printUsage(stderr);
         return ConfigurationStatus;
     }
     // Files named on the command line are where it was started.
