@@ -1,5 +1,6 @@
 #include "engine/engine_options.h"
 
+#include "core/option_word.h"
 #include "daylog/detail_log.h"
 #include "device/polling_link.h"
 #include "engine/engine.h"
@@ -21,23 +22,14 @@ bool boundedNumber(const QString &text, int min, int max, int &value)
 
 OptionTaken takeEngineOption(const QStringList &args, qsizetype &i, EngineOptions &options)
 {
-    const QString &word = args.at(i);
-    QString name = word;
-    QString value;
-    bool hasValue = false;
-    if (const qsizetype eq = word.indexOf(u'='); eq > 0) {
-        name = word.left(eq);
-        value = word.mid(eq + 1);
-        hasValue = true;
-    }
+    OptionWord word = optionWordAt(args, i);
+    const QString &name = word.name;
+    const QString &value = word.value;
     const bool logEvery = name == QLatin1String("--log-every");
     if (!logEvery && name != QLatin1String("--cycle-ms"))
         return OptionTaken::NotOurs;
-    if (!hasValue) {
-        if (i + 1 >= args.size())
-            return OptionTaken::BadValue;
-        value = args.at(++i);
-    }
+    if (!takeOptionValue(args, i, word))
+        return OptionTaken::BadValue;
     int n = 0;
     if (logEvery) {
         if (!boundedNumber(value, 1, EngineOptions::MaxLogEverySeconds, n))

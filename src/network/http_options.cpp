@@ -1,5 +1,7 @@
 #include "network/http_options.h"
 
+#include "core/option_word.h"
+
 #include <QRegularExpression>
 
 const char *const HttpOptionsUsage =
@@ -42,25 +44,16 @@ bool parseListenAddress(const QString &value, HttpOptions &options)
 HttpOptionTaken takeHttpOption(const QStringList &args, qsizetype &i, HttpOptions &options,
                                QString &error)
 {
-    const QString &word = args.at(i);
-    QString name = word;
-    QString value;
-    bool hasValue = false;
-    if (const qsizetype eq = word.indexOf(u'='); eq > 0) {
-        name = word.left(eq);
-        value = word.mid(eq + 1);
-        hasValue = true;
-    }
+    OptionWord word = optionWordAt(args, i);
+    const QString &name = word.name;
+    const QString &value = word.value;
     const bool listen = name == QLatin1String("--http");
     const bool token = name == QLatin1String("--http-token-file");
     if (!listen && !token)
         return HttpOptionTaken::NotOurs;
-    if (!hasValue) {
-        if (i + 1 >= args.size()) {
-            error = QStringLiteral("%1: не указано значение").arg(name);
-            return HttpOptionTaken::BadValue;
-        }
-        value = args.at(++i);
+    if (!takeOptionValue(args, i, word)) {
+        error = QStringLiteral("%1: не указано значение").arg(name);
+        return HttpOptionTaken::BadValue;
     }
     if (value.isEmpty()) {
         error = QStringLiteral("%1: не указано значение").arg(name);

@@ -1,5 +1,7 @@
 #include "network/mqtt_options.h"
 
+#include "core/option_word.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -51,16 +53,10 @@ bool usableTopicPrefix(const QString &prefix)
 MqttOptionTaken takeMqttOption(const QStringList &args, qsizetype &i, MqttOptions &options,
                                QString &error)
 {
-    const QString &word = args.at(i);
-    QString name = word;
-    QString value;
-    bool hasValue = false;
-    if (const qsizetype eq = word.indexOf(u'='); eq > 0) {
-        name = word.left(eq);
-        value = word.mid(eq + 1);
-        hasValue = true;
-    }
-    if (name == QLatin1String("--mqtt-homeassistant") && !hasValue) {
+    OptionWord word = optionWordAt(args, i);
+    const QString &name = word.name;
+    const QString &value = word.value;
+    if (name == QLatin1String("--mqtt-homeassistant") && !word.valueGiven) {
         options.homeAssistant = true;
         return MqttOptionTaken::Taken;
     }
@@ -70,12 +66,9 @@ MqttOptionTaken takeMqttOption(const QStringList &args, qsizetype &i, MqttOption
     const bool topic = name == QLatin1String("--mqtt-topic");
     if (!url && !password && !ca && !topic)
         return MqttOptionTaken::NotOurs;
-    if (!hasValue) {
-        if (i + 1 >= args.size()) {
-            error = QStringLiteral("%1: не указано значение").arg(name);
-            return MqttOptionTaken::BadValue;
-        }
-        value = args.at(++i);
+    if (!takeOptionValue(args, i, word)) {
+        error = QStringLiteral("%1: не указано значение").arg(name);
+        return MqttOptionTaken::BadValue;
     }
     if (url) {
         options.address = parseMqttUrl(value);
