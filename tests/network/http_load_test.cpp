@@ -96,7 +96,7 @@ class HttpLoadTest : public QObject
 private slots:
     void fiftyClientsHoldNothingUp()
     {
-        BoxSimProcess box(httpFixedCodes);
+        BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         HttpServiceProcess service;
         const quint16 port = service.start(box, {"--log-every", "1"});

@@ -151,7 +151,7 @@ private slots:
 private:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
 
-    BoxSimProcess m_box{httpFixedCodes};
+    BoxSimProcess m_box{fixedBoxCodes};
     HttpServiceProcess m_service;
     quint16 m_port = 0;
 };

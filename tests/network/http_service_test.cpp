@@ -51,7 +51,7 @@ class HttpServiceTest : public QObject
 private slots:
     void servesWhatTheCodesMean()
     {
-        BoxSimProcess box(httpFixedCodes);
+        BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         HttpServiceProcess service;
         const quint16 port = service.start(box, {"--log-every", "1"});
@@ -191,7 +191,7 @@ private slots:
         static std::unique_ptr<HttpServiceProcess> service;
         static quint16 port = 0;
         if (!service) {
-            box = std::make_unique<BoxSimProcess>(httpFixedCodes);
+            box = std::make_unique<BoxSimProcess>(fixedBoxCodes);
             QVERIFY2(!box->start().isEmpty(), qPrintable(box->failure()));
             service = std::make_unique<HttpServiceProcess>();
             const QDir dir(service->dir());
@@ -230,7 +230,7 @@ private slots:
 
     void boundsConnections()
     {
-        BoxSimProcess box(httpFixedCodes);
+        BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         HttpServiceProcess service;
         const quint16 port = service.start(box, {});

@@ -5,8 +5,7 @@
 #include "broker_process.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log_text.h"
-#include "settings/settings_record.h"
-#include "settings/unit_text.h"
+#include "fixed_box.h"
 #include "support/boxsim_process.h"
 #include "support/program_run.h"
 #include "support/test_registry.h"
@@ -26,40 +25,6 @@ namespace {
 
 constexpr int WaitMs = 15000; // generous: the sanitizer build starts slowly
 
-// Channel 1 reads 5 V, shown as 50 °C; channel 2 reads 9.77 V, above its
-// MAX; output 1 is on above 4 V. The day file is written.
-const QStringList fixedCodes{"--input",   "1=fixed:512", "--input",   "2=fixed:1000", "--input",
-                             "3=fixed:0", "--input",     "4=fixed:0", "--input",      "5=fixed:0"};
-
-QByteArray settingsFile()
-{
-    SettingsRecord r;
-    r.StepPixels = 1;
-    r.PollSpeed = 10;
-    r.GridLineCount = 10;
-    r.FullScale = 10;
-    for (int k = 1; k <= 5; ++k) {
-        r.AlarmMin[k] = 0;
-        r.AlarmMax[k] = 10;
-        r.Scale[k] = {10, 0, 10, 0};
-        r.UnitChar[k] = unitCharCodes(QStringLiteral("В"));
-    }
-    r.AlarmMax[2] = 8;
-    r.Scale[1] = {10, 0, 100, 0};
-    r.UnitChar[1] = unitCharCodes(QStringLiteral("°C"));
-    for (int n = 1; n <= 7; ++n)
-        r.OutputChannel[n] = -1;
-    for (int j = 1; j <= 6; ++j) {
-        r.TriggerVolts[j] = 10;
-        r.ReleaseVolts[j] = 0;
-    }
-    r.OutputChannel[1] = 1;
-    r.TriggerVolts[1] = 4;
-    r.ReleaseVolts[1] = 3;
-    r.DetailRecording = 1;
-    return r.encode();
-}
-
 // The service as a child process with its settings file in a directory of
 // its own.
 class Service
@@ -69,7 +34,7 @@ public:
     {
         QFile f(m_dir.filePath("Ortavix.dat"));
         f.open(QIODevice::WriteOnly);
-        f.write(settingsFile());
+        f.write(fixedBoxSettings());
         f.close();
         QProcessEnvironment env = environmentWithoutDisplay();
         env.insert("LC_ALL", "ru_RU.UTF-8");
@@ -148,7 +113,7 @@ private slots:
     {
         BrokerProcess broker;
         QVERIFY2(broker.start(), qPrintable(broker.failure()));
-        BoxSimProcess box(fixedCodes);
+        BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         Service service;
         const QString password = writeSecretFile(service.dir(), "mqtt-password", "right\n");
@@ -215,7 +180,7 @@ private slots:
     {
         BrokerProcess broker;
         QVERIFY2(broker.start(), qPrintable(broker.failure()));
-        BoxSimProcess box(fixedCodes);
+        BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         Service service;
         const QString password = writeSecretFile(service.dir(), "pw", "right");
@@ -266,7 +231,7 @@ private slots:
     {
         BrokerProcess broker;
         QVERIFY2(broker.start(), qPrintable(broker.failure()));
-        BoxSimProcess box(fixedCodes);
+        BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         Service service;
         const QString password = writeSecretFile(service.dir(), "pw", "wrong\n");
@@ -285,7 +250,7 @@ private slots:
     // if there were no broker, and the state is told once for every try.
     void anUnresolvedNameHoldsNothingUp()
     {
-        BoxSimProcess box(fixedCodes);
+        BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         Service service;
         service.useSlowResolver();
@@ -309,7 +274,7 @@ private slots:
     {
         BrokerProcess broker(true);
         QVERIFY2(broker.start(), qPrintable(broker.failure()));
-        BoxSimProcess box(fixedCodes);
+        BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         Service service;
         const QString password = writeSecretFile(service.dir(), "pw", "right\n");
