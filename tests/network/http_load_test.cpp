@@ -98,8 +98,8 @@ private slots:
     {
         BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
-        HttpServiceProcess service;
-        const quint16 port = service.start(box, {"--log-every", "1"});
+        FixedBoxService service;
+        const quint16 port = service.startServing(box, {"--log-every", "1"});
         QVERIFY2(port != 0, qPrintable(service.errors()));
         QTRY_VERIFY_WITH_TIMEOUT(metric(port, "ortavix_log_lines_total") >= 1, 15000);
         const QString from = now(port)["time"].toString();

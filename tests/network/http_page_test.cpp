@@ -88,7 +88,7 @@ private slots:
         if (QStandardPaths::findExecutable("chromium").isEmpty())
             QSKIP("chromium is not installed");
         QVERIFY2(!m_box.start().isEmpty(), qPrintable(m_box.failure()));
-        m_port = m_service.start(m_box, {"--log-every", "1"});
+        m_port = m_service.startServing(m_box, {"--log-every", "1"});
         QVERIFY2(m_port != 0, qPrintable(m_service.errors()));
         // Settled: the alarm checked, output 1 switched, a line in the day file.
         QTRY_VERIFY_WITH_TIMEOUT(askGet(m_port, "/api/now").body.contains("\"high\""), WaitMs);
@@ -152,7 +152,7 @@ private:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
 
     BoxSimProcess m_box{fixedBoxCodes};
-    HttpServiceProcess m_service;
+    FixedBoxService m_service;
     quint16 m_port = 0;
 };
 

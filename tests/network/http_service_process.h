@@ -1,9 +1,8 @@
 #pragma once
 
-// `ortavix --headless --http 0 ...` as a child process on a simulated box
-// with fixed codes, in a directory of its own, and plain requests to it.
+// Plain HTTP requests to a service started by FixedBoxService::startServing.
 
-#include "fixed_box.h"
+#include "fixed_box_service.h"
 #include "support/boxsim_process.h"
 #include "support/program_run.h"
 
@@ -59,55 +58,3 @@ inline HttpAnswer askGet(quint16 port, const QByteArray &target, const QByteArra
     return askRaw(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n" +
                             extra + "\r\n");
 }
-
-class HttpServiceProcess
-{
-public:
-    HttpServiceProcess()
-    {
-        QFile f(m_dir.filePath("Ortavix.dat"));
-        f.open(QIODevice::WriteOnly);
-        f.write(fixedBoxSettings());
-        f.close();
-        QProcessEnvironment env = environmentWithoutDisplay();
-        env.insert("LC_ALL", "ru_RU.UTF-8");
-        m_process.setProcessEnvironment(env);
-    }
-    ~HttpServiceProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    QString dir() const { return m_dir.path(); }
-    qint64 processId() const { return m_process.processId(); }
-    // Starts it and waits for the port it says it listens on; 0 when it does not.
-    quint16 start(const BoxSimProcess &box, const QStringList &arguments, int timeoutMs = 15000)
-    {
-        m_process.start(ORTAVIX_PROGRAM_PATH,
-                        QStringList{"--headless", "--dir", m_dir.path(), "--port", box.devicePath(),
-                                    "--http", "0"} +
-                            arguments);
-        const QRegularExpression said(QStringLiteral("HTTP: http://127\\.0\\.0\\.1:(\\d+)/"));
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-            if (const QRegularExpressionMatch m = said.match(errors()); m.hasMatch())
-                return quint16(m.captured(1).toUInt());
-            m_process.waitForReadyRead(100);
-        }
-        return 0;
-    }
-    QString errors()
-    {
-        m_errors += QString::fromUtf8(m_process.readAllStandardError());
-        return m_errors;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_errors;
-};

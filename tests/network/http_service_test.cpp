@@ -53,8 +53,8 @@ private slots:
     {
         BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
-        HttpServiceProcess service;
-        const quint16 port = service.start(box, {"--log-every", "1"});
+        FixedBoxService service;
+        const quint16 port = service.startServing(box, {"--log-every", "1"});
         QVERIFY2(port != 0, qPrintable(service.errors()));
 
         QTRY_COMPARE_WITH_TIMEOUT(input(now(port), 2)["alarm"].toString(), QString("high"), WaitMs);
@@ -188,12 +188,12 @@ private slots:
         QFETCH(int, status);
         // One service for all rows: started on the first.
         static std::unique_ptr<BoxSimProcess> box;
-        static std::unique_ptr<HttpServiceProcess> service;
+        static std::unique_ptr<FixedBoxService> service;
         static quint16 port = 0;
         if (!service) {
             box = std::make_unique<BoxSimProcess>(fixedBoxCodes);
             QVERIFY2(!box->start().isEmpty(), qPrintable(box->failure()));
-            service = std::make_unique<HttpServiceProcess>();
+            service = std::make_unique<FixedBoxService>();
             const QDir dir(service->dir());
             const QString token = writeSecretFile(dir.path(), "token", "s3cret-token\n");
             // A day file, and a day "file" that is a link to one outside.
@@ -205,7 +205,7 @@ private slots:
             QVERIFY(QFile::copy(day.fileName(), outside.filePath("elsewhere.txt")));
             QVERIFY(QFile::link(outside.filePath("elsewhere.txt"),
                                 dir.filePath("Детализация_02.04.01.txt")));
-            port = service->start(*box, {"--http-token-file", token});
+            port = service->startServing(*box, {"--http-token-file", token});
             QVERIFY2(port != 0, qPrintable(service->errors()));
         }
         const HttpAnswer answer = askRaw(port, request);
@@ -232,8 +232,8 @@ private slots:
     {
         BoxSimProcess box(fixedBoxCodes);
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
-        HttpServiceProcess service;
-        const quint16 port = service.start(box, {});
+        FixedBoxService service;
+        const quint16 port = service.startServing(box, {});
         QVERIFY2(port != 0, qPrintable(service.errors()));
         // As many as it takes, all silent, one halfway through a head.
         std::vector<std::unique_ptr<QTcpSocket>> held;

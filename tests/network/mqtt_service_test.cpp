@@ -5,7 +5,7 @@
 #include "broker_process.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log_text.h"
-#include "fixed_box.h"
+#include "fixed_box_service.h"
 #include "support/boxsim_process.h"
 #include "support/program_run.h"
 #include "support/test_registry.h"
@@ -25,73 +25,7 @@ namespace {
 
 constexpr int WaitMs = 15000; // generous: the sanitizer build starts slowly
 
-// The service as a child process with its settings file in a directory of
-// its own.
-class Service
-{
-public:
-    Service()
-    {
-        QFile f(m_dir.filePath("Ortavix.dat"));
-        f.open(QIODevice::WriteOnly);
-        f.write(fixedBoxSettings());
-        f.close();
-        QProcessEnvironment env = environmentWithoutDisplay();
-        env.insert("LC_ALL", "ru_RU.UTF-8");
-        m_process.setProcessEnvironment(env);
-    }
-    ~Service()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    QString dir() const { return m_dir.path(); }
-    // Its name lookups go through a DNS server that is slow to refuse
-    // names under .invalid.
-    void useSlowResolver()
-    {
-        QProcessEnvironment env = m_process.processEnvironment();
-        env.insert("LD_PRELOAD", ORTAVIX_SLOW_RESOLVER_PATH);
-        m_process.setProcessEnvironment(env);
-    }
-    // When the day's lines were logged, oldest first.
-    QList<QTime> loggedTimes() const
-    {
-        DayRecord record;
-        QList<QTime> times;
-        if (loadDayFile(QDir(dir()).filePath(detailFileName(QDate::currentDate())), record,
-                        nullptr))
-            for (const DayPoint &point : record.points)
-                times << point.time;
-        return times;
-    }
-    void start(const BoxSimProcess &box, const QStringList &arguments)
-    {
-        m_process.start(ORTAVIX_PROGRAM_PATH, QStringList{"--headless", "--dir", m_dir.path(),
-                                                          "--port", box.devicePath()} +
-                                                  arguments);
-    }
-    QString errors()
-    {
-        m_errors += QString::fromUtf8(m_process.readAllStandardError());
-        return m_errors;
-    }
-    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
-    int waitForExit()
-    {
-        if (!m_process.waitForFinished(WaitMs) || m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        errors();
-        return m_process.exitCode();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_errors;
-};
+using Service = FixedBoxService;
 
 QJsonObject json(const std::optional<Subscriber::Message> &m)
 {
