@@ -18,6 +18,7 @@
 #include "device/polling_link.h"
 #include "engine/engine.h"
 #include "service_files.h"
+#include "service_run.h"
 #include "support/boxsim_process.h"
 
 #include <QApplication>
@@ -83,13 +84,6 @@ Sample sampleOf(qint64 pid)
             }
     }
     return s;
-}
-
-void runEventLoopFor(qint64 ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Waits until a window of `seconds` starting now has the start of a minute
@@ -158,14 +152,8 @@ ServiceRun runService(const QStringList &options, bool fullDay, int seconds, boo
         return run;
     }
     QProcess service;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    service.setProcessEnvironment(env);
     service.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    service.start(QStringLiteral(ORTAVIX_PROGRAM_PATH),
-                  QStringList{"--headless", "--port", box.devicePath(), "--dir", dir.path()} +
-                      options);
+    startService(service, box.devicePath(), dir.path(), options);
     if (!service.waitForStarted()) {
         std::fprintf(stderr, "the service did not start\n");
         return run;

@@ -13,6 +13,7 @@
 #include "network/http_server.h"
 #include "platform/clock.h"
 #include "service_files.h"
+#include "service_run.h"
 #include "support/boxsim_process.h"
 
 #include <QCoreApplication>
@@ -38,25 +39,6 @@ namespace {
 
 constexpr int WarmUpMs = 3000;
 constexpr int Connections = 8;
-
-double cpuSecondsOf(qint64 pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    double seconds = 0;
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(task + QStringLiteral("/schedstat")));
-        if (f.open(QIODevice::ReadOnly))
-            seconds += double(f.readAll().split(' ').value(0).toLongLong()) / 1e9;
-    }
-    return seconds;
-}
-
-void runEventLoopFor(qint64 ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Answers each request head with the same reply: what any server must at
 // least do.
@@ -179,15 +161,8 @@ double serviceTurn(bool scraped, int seconds)
     QTemporaryDir dir;
     writeWholeFile(dir.filePath(QStringLiteral("Ortavix.dat")), settingsWithRecording(10));
     QProcess service;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    service.setProcessEnvironment(env);
-    QStringList args{"--headless", "--port", box.devicePath(), "--dir", dir.path()};
-    if (scraped)
-        args << "--http"
-             << "0";
-    service.start(QStringLiteral(ORTAVIX_PROGRAM_PATH), args);
+    startService(service, box.devicePath(), dir.path(),
+                 scraped ? QStringList{"--http", "0"} : QStringList());
     if (!service.waitForStarted())
         return -1;
     runEventLoopFor(WarmUpMs);

@@ -9,6 +9,7 @@
 
 #include "network/broker_process.h"
 #include "service_files.h"
+#include "service_run.h"
 #include "support/boxsim_process.h"
 
 #include <QCoreApplication>
@@ -35,26 +36,6 @@
 namespace {
 
 constexpr int WarmUpMs = 3000;
-
-// The CPU time of all the process's threads, in ns precision (schedstat).
-double cpuSecondsOf(qint64 pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    double seconds = 0;
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(task + QStringLiteral("/schedstat")));
-        if (f.open(QIODevice::ReadOnly))
-            seconds += double(f.readAll().split(' ').value(0).toLongLong()) / 1e9;
-    }
-    return seconds;
-}
-
-void runEventLoopFor(qint64 ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Arrival minus the start of the message's second, in ms, for every message;
 // on libmosquitto's own thread.
@@ -91,14 +72,8 @@ double serviceTurn(const QStringList &mqtt, int seconds, Latencies &latencies)
     QTemporaryDir dir;
     writeWholeFile(dir.filePath(QStringLiteral("Ortavix.dat")), settingsWithRecording(10));
     QProcess service;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    service.setProcessEnvironment(env);
     service.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    service.start(QStringLiteral(ORTAVIX_PROGRAM_PATH),
-                  QStringList{"--headless", "--port", box.devicePath(), "--dir", dir.path()} +
-                      mqtt);
+    startService(service, box.devicePath(), dir.path(), mqtt);
     if (!service.waitForStarted())
         return -1;
     runEventLoopFor(WarmUpMs);
