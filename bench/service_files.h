@@ -5,7 +5,7 @@
 
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_text.h"
-#include "settings/settings_record.h"
+#include "support/settings_records.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -18,19 +18,10 @@
 // alarm and no output rule.
 inline QByteArray settingsWithRecording(int tickMs)
 {
-    SettingsRecord r;
-    r.StepPixels = 1;
+    SettingsRecord r = plainSettings();
     r.PollSpeed = tickMs;
-    r.GridLineCount = 10;
-    r.FullScale = 10;
     for (int k = 1; k <= 5; ++k)
         r.AlarmMax[k] = 100; // above anything the box reads: no alarm to tell
-    for (int n = 1; n <= 7; ++n)
-        r.OutputChannel[n] = -1;
-    for (int j = 1; j <= 6; ++j) {
-        r.TriggerVolts[j] = 10;
-        r.ReleaseVolts[j] = 0;
-    }
     r.DetailRecording = 1;
     return r.encode();
 }

@@ -68,11 +68,8 @@ private slots:
         QCOMPARE(input["value"].toDouble(), 12.5);
         QCOMPARE(input["unit"].toString(), t.readingsWindow().unitText(1));
         QCOMPARE(input["time"].toString(), t.clock->now().toString("yyyy-MM-ddTHH:mm:ss"));
-        const auto output3 = [&subscriber] {
-            const auto m = subscriber.last("ortavix/emulation/output/3");
-            return m ? m->payload : QByteArray();
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(output3(), QByteArray("1"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/output/3")),
+                                  QByteArray("1"), WaitMs);
 
         broker.stop();
         QTRY_VERIFY_WITH_TIMEOUT(panel->text().startsWith("MQTT: нет связи с брокером"), WaitMs);

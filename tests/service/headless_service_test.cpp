@@ -11,6 +11,7 @@
 #include "settings/settings_record.h"
 #include "support/boxsim_process.h"
 #include "support/program_run.h"
+#include "support/settings_records.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -35,33 +36,6 @@
 namespace {
 
 constexpr int StartMs = 15000; // generous: the sanitizer build starts slowly
-
-// A settings file as the desktop program writes it, with output 1 following
-// channel 1 (on above `on`, off below `off`) and the others unused.
-SettingsRecord settingsWithRule(double on, double off, bool recording = false)
-{
-    SettingsRecord r;
-    r.StepPixels = 1;
-    r.PollSpeed = 10;
-    r.GridLineCount = 10;
-    r.FullScale = 10;
-    for (int k = 1; k <= 5; ++k) {
-        r.AlarmMin[k] = 0;
-        r.AlarmMax[k] = 10;
-        r.AlarmTonePos[k] = 0;
-    }
-    for (int n = 1; n <= 7; ++n)
-        r.OutputChannel[n] = -1;
-    for (int j = 1; j <= 6; ++j) {
-        r.TriggerVolts[j] = 10;
-        r.ReleaseVolts[j] = 0;
-    }
-    r.OutputChannel[1] = 1;
-    r.TriggerVolts[1] = on;
-    r.ReleaseVolts[1] = off;
-    r.DetailRecording = recording ? 1 : 0;
-    return r;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
