@@ -15,7 +15,6 @@
 #include "platform/unix_signals.h"
 #include "service/headless_arguments.h"
 #include "service/headless_service.h"
-#include "service/service_settings_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,10 +128,9 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     // soon enough, and a board wakes a fifth as often for them.
     platform.serial = std::make_unique<QtSerialService>(100);
     HeadlessService service(parsed.options, std::move(platform), makeSystemServiceManager());
-    SystemClock mqttClock;
+    SystemClock publishersClock;
     StreamErrorReport mqttReport(stderr);
     std::unique_ptr<MqttClient> mqtt; // gone before the service: "offline" first
-    SystemClock httpClock;
     std::unique_ptr<HttpServer> http; // taken before polling: a port in use stops here
     if (httpSetup) {
         http = listenForHttp(httpSetup->options, fault);
@@ -141,15 +139,20 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
             return ConfigurationStatus;
         }
     }
+    // The readings in the user's units, by the settings the service has in force.
+    const auto publishedReadings = [&service] {
+        return readingsFromSettings(service.engine().live(), service.settingsRecord());
+    };
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {
-            const std::optional<SettingsRecord> taken = service.reloadSettings();
             // A refused file leaves the published scales as they are too.
-            auto *publisher = mqtt ? mqtt->findChild<MqttPublisher *>() : nullptr;
-            if (publisher && taken)
-                publisher->useReadings(readingsFromSettings(service.engine().live(), taken));
-            if (http && taken)
-                http->useReadings(readingsFromSettings(service.engine().live(), taken));
+            if (!service.reloadSettings())
+                return;
+            const ReadingSource readings = publishedReadings();
+            if (auto *publisher = mqtt ? mqtt->findChild<MqttPublisher *>() : nullptr)
+                publisher->useReadings(readings);
+            if (http)
+                http->useReadings(readings);
             return;
         }
         service.stop();
@@ -161,15 +164,12 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     });
     service.start();
     if (http) {
-        const LiveValues &live = service.engine().live();
-        serveEngine(*http, *httpSetup, service.engine(), httpClock,
-                    readingsFromSettings(live, readServiceSettingsFile().record));
+        serveEngine(*http, *httpSetup, service.engine(), publishersClock, publishedReadings());
         sayError(QStringLiteral("HTTP: %1").arg(httpServerUrl(*http)));
     }
     if (mqttSetup) {
-        const LiveValues &live = service.engine().live();
-        mqtt = startMqttPublishing(std::move(*mqttSetup), live, mqttClock,
-                                   readingsFromSettings(live, readServiceSettingsFile().record));
+        mqtt = startMqttPublishing(std::move(*mqttSetup), service.engine().live(), publishersClock,
+                                   publishedReadings());
         QObject::connect(mqtt.get(), &MqttClient::stateChanged, &app,
                          [&mqttReport](const QString &text) { mqttReport.report(text); });
     }

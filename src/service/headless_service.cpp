@@ -67,6 +67,7 @@ void HeadlessService::start()
     if (!reading.record)
         say(reading.problem + QStringLiteral("; настройки по умолчанию (выходы не включаются, "
                                              "сигнализация и детализация выключены)"));
+    m_record = reading.record;
     const ServiceSettings settings = serviceSettingsFrom(reading.record);
     if (reading.record && !settings.readout.recording)
         say(QStringLiteral("детализация выключена в настройках: дневной файл не пишется"));
@@ -126,7 +127,7 @@ void HeadlessService::useSettings(const ServiceSettings &settings)
     m_settings.OffsetStep = settings.offsetSteps;
 }
 
-std::optional<SettingsRecord> HeadlessService::reloadSettings()
+bool HeadlessService::reloadSettings()
 {
     // A file that cannot be taken now keeps the rules running as they are:
     // falling back to the defaults would switch outputs nobody asked to.
@@ -134,8 +135,9 @@ std::optional<SettingsRecord> HeadlessService::reloadSettings()
     if (!reading.record) {
         say(QStringLiteral("настройки не прочитаны заново: %1; действуют прежние")
                 .arg(reading.problem));
-        return std::nullopt;
+        return false;
     }
+    m_record = reading.record;
     const bool wasRecording = m_controls->recordingOn();
     const ServiceSettings settings = serviceSettingsFrom(reading.record);
     useSettings(settings);
@@ -148,7 +150,7 @@ std::optional<SettingsRecord> HeadlessService::reloadSettings()
     // would wait that long to see the new one.
     if (m_engine->running())
         runGuarded(*m_platform.errors, [this] { m_engine->acquisitionTick(); });
-    return reading.record;
+    return true;
 }
 
 void HeadlessService::stop()

@@ -55,9 +55,12 @@ public:
     void start();
     // The settings file again: rules, limits, recording switch. The port
     // stays open; a file that is missing or no whole settings record is
-    // refused, with the reason, and the rules in force stay. Gives the
-    // record taken, none when refused.
-    std::optional<SettingsRecord> reloadSettings();
+    // refused, with the reason, and the rules in force stay. True when the
+    // file was taken.
+    bool reloadSettings();
+    // The settings record in force: the one last taken, none when the file
+    // was refused at start (the windows' defaults are in force then).
+    const std::optional<SettingsRecord> &settingsRecord() const { return m_record; }
     // Exit's steps: all outputs off, the port closed, the day file up to date.
     void stop();
 
@@ -88,4 +91,5 @@ private:
     bool m_waitingSaid = false;
     QElapsedTimer m_sinceAlive;
     QDate m_prunedOn;
+    std::optional<SettingsRecord> m_record;
 };
