@@ -1,25 +1,21 @@
 #include "app/desktop_http.h"
 
+#include "app/desktop_readings.h"
 #include "app/program.h"
 #include "engine/engine.h"
 #include "platform/error_report.h"
-#include "settings/readings_window.h"
 
 #include <cstdio>
 
 std::unique_ptr<HttpServer> startDesktopHttp(Program &program, const HttpSetup &setup)
 {
-    const LiveValues &live = program.engine->live();
-    const ReadingsWindow *readings = program.windows.readingsWindow;
     QString error;
     std::unique_ptr<HttpServer> server = listenForHttp(setup.options, error);
     if (!server) {
         program.platform.errors->report(error);
         return nullptr;
     }
-    serveEngine(*server, setup, *program.engine, *program.platform.clock,
-                {.value = [&live](int k) -> std::optional<double> { return live.readings[k]; },
-                 .unit = [readings](int k) { return readings->unitText(k); }});
+    serveEngine(*server, setup, *program.engine, *program.platform.clock, desktopReadings(program));
     std::fprintf(stderr, "ortavix: HTTP: %s\n", httpServerUrl(*server).toUtf8().constData());
     return server;
 }

@@ -1,10 +1,10 @@
 #include "app/desktop_mqtt.h"
 
+#include "app/desktop_readings.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "device/port_window.h"
 #include "engine/engine.h"
-#include "settings/readings_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,12 +19,9 @@ std::unique_ptr<MqttClient> startDesktopMqtt(Program &program, MqttSetup setup, 
         useMqttTopicPrefix(
             setup, defaultMqttTopicPrefix(
                        ports->currentIndex() >= 0 ? ports->currentText() : QString(), false));
-    const LiveValues &live = program.engine->live();
-    const ReadingsWindow *readings = program.windows.readingsWindow;
-    std::unique_ptr<MqttClient> client = startMqttPublishing(
-        std::move(setup), live, *program.platform.clock,
-        {.value = [&live](int k) -> std::optional<double> { return live.readings[k]; },
-         .unit = [readings](int k) { return readings->unitText(k); }});
+    std::unique_ptr<MqttClient> client =
+        startMqttPublishing(std::move(setup), program.engine->live(), *program.platform.clock,
+                            desktopReadings(program));
     // The broker's state beside the others, once per change.
     QStatusBar *bar = program.windows.mainWindow->statusBar();
     auto *panel = new QLabel(bar);
