@@ -222,6 +222,8 @@ private:
     QStringList m_journal;
     qsizetype m_fileSize;
     qsizetype m_bytesTaken = 0;
+    qsizetype m_headerBytes = 0;
+    qsizetype m_fileLines = 0; // the file's lines under its header
     QStringList m_header;
     // The file's first data lines, held until the journal is set against them.
     QStringList m_top;
@@ -239,8 +241,10 @@ bool DayLines::take(QStringView line, qsizetype bytes)
     m_bytesTaken += bytes;
     if (m_header.size() < DetailHeaderSize) {
         m_header << line.toString();
+        m_headerBytes = m_bytesTaken;
         return m_header.size() < DetailHeaderSize || headerDone();
     }
+    ++m_fileLines;
     if (!m_journalTaken) {
         m_top << line.toString();
         return m_top.size() < m_journal.size() || takeJournal();
@@ -255,7 +259,9 @@ bool DayLines::takeLongPiece(qsizetype bytes)
         return refuse(QStringLiteral("в начале нет заголовка файла детализации"));
     if (!m_journalTaken && !takeJournal())
         return false;
-    ++m_record.skippedLines;
+    const qsizetype lines = std::max<qsizetype>(1, bytes / LongestLine);
+    m_fileLines += lines;
+    m_record.skippedLines += int(std::min<qsizetype>(lines, std::numeric_limits<int>::max()));
     return judge();
 }
 
@@ -306,11 +312,13 @@ bool DayLines::takeData(QStringView line)
     }
     m_record.points.push_back(point);
     m_separatorBelow.push_back(false);
-    if (m_record.points.size() == size_t(DayFileJudgedLines) && m_fileSize > m_bytesTaken) {
-        // Room for the rest at the first lines' length, so that the points
-        // are not copied as they grow.
-        const qsizetype each = std::max<qsizetype>(1, m_bytesTaken / (DetailHeaderSize + DayFileJudgedLines));
-        m_record.points.reserve(m_record.points.size() + size_t((m_fileSize - m_bytesTaken) / each) + 1);
+    if (m_record.points.size() == size_t(DayFileJudgedLines) && m_fileSize > m_bytesTaken &&
+        m_fileLines > 0) {
+        // Room for the rest at the first lines' length and a little more, so
+        // that the points are not copied, nor their room doubled, as they grow.
+        const qsizetype each = std::max<qsizetype>(1, (m_bytesTaken - m_headerBytes) / m_fileLines);
+        const qsizetype rest = (m_fileSize - m_bytesTaken) / each;
+        m_record.points.reserve(m_record.points.size() + size_t(rest + rest / 32 + 1));
     }
     return judge();
 }
