@@ -291,19 +291,25 @@ private slots:
         QTest::newRow("a sum of steps near zero") << 1e-17 << 0.1 << "0,0"
                                                   << "0.0";
     }
-    // The read-out shows a value with the decimals the day file wrote it
-    // with: the log's pattern follows the full scale.
+    // The read-out shows each value with the decimals the day file wrote it
+    // with (the log's pattern follows the full scale), not the leading zeros
+    // that only line its columns up.
     void readOutWithTheFilesDecimals_data()
     {
         QTest::addColumn<int>("fullScale");
-        QTest::addColumn<QString>("shown"); // channel 1's 1.25 V, in Russian numbers
-        QTest::newRow("up to 9 V") << 5 << "1,2500";
-        QTest::newRow("from 10 V") << 50 << "1,250";
-        QTest::newRow("from 100 V") << 500 << "1,25";
+        QTest::addColumn<QString>("written"); // 1.25 V and -2.5 V in the file
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("up to 9 V") << 5 << "1,2500 | -2,5000"
+                                   << "1: 1,2500   2: -2,5000   3: 0,0000";
+        QTest::newRow("from 10 V") << 50 << "01,250 | -02,500"
+                                   << "1: 1,250   2: -2,500   3: 0,000";
+        QTest::newRow("from 100 V") << 500 << "001,25 | -002,50"
+                                    << "1: 1,25   2: -2,50   3: 0,00";
     }
     void readOutWithTheFilesDecimals()
     {
         QFETCH(int, fullScale);
+        QFETCH(QString, written);
         QFETCH(QString, shown);
         const QLocale russian(QLocale::Russian, QLocale::Russia);
         const QString pattern = detailNumberPattern(fullScale);
@@ -313,15 +319,14 @@ private slots:
             fields << formatPattern(v, pattern, russian);
         fields << QStringList(OutputCount, "0");
         lines << detailDataLine(fields);
+        QVERIFY2(lines.last().contains(written), qPrintable(lines.last()));
         QString error;
-        const DayRecord record = readDayFile(encodeCrLfLines(lines), detailFileName(QDate(2026, 12, 15)), &error);
+        const DayRecord record =
+            readDayFile(encodeCrLfLines(lines), detailFileName(QDate(2026, 12, 15)), &error);
         QCOMPARE(error, QString());
         QCOMPARE(record.points.size(), size_t(1));
         const QString text = historyReadoutText(record.points[0], russian);
-        QVERIFY2(text.startsWith(QStringLiteral("10:00:00   1: %1   2: %2   3: %3   4: %4   5: %5   ")
-                                     .arg(fields[1], fields[2], fields[3], fields[4], fields[5])),
-                 qPrintable(text));
-        QCOMPARE(fields[1], shown);
+        QVERIFY2(text.startsWith("10:00:00   " + shown + "   4: "), qPrintable(text));
     }
 
     void voltLabelsInTheLocalesNumbers()
