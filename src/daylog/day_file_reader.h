@@ -15,8 +15,14 @@ class QIODevice;
 
 // One second of a day's detail log, as read back from its file.
 struct DayPoint {
-    QTime time; // local time on the record's date
     std::array<double, ChannelCount> volts{};
+    QTime time; // local time on the record's date
+    std::array<bool, OutputCount> outputs{};
+    // Each value's decimals as the file wrote it ("0.0000" has four): the
+    // log's pattern follows the full scale, which may change within a day.
+    // Placed so that the point stays 56 bytes: a day holds 86,400 of them.
+    std::array<quint8, ChannelCount> decimals{};
+};
     std::array<bool, OutputCount> outputs{};
     // Each value's decimals as the file wrote it ("0.0000" has four): the
     // log's pattern follows the full scale, which may change within a day.

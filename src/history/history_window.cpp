@@ -332,6 +332,7 @@ void HistoryWindow::closeEvent(QCloseEvent *event)
     m_path.clear();
     m_wanted.clear();
     m_fault.clear();
+    m_opening = false;
     m_record = DayRecord{};
     m_chart->recordChanged();
     returnFreedMemory();
