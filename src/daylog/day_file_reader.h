@@ -23,11 +23,6 @@ struct DayPoint {
     // Placed so that the point stays 56 bytes: a day holds 86,400 of them.
     std::array<quint8, ChannelCount> decimals{};
 };
-    std::array<bool, OutputCount> outputs{};
-    // Each value's decimals as the file wrote it ("0.0000" has four): the
-    // log's pattern follows the full scale, which may change within a day.
-    std::array<quint8, ChannelCount> decimals{};
-};
 
 // A day's detail log read back: its points in time-of-day order (lines with
 // the same time, as after a clock set back, in the file's order), where each
