@@ -273,10 +273,9 @@ bool DayLines::headerDone()
     if (!m_record.date.isValid())
         return refuse(QStringLiteral("ни имя файла, ни его заголовок не называют день"));
     if (named.isValid() && headed.isValid() && named != headed)
-        m_record.dateNote =
-            QStringLiteral("в имени файла %1 день %2, а в его заголовке %3; взят день заголовка")
-                .arg(QFileInfo(m_fileName).fileName(), named.toString(QStringLiteral("dd.MM.yyyy")),
-                     headed.toString(QStringLiteral("dd.MM.yyyy")));
+        m_record.dateNote = QStringLiteral("день взят из заголовка: %1, в имени файла %2")
+                                .arg(headed.toString(QStringLiteral("dd.MM.yyyy")),
+                                     named.toString(QStringLiteral("dd.MM.yyyy")));
     if (m_journal.isEmpty())
         m_journalTaken = true;
     return true;

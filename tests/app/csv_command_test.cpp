@@ -66,9 +66,8 @@ private slots:
                                      "2026-12-13T10:00:00,1,2,3,4,5,0,0,0,0,0,0\n"
                                      "2026-12-13T10:00:01,1,2,3,4,5,0,0,0,0,0,0\n"));
         QCOMPARE(QString::fromUtf8(run.err),
-                 "ortavix: " + QFileInfo(path).absoluteFilePath() + ": в имени файла " +
-                     detailFileName(QDate(2026, 12, 15)) +
-                     " день 15.12.2026, а в его заголовке 13.12.2026; взят день заголовка\n");
+                 "ortavix: " + QFileInfo(path).absoluteFilePath() +
+                     ": день взят из заголовка: 13.12.2026, в имени файла 15.12.2026\n");
     }
 
     // A script learns from the status and a Russian message naming the

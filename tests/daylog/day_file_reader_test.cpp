@@ -197,9 +197,8 @@ private slots:
         QCOMPARE(error.isEmpty(), !fails);
         QCOMPARE(record.points.size(), size_t(fails ? 0 : 1));
         if (noted)
-            QCOMPARE(record.dateNote, QStringLiteral("в имени файла Детализация_03.04.26.txt день "
-                                                     "04.03.2026, а в его заголовке 02.01.2025; "
-                                                     "взят день заголовка"));
+            QCOMPARE(record.dateNote,
+                     QStringLiteral("день взят из заголовка: 02.01.2025, в имени файла 04.03.2026"));
         else
             QCOMPARE(record.dateNote, QString());
     }

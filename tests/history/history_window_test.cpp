@@ -336,10 +336,8 @@ private slots:
         QCOMPARE(h.window->windowTitle(), QStringLiteral("История показаний — 12.12.2026"));
         QCOMPARE(h.window->statusText(),
                  detailFileName(Today.addDays(-1)) +
-                     QStringLiteral(": прочитано строк 1, пропущено 0; в имени файла ") +
-                     detailFileName(Today.addDays(-1)) +
-                     QStringLiteral(" день 14.12.2026, а в его заголовке 12.12.2026; взят день "
-                                    "заголовка"));
+                     QStringLiteral(": прочитано строк 1, пропущено 0; день взят из заголовка: "
+                                    "12.12.2026, в имени файла 14.12.2026"));
     }
 
     // The open dialog as it comes up: day files listed at once, other
