@@ -523,12 +523,9 @@ bool loadDayFile(const QString &path, DayRecord &record, QString *error)
         if (!readJournalLines(journalPathOf(path), journal, journalError))
             journal.clear();
         switch (readDayFile(*source, path, journal, record, &why)) {
-        case DayFileRead::Read:
-            return true;
-        case DayFileRead::ReadFailed:
-            return cannot(QStringLiteral("прочитать"), why);
-        case DayFileRead::NotADayFile:
-            break;
+        case DayFileRead::Read: return true;
+        case DayFileRead::ReadFailed: return cannot(QStringLiteral("прочитать"), why);
+        case DayFileRead::NotADayFile: break;
         }
     } catch (const AppError &e) {
         why = e.text();

@@ -8,8 +8,8 @@ QString historyReadoutText(const DayPoint &point, const QLocale &locale)
     for (int k = 0; k < ChannelCount; ++k) {
         // As many decimals as the file wrote: its pattern follows the full scale.
         const int decimals = point.decimals[size_t(k)];
-        const QString pattern = decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0')
-                                             : QStringLiteral("0");
+        const QString pattern =
+            decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
         text += QStringLiteral("   %1: %2")
                     .arg(k + 1)
                     .arg(formatPattern(point.volts[size_t(k)], pattern, locale));

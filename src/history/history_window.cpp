@@ -261,7 +261,8 @@ void HistoryWindow::saveCsv()
 {
     const auto [first, last] = pointsInside(m_record, m_chart->span());
     if (first >= last) { // a header alone would pass for a day without records
-        m_status->setText(QStringLiteral("На показанном отрезке нет ни одной строки: CSV не сохранён"));
+        m_status->setText(
+            QStringLiteral("На показанном отрезке нет ни одной строки: CSV не сохранён"));
         return;
     }
     const QString path = m_pickSave(this, QStringLiteral("Сохранить CSV"), proposedName("csv"),

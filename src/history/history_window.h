@@ -111,7 +111,7 @@ private:
     DayRecord m_record;
     QString m_path; // the file on show, read or refused
     QString m_fault;
-    QString m_wanted; // the file being read, until it is on show
+    QString m_wanted;       // the file being read, until it is on show
     bool m_opening = false; // the reading opens a file: shown over the whole day
     FileStamp m_stamp;
     HistoryChart *m_chart;

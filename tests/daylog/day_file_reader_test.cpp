@@ -166,8 +166,8 @@ private slots:
         QTest::addColumn<bool>("noted");
         QTest::addColumn<bool>("fails");
         const QDate headerDay(2025, 1, 2);
-        const QByteArray other = encodeCp1251(
-            (detailHeaderLines(headerDay) << data("10:00:00", Volts)).join("\r\n"));
+        const QByteArray other =
+            encodeCp1251((detailHeaderLines(headerDay) << data("10:00:00", Volts)).join("\r\n"));
         QStringList undated = detailHeaderLines(headerDay) << data("10:00:00", Volts);
         undated[2] = "a third line without a day";
         const QByteArray headless = encodeCp1251(QStringList(7, "no header here").join("\n"));
@@ -197,8 +197,9 @@ private slots:
         QCOMPARE(error.isEmpty(), !fails);
         QCOMPARE(record.points.size(), size_t(fails ? 0 : 1));
         if (noted)
-            QCOMPARE(record.dateNote,
-                     QStringLiteral("день взят из заголовка: 02.01.2025, в имени файла 04.03.2026"));
+            QCOMPARE(
+                record.dateNote,
+                QStringLiteral("день взят из заголовка: 02.01.2025, в имени файла 04.03.2026"));
         else
             QCOMPARE(record.dateNote, QString());
     }
@@ -206,9 +207,9 @@ private slots:
     // Each value's decimals as written: the log's pattern follows the full scale.
     void keepsEachValuesDecimals()
     {
-        const DayRecord record = readDayFile(
-            file({data("10:00:00", {"1,2500", "12.500", "123,45", "7", "1234.56"})}), DayName,
-            nullptr);
+        const DayRecord record =
+            readDayFile(file({data("10:00:00", {"1,2500", "12.500", "123,45", "7", "1234.56"})}),
+                        DayName, nullptr);
         QCOMPARE(record.points.size(), size_t(1));
         QCOMPARE(record.points[0].decimals, (std::array<quint8, ChannelCount>{4, 3, 2, 0, 2}));
     }
@@ -353,9 +354,9 @@ private slots:
                                               "100001")) +
                             "\r\n");
             } else {
-                const QByteArray line =
-                    body == "letters" ? encodeCp1251(u"Привет! Это письмо, а не журнал.\r\n")
-                                      : QByteArray(4096, 'x');
+                const QByteArray line = body == "letters"
+                                            ? encodeCp1251(u"Привет! Это письмо, а не журнал.\r\n")
+                                            : QByteArray(4096, 'x');
                 for (qint64 n = 0; n < 8 * 1024 * 1024; n += line.size())
                     f.write(line);
             }
@@ -366,10 +367,12 @@ private slots:
         QString error;
         const DayFileRead how = readDayFile(counted, path, {}, record, &error);
         const qint64 size = QFileInfo(path).size();
-        QVERIFY2(counted.largestRead <= DayFilePieceBytes, qPrintable(QString::number(counted.largestRead)));
+        QVERIFY2(counted.largestRead <= DayFilePieceBytes,
+                 qPrintable(QString::number(counted.largestRead)));
         if (points < 0) {
             QCOMPARE(how, DayFileRead::NotADayFile);
-            QVERIFY2(error.contains(QString::number(DayFileJudgedLines)) || error.contains("ни одна"),
+            QVERIFY2(error.contains(QString::number(DayFileJudgedLines)) ||
+                         error.contains("ни одна"),
                      qPrintable(error));
             QVERIFY(record.points.empty());
             // The first hundred lines, or a hundred runs of 4 KiB without a

@@ -536,7 +536,8 @@ private slots:
         QFETCH(bool, elsewhere);
         TestProgram t;
         QTemporaryDir other;
-        const QString path = QDir(elsewhere ? other.path() : t.dir()).filePath(detailFileName(Today));
+        const QString path =
+            QDir(elsewhere ? other.path() : t.dir()).filePath(detailFileName(Today));
         QStringList lines = todaysLines();
         writeLines(path, lines);
         OpenHistory h(t);
