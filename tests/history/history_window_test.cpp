@@ -314,7 +314,7 @@ private slots:
         QVERIFY(h.window->chart()->isVisible());
         QCOMPARE(h.window->record().points.size(), size_t(3));
         QCOMPARE(h.window->chart()->span(), zoomed);
-        QCOMPARE(h.window->shownFile(), today);
+        QCOMPARE(QFileInfo(h.window->shownFile()).absoluteFilePath(), today);
         QCOMPARE(h.window->windowTitle(), title);
     }
 
@@ -546,7 +546,7 @@ private slots:
             h.chosen = path;
             h.click("historyOpenAction");
             QVERIFY(h.waitRead());
-            QCOMPARE(h.window->shownFile(), path);
+            QCOMPARE(QFileInfo(h.window->shownFile()).absoluteFilePath(), path);
         }
         QCOMPARE(h.window->record().points.size(), size_t(3));
         const TimeSpan zoomed{35990, 36030};
@@ -568,7 +568,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h.window->record().points.size(), size_t(5), 5000);
         QCOMPARE(h.window->record().points.back().time, QTime(10, 0, 5));
         QCOMPARE(h.window->chart()->span(), zoomed);
-        QCOMPARE(h.window->shownFile(), path);
+        QCOMPARE(QFileInfo(h.window->shownFile()).absoluteFilePath(), path);
     }
 };
 
