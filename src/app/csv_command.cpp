@@ -24,6 +24,10 @@ int runCsvCommand(const QString &dayFilePath)
         say(error);
         return 1;
     }
+    // The rows carry the header's day; a name that says otherwise is said once.
+    if (!record.dateNote.isEmpty())
+        say(QStringLiteral("%1: %2").arg(QFileInfo(dayFilePath).absoluteFilePath(),
+                                         record.dateNote));
     const QByteArray csv = dayCsv(record);
     if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) ||
         std::fflush(stdout) != 0) {

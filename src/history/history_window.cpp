@@ -86,6 +86,8 @@ QPoint placeInside(const QRect &area, QSize outer)
 struct HistoryWindow::Reading {
     DayRecord record;
     QString fault;
+    bool failed = false; // the file could not be read, or is not a day file
+    FileStamp stamp;     // the file's as it was before the reading
 };
 
 HistoryWindow::HistoryWindow(ErrorReport &errors, std::function<QString()> todaysPath,
@@ -227,9 +229,8 @@ void HistoryWindow::setPickers(OpenPicker open, SavePicker save)
 
 void HistoryWindow::openFile(const QString &path)
 {
-    m_path = path;
-    m_chart->setSpan(TimeSpan::wholeDay());
-    readShownFile();
+    m_opening = true;
+    readFile(path);
 }
 
 void HistoryWindow::openToday()
@@ -259,6 +260,11 @@ void HistoryWindow::chooseFile()
 void HistoryWindow::saveCsv()
 {
     const auto [first, last] = pointsInside(m_record, m_chart->span());
+    if (first >= last) { // a header alone would pass for a day without records
+        m_status->setText(
+            QStringLiteral("На показанном отрезке нет ни одной строки: CSV не сохранён"));
+        return;
+    }
     const QString path = m_pickSave(this, QStringLiteral("Сохранить CSV"), proposedName("csv"),
                                     QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
@@ -304,9 +310,9 @@ void HistoryWindow::keepFocusAfter(const std::function<void()> &save)
 
 void HistoryWindow::followFile()
 {
-    if (!showsToday() || stampOf(m_path) == m_stamp)
+    if (m_reader || !showsToday() || stampOf(m_path) == m_stamp)
         return;
-    readShownFile();
+    readFile(m_path);
 }
 
 void HistoryWindow::showEvent(QShowEvent *event)
@@ -325,6 +331,9 @@ void HistoryWindow::closeEvent(QCloseEvent *event)
 {
     // The window lets the file go: a whole day's points are megabytes.
     m_path.clear();
+    m_wanted.clear();
+    m_fault.clear();
+    m_opening = false;
     m_record = DayRecord{};
     m_chart->recordChanged();
     returnFreedMemory();
@@ -345,42 +354,42 @@ HistoryWindow::FileStamp HistoryWindow::stampOf(const QString &path)
     return stamp;
 }
 
-void HistoryWindow::readShownFile()
+void HistoryWindow::readFile(const QString &path)
 {
-    if (m_path.isEmpty())
+    if (path.isEmpty())
         return;
+    m_wanted = path;
     if (m_reader) { // one reading at a time; the newest wish is read when it ends
         m_readAgain = true;
         return;
     }
-    m_stamp = stampOf(m_path);
-    if (showsToday() && m_stamp.missing()) {
-        Reading none;
-        none.fault = QStringLiteral("Сегодня записей нет");
-        showReading(m_path, none);
+    auto reading = std::make_shared<Reading>();
+    reading->stamp = stampOf(path);
+    if (isTodaysOwnFile(path) && reading->stamp.missing()) {
+        m_wanted.clear();
+        reading->fault = QStringLiteral("Сегодня записей нет");
+        showReading(path, *reading);
         return;
     }
-    m_status->setText(QStringLiteral("Чтение файла %1…").arg(QFileInfo(m_path).absoluteFilePath()));
-    auto reading = std::make_shared<Reading>();
-    const QString path = m_path;
+    m_status->setText(QStringLiteral("Чтение файла %1…").arg(QFileInfo(path).absoluteFilePath()));
     m_reader = QThread::create([reading, path] {
-        if (!loadDayFile(path, reading->record, &reading->fault))
-            reading->record = DayRecord{};
+        reading->failed = !loadDayFile(path, reading->record, &reading->fault);
     });
     m_reader->setObjectName(QStringLiteral("ortavix-history"));
     connect(m_reader, &QThread::finished, this, [this, reading, path] {
         m_reader->deleteLater();
         m_reader = nullptr;
-        if (m_path.isEmpty()) { // closed meanwhile
+        if (m_wanted.isEmpty()) { // closed meanwhile
             m_readAgain = false;
             return;
         }
-        if (m_readAgain || path != m_path) {
+        if (m_readAgain || path != m_wanted) {
             m_readAgain = false;
             *reading = Reading{};
-            readShownFile();
+            readFile(m_wanted);
             return;
         }
+        m_wanted.clear();
         showReading(path, *reading);
     });
     m_reader->start();
@@ -388,9 +397,23 @@ void HistoryWindow::readShownFile()
 
 void HistoryWindow::showReading(const QString &path, Reading &reading)
 {
+    const bool opened = std::exchange(m_opening, false);
+    if (reading.failed && !m_path.isEmpty() && m_fault.isEmpty()) {
+        // The chart on show stays: a file picked by mistake, or today's
+        // caught mid-rewrite, costs nothing of it.
+        m_status->setText(QStringLiteral("%1 (на графике по-прежнему %2)")
+                              .arg(reading.fault, QFileInfo(m_path).fileName()));
+        reading = Reading{};
+        emit fileRead();
+        return;
+    }
+    m_path = path;
+    m_stamp = reading.stamp;
     m_record = std::move(reading.record);
     m_fault = reading.fault;
     reading = Reading{};
+    if (opened)
+        m_chart->setSpan(TimeSpan::wholeDay());
     m_chart->recordChanged();
     returnFreedMemory();
     const QString name = QFileInfo(path).fileName();
@@ -414,10 +437,18 @@ void HistoryWindow::showCursorPoint(qsizetype point)
     m_readout->setText(historyReadoutText(m_record.points[size_t(point)]));
 }
 
+bool HistoryWindow::isTodaysOwnFile(const QString &path) const
+{
+    return QFileInfo(path).absoluteFilePath() == QFileInfo(m_todaysPath()).absoluteFilePath();
+}
+
 bool HistoryWindow::showsToday() const
 {
-    return !m_path.isEmpty() &&
-           QFileInfo(m_path).absoluteFilePath() == QFileInfo(m_todaysPath()).absoluteFilePath();
+    if (m_path.isEmpty())
+        return false;
+    // Today's file wherever it lies, a copy the log still writes into included.
+    const QDate day = m_record.date.isValid() ? m_record.date : dayFileDate(m_path);
+    return isTodaysOwnFile(m_path) || (day.isValid() && day == dayFileDate(m_todaysPath()));
 }
 
 QString HistoryWindow::proposedName(const QString &suffix) const

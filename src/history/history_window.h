@@ -33,9 +33,10 @@ public:
     void setStyle(const HistoryStyle &style);
 
     // Shows a day file over the whole day once it is read. A file that
-    // cannot be read, or is not a day file, leaves an empty chart and says
-    // why in the window and the status line; no file for today says
-    // "Сегодня записей нет" and offers "Открыть…".
+    // cannot be read, or is not a day file, leaves the chart on show as it
+    // was and says why in the status line; with no chart on show, it says
+    // why in the window too. No file for today says "Сегодня записей нет"
+    // and offers "Открыть…".
     void openFile(const QString &path);
     void openToday();
     QString shownFile() const { return m_path; }
@@ -59,13 +60,15 @@ public:
     static QString dayFileFilter();
 
     // "Открыть…" (Ctrl+O), "Сохранить CSV…" (Ctrl+S, the points of the span
-    // shown), "Сохранить рисунок…" (Ctrl+Shift+S, PNG). A file that cannot be
+    // shown; with none, the status line says so and nothing is written),
+    // "Сохранить рисунок…" (Ctrl+Shift+S, PNG). A file that cannot be
     // written raises. The save dialog starts in the shown file's folder, or
     // where the user may write when that folder is not writable.
     void chooseFile();
     void saveCsv();
     void savePicture();
-    // Reads the shown file again when it is today's and changed since it was read.
+    // Reads the shown file again when it is today's (by its day, wherever it
+    // lies) and it or its journal changed since it was read.
     void followFile();
 
 signals:
@@ -90,9 +93,10 @@ private:
     };
     struct Reading;
     static FileStamp stampOf(const QString &path);
-    void readShownFile();
+    void readFile(const QString &path);
     void showReading(const QString &path, Reading &reading);
     void showCursorPoint(qsizetype point);
+    bool isTodaysOwnFile(const QString &path) const;
     bool showsToday() const;
     QString proposedName(const QString &suffix) const;
     // Keeps the keyboard here after a save that failed: the error box must
@@ -105,8 +109,10 @@ private:
     OpenPicker m_pickOpen;
     SavePicker m_pickSave;
     DayRecord m_record;
-    QString m_path;
+    QString m_path; // the file on show, read or refused
     QString m_fault;
+    QString m_wanted;       // the file being read, until it is on show
+    bool m_opening = false; // the reading opens a file: shown over the whole day
     FileStamp m_stamp;
     HistoryChart *m_chart;
     QStackedWidget *m_pages;

@@ -45,6 +45,31 @@ private slots:
                      ": пропущено строк, которые не удалось разобрать: 1\n");
     }
 
+    // A file renamed to another day: the rows carry the header's day, and
+    // standard error says once that the name says otherwise.
+    void takesTheHeadersDay()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(detailFileName(QDate(2026, 12, 15)));
+        QStringList lines = detailHeaderLines(QDate(2026, 12, 13)).mid(0, DetailHeaderSize);
+        for (const char *time : {"10:00:01", "10:00:00"})
+            lines << detailDataLine({time, "1,0000", "2,0000", "3,0000", "4,0000", "5,0000", "0",
+                                     "0", "0", "0", "0", "0"});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(encodeCp1251(lines.join("\r\n") + "\r\n"));
+        f.close();
+
+        const ProgramRun run = runProgramWithoutDisplay({"--csv", path});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray("time,ch1,ch2,ch3,ch4,ch5,out1,out2,out3,out4,out5,out6\n"
+                                     "2026-12-13T10:00:00,1,2,3,4,5,0,0,0,0,0,0\n"
+                                     "2026-12-13T10:00:01,1,2,3,4,5,0,0,0,0,0,0\n"));
+        QCOMPARE(QString::fromUtf8(run.err),
+                 "ortavix: " + QFileInfo(path).absoluteFilePath() +
+                     ": день взят из заголовка: 13.12.2026, в имени файла 15.12.2026\n");
+    }
+
     // A script learns from the status and a Russian message naming the
     // file by its full path; nothing goes to standard output.
     void refusesWhatIsNotADayFile_data()

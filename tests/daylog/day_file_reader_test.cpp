@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QDate Day(2026, 12, 15);
@@ -56,6 +58,26 @@ QStringList summary(const DayRecord &record)
     }
     return out;
 }
+
+// A file that counts what is read from it, and the largest single read.
+class CountingFile : public QFile
+{
+public:
+    using QFile::QFile;
+    qint64 bytesRead = 0;
+    qint64 largestRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QFile::readData(data, maxSize);
+        if (n > 0) {
+            bytesRead += n;
+            largestRead = std::max(largestRead, n);
+        }
+        return n;
+    }
+};
 
 } // namespace
 
@@ -134,36 +156,62 @@ private slots:
         QCOMPARE(record.skippedLines, skipped);
     }
 
-    void dateFromTheNameOrTheHeader_data()
+    // The header's day over the name's; where both give one and they
+    // differ, dateNote says so.
+    void dateFromTheHeaderOrTheName_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("noted");
         QTest::addColumn<bool>("fails");
-        const QByteArray other = encodeCp1251(
-            (detailHeaderLines(QDate(2025, 1, 2)) << data("10:00:00", Volts)).join("\r\n"));
+        const QDate headerDay(2025, 1, 2);
+        const QByteArray other =
+            encodeCp1251((detailHeaderLines(headerDay) << data("10:00:00", Volts)).join("\r\n"));
+        QStringList undated = detailHeaderLines(headerDay) << data("10:00:00", Volts);
+        undated[2] = "a third line without a day";
         const QByteArray headless = encodeCp1251(QStringList(7, "no header here").join("\n"));
         // clang-format off
-        QTest::newRow("the name") << "Детализация_03.04.26.txt" << other << QDate(2026, 3, 4) << false;
-        QTest::newRow("a path") << "/var/log/Детализация_03.04.26.txt" << other << QDate(2026, 3, 4) << false;
-        QTest::newRow("the header") << "copy.txt" << other << QDate(2025, 1, 2) << false;
-        QTest::newRow("a name that is no date") << "Детализация_13.40.26.txt" << other << QDate(2025, 1, 2) << false;
-        QTest::newRow("neither") << "copy.txt" << headless << QDate() << true;
+        QTest::newRow("a name of another day") << "Детализация_03.04.26.txt" << other << headerDay << true << false;
+        QTest::newRow("a path") << "/var/log/Детализация_03.04.26.txt" << other << headerDay << true << false;
+        QTest::newRow("both the same day") << detailFileName(headerDay) << other << headerDay << false << false;
+        QTest::newRow("the header alone") << "copy.txt" << other << headerDay << false << false;
+        QTest::newRow("a name that is no date") << "Детализация_13.40.26.txt" << other << headerDay << false << false;
+        QTest::newRow("the name alone") << "Детализация_03.04.26.txt" << encodeCp1251(undated.join("\r\n"))
+                                        << QDate(2026, 3, 4) << false << false;
+        QTest::newRow("neither") << "copy.txt" << headless << QDate() << false << true;
         QTest::newRow("a day's name on a file without a header")
-            << "Детализация_03.04.26.txt" << headless << QDate() << true;
+            << "Детализация_03.04.26.txt" << headless << QDate() << false << true;
         // clang-format on
     }
-    void dateFromTheNameOrTheHeader()
+    void dateFromTheHeaderOrTheName()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QDate, date);
+        QFETCH(bool, noted);
         QFETCH(bool, fails);
         QString error;
         const DayRecord record = readDayFile(bytes, name, &error);
         QCOMPARE(record.date, date);
         QCOMPARE(error.isEmpty(), !fails);
         QCOMPARE(record.points.size(), size_t(fails ? 0 : 1));
+        if (noted)
+            QCOMPARE(
+                record.dateNote,
+                QStringLiteral("день взят из заголовка: 02.01.2025, в имени файла 04.03.2026"));
+        else
+            QCOMPARE(record.dateNote, QString());
+    }
+
+    // Each value's decimals as written: the log's pattern follows the full scale.
+    void keepsEachValuesDecimals()
+    {
+        const DayRecord record =
+            readDayFile(file({data("10:00:00", {"1,2500", "12.500", "123,45", "7", "1234.56"})}),
+                        DayName, nullptr);
+        QCOMPARE(record.points.size(), size_t(1));
+        QCOMPARE(record.points[0].decimals, (std::array<quint8, ChannelCount>{4, 3, 2, 0, 2}));
     }
 
     // The rows of a range, for the part of a day on show; the header always.
@@ -276,6 +324,72 @@ private slots:
             readDayFile(file({data("10:00:00", {value, "0", "0", "0", "0"})}), DayName, nullptr);
         QCOMPARE(QString::fromUtf8(dayCsv(record)).split('\n').value(1),
                  "2026-12-15T10:00:00," + written + ",0,0,0,0,0,0,0,0,0,0");
+    }
+
+    // Read through a bounded buffer, never whole: a day file's points are
+    // the only thing that grows with it, and a file that turns out foreign
+    // behind a valid header is refused on its first lines, the rest unread.
+    void readsInPiecesAndStopsEarly_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("points"); // -1: refused
+        QTest::newRow("a whole day") << "day" << 86400;
+        QTest::newRow("lines of another file") << "letters" << -1;
+        QTest::newRow("no line ends at all") << "endless" << -1;
+    }
+    void readsInPiecesAndStopsEarly()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, points);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(DayName);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file({}));
+            if (body == "day") {
+                for (int s = 86399; s >= 0; --s)
+                    f.write(encodeCp1251(data(QTime(0, 0).addSecs(s).toString("hh:mm:ss"),
+                                              {"1,2500", "2,5000", "0,0000", "-4,0000", "9,9990"},
+                                              "100001")) +
+                            "\r\n");
+            } else {
+                const QByteArray line = body == "letters"
+                                            ? encodeCp1251(u"Привет! Это письмо, а не журнал.\r\n")
+                                            : QByteArray(4096, 'x');
+                for (qint64 n = 0; n < 8 * 1024 * 1024; n += line.size())
+                    f.write(line);
+            }
+        }
+        CountingFile counted(path);
+        QVERIFY(counted.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        DayRecord record;
+        QString error;
+        const DayFileRead how = readDayFile(counted, path, {}, record, &error);
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(counted.largestRead <= DayFilePieceBytes,
+                 qPrintable(QString::number(counted.largestRead)));
+        if (points < 0) {
+            QCOMPARE(how, DayFileRead::NotADayFile);
+            QVERIFY2(error.contains(QString::number(DayFileJudgedLines)) ||
+                         error.contains("ни одна"),
+                     qPrintable(error));
+            QVERIFY(record.points.empty());
+            // The first hundred lines, or a hundred runs of 4 KiB without a
+            // line end, and not the eight megabytes behind them.
+            QVERIFY2(counted.bytesRead <= 100 * 4096 + 2 * DayFilePieceBytes,
+                     qPrintable(QString::number(counted.bytesRead)));
+        } else {
+            QCOMPARE(how, DayFileRead::Read);
+            QCOMPARE(qsizetype(record.points.size()), qsizetype(points));
+            QCOMPARE(record.points.front().time, QTime(0, 0));
+            QCOMPARE(record.points.back().time, QTime(23, 59, 59));
+            QCOMPARE(counted.bytesRead, size);
+            // Room for the points made at the first lines' length, not
+            // doubled as they came: the file's size bounds the memory.
+            QVERIFY2(record.points.capacity() <= record.points.size() * 11 / 10,
+                     qPrintable(QString::number(record.points.capacity())));
+        }
     }
 };
 

@@ -1,7 +1,11 @@
 // The history chart's logic: spans of the day, the nearest line to a time,
 // the traces reduced to pixel columns, the output strips, and the picture.
 
+#include "core/number_text.h"
+#include "daylog/cp1251_lines.h"
+#include "daylog/detail_log_text.h"
 #include "history/history_plot.h"
+#include "history/history_readout.h"
 #include "support/test_registry.h"
 
 #include <QImage>
@@ -287,6 +291,44 @@ private slots:
         QTest::newRow("a sum of steps near zero") << 1e-17 << 0.1 << "0,0"
                                                   << "0.0";
     }
+    // The read-out shows each value with the decimals the day file wrote it
+    // with (the log's pattern follows the full scale), not the leading zeros
+    // that only line its columns up.
+    void readOutWithTheFilesDecimals_data()
+    {
+        QTest::addColumn<int>("fullScale");
+        QTest::addColumn<QString>("written"); // 1.25 V and -2.5 V in the file
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("up to 9 V") << 5 << "1,2500 | -2,5000"
+                                   << "1: 1,2500   2: -2,5000   3: 0,0000";
+        QTest::newRow("from 10 V") << 50 << "01,250 | -02,500"
+                                   << "1: 1,250   2: -2,500   3: 0,000";
+        QTest::newRow("from 100 V") << 500 << "001,25 | -002,50"
+                                    << "1: 1,25   2: -2,50   3: 0,00";
+    }
+    void readOutWithTheFilesDecimals()
+    {
+        QFETCH(int, fullScale);
+        QFETCH(QString, written);
+        QFETCH(QString, shown);
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        const QString pattern = detailNumberPattern(fullScale);
+        QStringList lines = detailHeaderLines(QDate(2026, 12, 15)).mid(0, DetailHeaderSize);
+        QStringList fields{"10:00:00"};
+        for (double v : {1.25, -2.5, 0.0, 4.0, 9.0})
+            fields << formatPattern(v, pattern, russian);
+        fields << QStringList(OutputCount, "0");
+        lines << detailDataLine(fields);
+        QVERIFY2(lines.last().contains(written), qPrintable(lines.last()));
+        QString error;
+        const DayRecord record =
+            readDayFile(encodeCrLfLines(lines), detailFileName(QDate(2026, 12, 15)), &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(record.points.size(), size_t(1));
+        const QString text = historyReadoutText(record.points[0], russian);
+        QVERIFY2(text.startsWith("10:00:00   " + shown + "   4: "), qPrintable(text));
+    }
+
     void voltLabelsInTheLocalesNumbers()
     {
         QFETCH(double, volts);

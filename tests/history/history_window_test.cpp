@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -104,6 +105,13 @@ struct OpenHistory {
     void trigger(const char *actionName)
     {
         window->findChild<QAction *>(QLatin1String(actionName))->trigger();
+    }
+    // A click on the action's button in the toolbar, as a user makes it.
+    void click(const char *actionName)
+    {
+        QWidget *button = window->findChild<QToolBar *>()->widgetForAction(
+            window->findChild<QAction *>(QLatin1String(actionName)));
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     QString notice() const
     {
@@ -185,6 +193,16 @@ private slots:
             if (row.contains("T10:00:02") || row.contains("T10:00:03"))
                 expected += row + '\n';
         QCOMPARE(readAll(h.chosen), expected);
+
+        // A span without lines is said, not saved as a header alone; no
+        // dialog is asked for a file that would hold nothing.
+        h.window->chart()->setSpan({0, 600});
+        h.chosen = QDir(t.dir()).filePath("empty.csv");
+        h.click("historySaveCsvAction");
+        QCOMPARE(h.window->statusText(),
+                 QStringLiteral("На показанном отрезке нет ни одной строки: CSV не сохранён"));
+        QVERIFY(!QFile::exists(h.chosen));
+        QCOMPARE(h.proposed.size(), 2);
         QCOMPARE(t.errors->tally().entries().size(), 0);
     }
 
@@ -248,9 +266,10 @@ private slots:
                  detailFileName(yesterday) + QStringLiteral(": прочитано строк 1, пропущено 0"));
     }
 
-    // Opened by mistake: said in the window, and the program goes on (a
-    // FIFO would wait for a writer for ever).
-    void saysWhatIsNotADayFile_data()
+    // Opened by mistake: said in the status line, the chart on show stays
+    // as it was, and the program goes on (a FIFO would wait for a writer for
+    // ever).
+    void aFailedOpenKeepsTheChart_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("why");
@@ -261,14 +280,18 @@ private slots:
         QTest::newRow("a FIFO") << "fifo"
                                 << "Это именованный канал, а не файл";
     }
-    void saysWhatIsNotADayFile()
+    void aFailedOpenKeepsTheChart()
     {
         QFETCH(QString, kind);
         QFETCH(QString, why);
         TestProgram t;
-        writeLines(QDir(t.dir()).filePath(detailFileName(Today)), todaysLines());
+        const QString today = QDir(t.dir()).filePath(detailFileName(Today));
+        writeLines(today, todaysLines());
         OpenHistory h(t);
         QVERIFY(h.waitRead());
+        const TimeSpan zoomed{36000, 36010};
+        h.window->chart()->setSpan(zoomed);
+        const QString title = h.window->windowTitle();
         h.chosen =
             QDir(t.dir()).filePath(kind == "text" ? "notes.txt" : "Детализация_01.02.26.txt");
         if (kind == "fifo") {
@@ -280,13 +303,41 @@ private slots:
                         ? noise(300000)
                         : encodeCp1251(QStringList(30, "Письмо, а не журнал.").join("\n")));
         }
-        h.trigger("historyOpenAction");
+        h.click("historyOpenAction");
         QVERIFY(h.waitRead());
-        QVERIFY2(h.notice().contains(QFileInfo(h.chosen).absoluteFilePath()) &&
-                     h.notice().contains(why),
-                 qPrintable(h.notice()));
-        QCOMPARE(h.window->statusText(), h.notice());
-        QVERIFY(h.window->record().points.empty());
+        const QString status = h.window->statusText();
+        QVERIFY2(status.contains(QFileInfo(h.chosen).absoluteFilePath()) && status.contains(why) &&
+                     status.endsWith(QStringLiteral("(на графике по-прежнему ") +
+                                     detailFileName(Today) + ')'),
+                 qPrintable(status));
+        QCOMPARE(h.notice(), QString());
+        QVERIFY(h.window->chart()->isVisible());
+        QCOMPARE(h.window->record().points.size(), size_t(3));
+        QCOMPARE(h.window->chart()->span(), zoomed);
+        QCOMPARE(QFileInfo(h.window->shownFile()).absoluteFilePath(), today);
+        QCOMPARE(h.window->windowTitle(), title);
+    }
+
+    // Where the name and the header give different days, the header's
+    // day is the chart's, and the status line says so.
+    void takesTheHeadersDay()
+    {
+        TestProgram t;
+        OpenHistory h(t);
+        QVERIFY(h.waitRead());
+        const QDate headerDay = Today.addDays(-3);
+        QStringList lines = detailHeaderLines(headerDay).mid(0, DetailHeaderSize);
+        lines << detailDataLine(dataLine("12:00:00", {"1", "2", "3", "4", "5"}, "0 0 0 0 0 0"));
+        h.chosen = QDir(t.dir()).filePath(detailFileName(Today.addDays(-1)));
+        writeLines(h.chosen, lines);
+        h.click("historyOpenAction");
+        QVERIFY(h.waitRead());
+        QCOMPARE(h.window->record().date, headerDay);
+        QCOMPARE(h.window->windowTitle(), QStringLiteral("История показаний — 12.12.2026"));
+        QCOMPARE(h.window->statusText(),
+                 detailFileName(Today.addDays(-1)) +
+                     QStringLiteral(": прочитано строк 1, пропущено 0; день взят из заголовка: "
+                                    "12.12.2026, в имени файла 14.12.2026"));
     }
 
     // The open dialog as it comes up: day files listed at once, other
@@ -460,24 +511,44 @@ private slots:
         h.chosen = QStringLiteral("/proc/") + detailFileName(Today);
         h.trigger("historyOpenAction");
         QVERIFY(h.waitRead());
+        // With no chart on show, the fault is said in the window.
+        QVERIFY2(h.notice().contains(QStringLiteral("такого файла нет")), qPrintable(h.notice()));
         h.chosen.clear();
-        h.trigger("historySaveCsvAction");
+        h.trigger("historySavePictureAction");
         QCOMPARE(h.proposed.size(), 1);
         const QFileInfo proposed(h.proposed[0]);
-        QCOMPARE(proposed.fileName(), QFileInfo(detailFileName(Today)).completeBaseName() + ".csv");
+        QCOMPARE(proposed.fileName(), QFileInfo(detailFileName(Today)).completeBaseName() + ".png");
         QFile probe(QDir(proposed.absolutePath()).filePath("probe.tmp"));
         QVERIFY2(probe.open(QIODevice::WriteOnly), qPrintable(proposed.absolutePath()));
         probe.remove();
     }
 
+    // Today's file is followed while the log writes it and its journal,
+    // in the log's folder and opened from another one alike.
+    void followsTodaysFileKeepingTheSpan_data()
+    {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("the log's own") << false;
+        QTest::newRow("opened from another folder") << true;
+    }
     void followsTodaysFileKeepingTheSpan()
     {
+        QFETCH(bool, elsewhere);
         TestProgram t;
-        const QString path = QDir(t.dir()).filePath(detailFileName(Today));
+        QTemporaryDir other;
+        const QString path =
+            QDir(elsewhere ? other.path() : t.dir()).filePath(detailFileName(Today));
         QStringList lines = todaysLines();
         writeLines(path, lines);
         OpenHistory h(t);
         QVERIFY(h.waitRead());
+        if (elsewhere) {
+            h.chosen = path;
+            h.click("historyOpenAction");
+            QVERIFY(h.waitRead());
+            QCOMPARE(QFileInfo(h.window->shownFile()).absoluteFilePath(), path);
+        }
+        QCOMPARE(h.window->record().points.size(), size_t(3));
         const TimeSpan zoomed{35990, 36030};
         h.window->chart()->setSpan(zoomed);
 
@@ -497,6 +568,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h.window->record().points.size(), size_t(5), 5000);
         QCOMPARE(h.window->record().points.back().time, QTime(10, 0, 5));
         QCOMPARE(h.window->chart()->span(), zoomed);
+        QCOMPARE(QFileInfo(h.window->shownFile()).absoluteFilePath(), path);
     }
 };
 
