@@ -203,11 +203,14 @@ void HeadlessService::removeOldDayFiles(const QDate &today)
     QStringList failed;
     const QStringList removed =
         ::removeOldDayFiles(QDir::current(), today, m_options.keepDays, &failed);
+    QStringList told;
+    for (const QString &name : removed)
+        told << printableFileName(name);
     if (!removed.isEmpty())
         say(QStringLiteral("--keep-days %1: удалены дневные файлы раньше %2: %3")
                 .arg(m_options.keepDays)
                 .arg(today.addDays(1 - m_options.keepDays).toString(QStringLiteral("dd.MM.yyyy")),
-                     removed.join(QStringLiteral(", "))));
+                     told.join(QStringLiteral(", "))));
     for (const QString &f : failed)
         say(QStringLiteral("старый дневной файл не удалён: %1").arg(f));
 }
