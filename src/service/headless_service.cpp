@@ -76,6 +76,7 @@ void HeadlessService::start()
     m_engine = std::make_unique<Engine>(m_settings, m_platform, *m_controls, nullptr,
                                         Engine::LogStart::WhenLive);
     applyEngineOptions(*m_engine, m_options.engine);
+    m_engine->detailLog().tellMissingSeconds(true);
     PollingLink &link = m_engine->link();
     m_outputs = std::make_unique<ServiceOutputs>(m_engine->live(), link);
     useSettings(settings);
@@ -178,7 +179,9 @@ void HeadlessService::stop()
                     .arg(m_options.device, e.text()));
         }
     }
-    runGuarded(*m_platform.errors, [this] { m_engine->detailLog().flush(); });
+    // Handed to the writer: the detail log's destructor waits for it once
+    // the event loop is done.
+    runGuarded(*m_platform.errors, [this] { m_engine->detailLog().startWriting(); });
 }
 
 void HeadlessService::afterSupervisionTick()

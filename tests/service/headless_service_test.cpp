@@ -434,7 +434,7 @@ private slots:
         const QByteArray before = box.received();
         QTRY_VERIFY_WITH_TIMEOUT(box.received().mid(before.size()).count('b') >= 2, StartMs);
         QCOMPARE(box.outputs(), outputs);
-        if (outputs == kept) // never switched off on the way
+        if (outputs == "100000") // never switched off on the way
             QVERIFY2(!box.received().contains('a'), box.received().right(60).constData());
         service.signal(SIGINT);
         QCOMPARE(service.waitForExit(), 0);
