@@ -109,9 +109,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<DayFileUpdate> m_updates;   // handed over, not yet begun
-    std::deque<DayFileWritten> m_results;  // done, not yet taken
-    std::deque<QString> m_handedOver;      // paths of those whose result is not taken
+    std::deque<DayFileUpdate> m_updates;  // handed over, not yet begun
+    std::deque<DayFileWritten> m_results; // done, not yet taken
+    std::deque<QString> m_handedOver;     // paths of those whose result is not taken
     bool m_quit = false;
     std::thread m_thread; // last: starts once the rest is set
 };

@@ -295,9 +295,9 @@ private slots:
         });
         bool heldFromTheStart = false;
         QStringList ticks; // done
-        for (const QString t : {"23:59:58.1", "23:59:58.6", "23:59:59.1", "23:59:59.6",
-                                "+00:00:00.1", "+00:00:00.6", "+00:00:01.1", "+00:00:01.6",
-                                "+00:00:02.1"}) {
+        for (const QString t :
+             {"23:59:58.1", "23:59:58.6", "23:59:59.1", "23:59:59.6", "+00:00:00.1", "+00:00:00.6",
+              "+00:00:01.1", "+00:00:01.6", "+00:00:02.1"}) {
             const bool next = t.startsWith('+');
             clock.set(QDateTime(next ? day.addDays(1) : day,
                                 QTime::fromString(t.mid(next ? 1 : 0), "HH:mm:ss.z")));

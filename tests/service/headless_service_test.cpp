@@ -379,8 +379,7 @@ private slots:
         QTest::newRow("valid, output 1's list with nothing chosen")
             << "nothing chosen" << taken << "000000";
         // 9.8 V between off and on: a start leaves the output off.
-        QTest::newRow("valid, 9.8 V between off 0 V and on 10 V")
-            << "between" << taken << "000000";
+        QTest::newRow("valid, 9.8 V between off 0 V and on 10 V") << "between" << taken << "000000";
         QTest::newRow("valid, the file it started with") << "same" << taken << kept;
     }
     void sighupTakesOnlyAWholeRecord()
@@ -490,6 +489,90 @@ private slots:
         QVERIFY2(!service.errors().contains("канал 2"), qPrintable(service.errors()));
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
+    }
+
+    // A second the readings were live in and no line went in for is said,
+    // once for the spell, with why: the process stopped (its ticks late),
+    // or neither the day file nor its journal could take the lines (their
+    // names taken by folders, which stops root as well).
+    void saysWhichSecondsHaveNoLine_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("ticks late") << "stopped"
+                                    << "такт опоздал: \\d+ мс между тактами";
+        QTest::newRow("no file can be written")
+            << "folders"
+            << "Ошибка (чтения|записи) файла детализации Детализация_[0-9.]+txt: .+";
+    }
+    void saysWhichSecondsHaveNoLine()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4, true).encode());
+        const QString dayFile = dir.filePath(detailFileName(QDate::currentDate()));
+        if (fault == "folders") {
+            QVERIFY(QDir().mkdir(dayFile));
+            QVERIFY(QDir().mkdir(journalPathOf(dayFile)));
+        }
+        Service service(dir.path());
+        service.start({"--emulate", "--log-every", "1"});
+        const QRegularExpression said("^ortavix: нет строк за (\\d\\d:\\d\\d:\\d\\d)(–(\\d\\d:"
+                                      "\\d\\d:\\d\\d))?: " +
+                                          why + "$",
+                                      QRegularExpression::MultilineOption);
+        if (fault == "stopped") {
+            QTRY_VERIFY_WITH_TIMEOUT(dayPoints(dir.path()).size() >= 2, StartMs);
+            // The fault itself: the process does nothing for 2.5 s.
+            service.signal(SIGSTOP);
+            QTest::qWait(2500);
+            service.signal(SIGCONT);
+            QTRY_VERIFY_WITH_TIMEOUT(said.match(service.errors()).hasMatch(), StartMs);
+            const std::size_t after = dayPoints(dir.path()).size();
+            QTRY_VERIFY_WITH_TIMEOUT(dayPoints(dir.path()).size() >= after + 2, StartMs);
+        } else {
+            // Its first line went to neither.
+            QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(".txt.journal: "), StartMs);
+            QVERIFY(!said.match(service.errors()).hasMatch()); // the lines are kept yet
+        }
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+        const QString errors = service.errors();
+        // A loaded machine may make a tick late elsewhere too: the spell
+        // looked at is the longest, and no second is said twice.
+        QRegularExpressionMatch m;
+        QSet<QString> firsts;
+        int spells = 0;
+        for (auto it = said.globalMatch(errors); it.hasNext(); ++spells) {
+            const QRegularExpressionMatch next = it.next();
+            QVERIFY2(!firsts.contains(next.captured(1)), qPrintable(errors));
+            firsts << next.captured(1);
+            const auto span = [](const QRegularExpressionMatch &x) {
+                return x.captured(3).isEmpty() ? 0
+                                               : QTime::fromString(x.captured(1))
+                                                     .secsTo(QTime::fromString(x.captured(3)));
+            };
+            if (!m.hasMatch() || span(next) > span(m))
+                m = next;
+        }
+        QVERIFY2(m.hasMatch(), qPrintable(errors));
+        if (fault != "stopped") {
+            QCOMPARE(spells, 1);
+            return;
+        }
+        // The seconds named are those the day lacks, between two it has.
+        const QTime first = QTime::fromString(m.captured(1), "HH:mm:ss");
+        const QTime last =
+            m.captured(3).isEmpty() ? first : QTime::fromString(m.captured(3), "HH:mm:ss");
+        QVERIFY(first.secsTo(last) >= 0 && first.secsTo(last) <= 4);
+        QList<QTime> times;
+        for (const DayPoint &p : dayPoints(dir.path()))
+            times << p.time;
+        QVERIFY(times.contains(first.addSecs(-1)));
+        QVERIFY(times.contains(last.addSecs(1)));
+        for (QTime t = first; t <= last; t = t.addSecs(1))
+            QVERIFY2(!times.contains(t), qPrintable(t.toString()));
     }
 
     // Emulation opens no port: its made-up waves go into the day file only.

@@ -33,7 +33,8 @@ private slots:
         QTest::newRow("a write's leftover") << "Детализация_03.12.20.txt.tmp1234" << false;
         QTest::newRow("a line break after it") << "Детализация_03.12.20.txt\n" << false;
         QTest::newRow("a journal with a line break after it")
-            << "Детализация_03.12.20.txt.journal\n" << false;
+            << "Детализация_03.12.20.txt.journal\n"
+            << false;
         QTest::newRow("a space after it") << "Детализация_03.12.20.txt " << false;
         QTest::newRow("a line break inside") << "Детализация_03.12.20\n.txt" << false;
         QTest::newRow("settings") << "Ortavix.dat" << false;
@@ -77,10 +78,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("told");
-        QTest::newRow("plain") << "Детализация_03.12.20.txt" << "Детализация_03.12.20.txt";
-        QTest::newRow("line breaks") << "a\nb\r\n" << "a\\nb\\r\\n";
-        QTest::newRow("tab and escape") << "a\tb\x1b" << "a\\tb\\x1b";
-        QTest::newRow("backslash") << "a\\n" << "a\\\\n";
+        QTest::newRow("plain") << "Детализация_03.12.20.txt"
+                               << "Детализация_03.12.20.txt";
+        QTest::newRow("line breaks") << "a\nb\r\n"
+                                     << "a\\nb\\r\\n";
+        QTest::newRow("tab and escape") << "a\tb\x1b"
+                                        << "a\\tb\\x1b";
+        QTest::newRow("backslash") << "a\\n"
+                                   << "a\\\\n";
         QTest::newRow("line separator") << QString("a") + QChar(0x2028) << "a\\u2028";
     }
     void namesAreToldOnOneLine()
