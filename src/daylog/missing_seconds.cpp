@@ -39,9 +39,12 @@ QStringList MissingSeconds::step(const QDateTime &now, qint64 elapsedMs, const Q
     m_lastStep = now;
     m_lastElapsedMs = elapsedMs;
     if (!why.isEmpty()) {
-        missed(second, second, why, told);
+        // A step that fails after its second got its line takes nothing.
+        if (second != m_covered)
+            missed(second, second, why, told);
         return told;
     }
+    m_covered = second;
     // An earlier step in this second may have failed: the second has its
     // line all the same.
     if (m_spell && m_spell->last >= second) {
@@ -58,6 +61,7 @@ QStringList MissingSeconds::pause()
     QStringList told;
     end(told);
     m_lastStep = QDateTime();
+    m_covered = QDateTime();
     return told;
 }
 

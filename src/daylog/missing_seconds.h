@@ -37,5 +37,6 @@ private:
 
     std::optional<Spell> m_spell;
     QDateTime m_lastStep; // invalid after a pause
+    QDateTime m_covered;  // the last second that had its line
     qint64 m_lastElapsedMs = 0;
 };
