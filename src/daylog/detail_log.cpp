@@ -359,6 +359,7 @@ void DetailLog::waitForWriter()
     m_writer.wait();
     m_journal.wait();
     takeResult();
+    m_journal.wait(); // a day left's journal removed, if it asked so
 }
 
 void DetailLog::startWriting()

@@ -697,6 +697,7 @@ private slots:
         f.controls.recording = true;
         f.logAt(QTime(9, 0, 1));
         f.log.writeSeparator(true);
+        f.log.waitForWriter(); // the stop hands the file over and goes on
         const QDateTime written = QFileInfo(f.path()).lastModified();
         const QByteArray bytes = f.bytes();
         {
@@ -788,6 +789,7 @@ private slots:
         f.controls.recording = true;
         f.logAt(QTime(12, 0, 1));
         f.log.writeSeparator(true);
+        f.log.flush(); // as its exit does
         for (bool flushed : {true, false}) {
             DetailLog again{f.live, f.controls, f.clock, f.errors, f.files, f.dir.path()};
             again.recoverJournals();
