@@ -617,6 +617,7 @@ private slots:
         f.log.writeSeparator(true);
         f.controls.recording = false;
         f.logAt(QTime(9, 0, 5)); // the guarded separator meets it too
+        f.log.waitForWriter();   // the rewrites handed over meet it
         QCOMPARE(f.errors.texts.size(), 1);
         QVERIFY2(f.errors.texts[0].startsWith(
                      QStringLiteral("Ошибка чтения файла детализации Детализация_12.31.07.txt: ")),
