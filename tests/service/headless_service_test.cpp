@@ -532,8 +532,9 @@ private slots:
             const std::size_t after = dayPoints(dir.path()).size();
             QTRY_VERIFY_WITH_TIMEOUT(dayPoints(dir.path()).size() >= after + 2, StartMs);
         } else {
-            // Its first line went to neither.
-            QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains(".txt.journal: "), StartMs);
+            // Said by the step that kept its line, for neither file to take.
+            QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("Ошибка чтения файла детализации"),
+                                     StartMs);
             QVERIFY(!said.match(service.errors()).hasMatch()); // the lines are kept yet
         }
         service.signal(SIGTERM);
