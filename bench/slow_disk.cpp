@@ -1,9 +1,12 @@
-// The service on a disk that takes half a second for every whole-file write:
-// the engine runs in real time on its event loop, emulating, with recording
-// on and the day file rewritten every second (the most often it can be), in
-// a directory that already holds a full day's file for today. Measures how
-// late each supervision tick and each acquisition tick fires, and checks that
-// the day file, once flushed, holds every second of the run exactly once.
+// The service on a disk where each write, sync and rename takes 300 ms, so
+// every whole-file write 900 ms: the engine runs in real time on its event
+// loop, emulating, with recording on and the day file rewritten every second
+// (the most often it can be), in a directory that already holds a full day's
+// file for its day. Its clock is set so that midnight comes halfway through
+// the run. Measures how late each supervision tick and each acquisition tick
+// fires, how long the stop takes and how long the exit then waits for the
+// writer, and checks that the two day files, once written, hold every second
+// of the run exactly once, each in its own day's file.
 //   bench_slow_disk [SECONDS (20)]
 
 #include "core/regional_settings.h"
@@ -34,7 +37,7 @@
 
 namespace {
 
-constexpr int WriteDelayMs = 500;
+constexpr int WriteDelayMs = 3 * 300; // write, sync, rename
 constexpr int EmulationTickMs = 10;
 
 // The disk as a slow card or a busy network share: every whole-file write
@@ -54,6 +57,30 @@ public:
 private:
     DiskFileReplacer m_disk;
 };
+
+// The system's clock moved by a fixed amount.
+class ShiftedClock final : public Clock
+{
+public:
+    explicit ShiftedClock(qint64 shiftMs) : m_shiftMs(shiftMs) {}
+    QDateTime now() const override
+    {
+        return m_system.localTime(QDateTime::currentMSecsSinceEpoch() + m_shiftMs);
+    }
+
+private:
+    SystemClock m_system;
+    qint64 m_shiftMs;
+};
+
+// Every second from the newest run's oldest to its newest is there once.
+bool consecutive(const QStringList &newestFirst)
+{
+    for (qsizetype i = 1; i < newestFirst.size(); ++i)
+        if (QTime::fromString(newestFirst[i]).secsTo(QTime::fromString(newestFirst[i - 1])) != 1)
+            return false;
+    return !newestFirst.isEmpty();
+}
 
 class NoTone final : public Tone
 {
@@ -153,8 +180,14 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString home = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    const QDate today = QDate::currentDate();
+    // Midnight halfway through the measured run.
+    const QDateTime realNow = QDateTime::currentDateTime();
+    const qint64 shiftMs = realNow.msecsTo(QDateTime(realNow.date().addDays(1), QTime(0, 0))) -
+                           (WarmUpMs + seconds * 1000 / 2);
+    auto clockOwned = std::make_unique<ShiftedClock>(shiftMs);
+    const QDate today = clockOwned->now().date();
     const QString dayFile = detailFileName(today);
+    const QString nextDayFile = detailFileName(today.addDays(1));
     if (!writeWholeFile(QStringLiteral("Ortavix.dat"), settingsWithRecording(EmulationTickMs)) ||
         !writeWholeFile(dayFile, fullDayFile(today))) {
         std::fprintf(stderr, "cannot write the files in %s\n", qPrintable(dir.path()));
@@ -163,7 +196,7 @@ int main(int argc, char **argv)
     const qint64 startSize = QFileInfo(dayFile).size();
 
     PlatformServices platform;
-    platform.clock = std::make_unique<SystemClock>();
+    platform.clock = std::move(clockOwned);
     platform.tone = std::make_unique<NoTone>();
     auto reportOwned = std::make_unique<RecordingErrorReport>();
     RecordingErrorReport &report = *reportOwned;
@@ -194,29 +227,32 @@ int main(int argc, char **argv)
 
     QElapsedTimer stopping;
     stopping.start();
-    service.stop(); // the outputs off, the port closed, the day file flushed
+    service.stop(); // the outputs off, the port closed, the day file handed over
     const double stopMs = double(stopping.elapsed());
+    stopping.restart();
+    engine.detailLog().flush(); // as the exit waits, once the engine is done
+    const double exitWaitMs = double(stopping.elapsed());
 
-    const QStringList times = newestRunTimes(dayFile);
-    bool consecutive = !times.isEmpty();
-    for (qsizetype i = 1; i < times.size() && consecutive; ++i)
-        consecutive = QTime::fromString(times[i]).secsTo(QTime::fromString(times[i - 1])) == 1;
-    // A second is missing too when the run's lines are far fewer than its
-    // seconds: it ran warm-up and measuring, and stopped with the flush.
+    const QStringList before = newestRunTimes(dayFile);
+    const QStringList after = newestRunTimes(nextDayFile);
+    // Both sides of midnight, each whole and in its own file; a second is
+    // missing too when the run's lines are far fewer than its seconds.
+    const bool bothWhole = consecutive(before) && consecutive(after) &&
+                           before.value(0) == QLatin1String("23:59:59") &&
+                           after.value(after.size() - 1) == QLatin1String("00:00:00");
     const int runSeconds = (WarmUpMs + seconds * 1000) / 1000;
-    const bool enough = times.size() >= runSeconds - 1;
-    const bool sameDay = QDate::currentDate() == today;
+    const bool enough = before.size() + after.size() >= runSeconds - 1;
 
     const double superLate = supervision.worstLatenessMs();
     const double acqLate = acquisition.worstLatenessMs();
     const double worst = std::max(superLate, acqLate);
-    std::printf("service emulating for %d s (after %d s), day file rewritten every second, each "
-                "whole-file write %d ms late, on a day file of %.1f MB (%s)\n",
+    std::printf("service emulating for %d s (after %d s) across midnight, day file rewritten "
+                "every second, each whole-file write %d ms late, on a day file of %.1f MB (%s)\n",
                 seconds, WarmUpMs / 1000, WriteDelayMs, double(startSize) / 1e6,
                 qPrintable(dir.path()));
     std::printf("whole-file writes during the run: %d; lines waiting for the file at the end: "
-                "%lld; stop with the flush took %.0f ms\n",
-                writesDuring, qlonglong(waitingAtEnd), stopMs);
+                "%lld; the stop took %.1f ms, the exit's wait for the writer after it %.0f ms\n",
+                writesDuring, qlonglong(waitingAtEnd), stopMs, exitWaitMs);
     std::printf("supervision tick (every %d ms): %zu ticks, %.1f ms apart on average, worst "
                 "%.1f ms late, longest tick %.2f ms\n",
                 engine.supervisionTimer()->interval(), supervision.firedNs.size(),
@@ -227,11 +263,13 @@ int main(int argc, char **argv)
                 acquisition.meanGapMs(), acqLate, double(acquisition.longestTickNs) / 1e6);
     std::printf("worst lateness %.1f ms (aim: no tick more than 50 ms late): %s\n", worst,
                 worst <= 50 ? "met" : "NOT met");
-    std::printf("day file after the flush: %lld lines of this run, %s to %s\n",
-                qlonglong(times.size()), qPrintable(times.value(times.size() - 1)),
-                qPrintable(times.value(0)));
-    std::printf("no second missing: %s%s\n", consecutive && enough ? "yes" : "NO",
-                sameDay ? "" : " (the day changed during the run: run it again)");
+    std::printf("the day before midnight: %lld lines of this run, %s to %s; the day after: %lld, "
+                "%s to %s\n",
+                qlonglong(before.size()), qPrintable(before.value(before.size() - 1)),
+                qPrintable(before.value(0)), qlonglong(after.size()),
+                qPrintable(after.value(after.size() - 1)), qPrintable(after.value(0)));
+    std::printf("no second missing, each in its own day's file: %s\n",
+                bothWhole && enough ? "yes" : "NO");
     if (!report.texts.isEmpty()) {
         std::printf("the service said:\n");
         for (const QString &t : report.texts)

@@ -12,7 +12,9 @@ void runExitSequence(PollingLink &link, DetailLog &log,
                      QWidget &mainWindow)
 {
     link.switchOffAndClose();
-    log.flush();
+    // Handed to the writer, not waited for: the log's destructor waits as
+    // the program ends, when no tick is left to hold up.
+    log.startWriting();
     saveSettingsOf(settingsSections);
     // No icon is left behind in the notification area for a program gone.
     if (tray && tray->iconShown())

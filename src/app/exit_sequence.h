@@ -9,9 +9,10 @@ class SettingsSection;
 class TrayIcon;
 
 // "Выход" (exit), in this order: every output off and the port closed, the
-// day file brought up to date, every window's settings saved, the notification-area icon removed,
-// the main window closed (which ends the program). A save that fails raises AppError and ends the
-// sequence there: the program stays open with nothing lost.
+// day file's last lines handed to its writer (the detail log's destructor
+// waits for it as the program ends), every window's settings saved, the notification-area icon
+// removed, the main window closed (which ends the program). A save that fails raises AppError and
+// ends the sequence there: the program stays open with nothing lost.
 void runExitSequence(PollingLink &link, DetailLog &log,
                      const std::vector<SettingsSection *> &settingsSections, TrayIcon *tray,
                      QWidget &mainWindow);

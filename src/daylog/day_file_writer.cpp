@@ -111,16 +111,21 @@ DayFileWriter::~DayFileWriter()
 bool DayFileWriter::busy() const
 {
     std::lock_guard lock(m_mutex);
-    return m_running;
+    return !m_handedOver.empty();
+}
+
+QString DayFileWriter::busyWith() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_handedOver.empty() ? QString() : m_handedOver.back();
 }
 
 void DayFileWriter::start(DayFileUpdate update)
 {
     {
         std::lock_guard lock(m_mutex);
-        Q_ASSERT(!m_running);
-        m_update = std::move(update);
-        m_running = true;
+        m_handedOver.push_back(update.path);
+        m_updates.push_back(std::move(update));
     }
     m_changed.notify_all();
 }
@@ -128,16 +133,18 @@ void DayFileWriter::start(DayFileUpdate update)
 std::optional<DayFileWritten> DayFileWriter::takeResult()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_result)
+    if (m_results.empty())
         return std::nullopt;
-    m_running = false;
-    return std::exchange(m_result, std::nullopt);
+    DayFileWritten result = std::move(m_results.front());
+    m_results.pop_front();
+    m_handedOver.pop_front();
+    return result;
 }
 
 void DayFileWriter::wait()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_running || m_result; });
+    m_changed.wait(lock, [this] { return m_results.size() == m_handedOver.size(); });
 }
 
 void DayFileWriter::run()
@@ -147,25 +154,27 @@ void DayFileWriter::run()
 #endif
     for (;;) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_quit || m_update; });
-        std::optional<DayFileUpdate> update = std::exchange(m_update, std::nullopt);
-        if (!update)
+        m_changed.wait(lock, [this] { return m_quit || !m_updates.empty(); });
+        if (m_updates.empty())
             return; // asked to end, and nothing left
+        const DayFileUpdate update = std::move(m_updates.front());
+        m_updates.pop_front();
         lock.unlock();
 
         DayFileWritten result;
         try {
-            result = rewrite(*update);
+            result = rewrite(update);
         } catch (const AppError &e) { // no code page: nothing is written
             m_path.clear();
             m_file = DayFileParts();
-            result.path = update->path;
-            result.upTo = update->upTo;
+            result.path = update.path;
+            result.upTo = update.upTo;
             result.failedStep = QStringLiteral("записи");
             result.error = e.text();
         }
+        result.endsDay = update.endsDay;
         lock.lock();
-        m_result = std::move(result);
+        m_results.push_back(std::move(result));
         lock.unlock();
         m_changed.notify_all();
     }

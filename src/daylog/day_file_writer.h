@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -27,12 +28,15 @@ struct DayFileUpdate {
     bool fromJournal = false;
     // The caller's number of the last line; given back in the result.
     quint64 upTo = 0;
+    // The last update of a day the caller has left; given back in the result.
+    bool endsDay = false;
 };
 
 // How a rewrite went, and what the file is now.
 struct DayFileWritten {
     QString path;
     quint64 upTo = 0;
+    bool endsDay = false;
     bool ok = false;
     QString failedStep; // "чтения" or "записи" when it failed
     QString error;
@@ -60,26 +64,31 @@ bool updateDayFile(QByteArray &bytes, const DayFileUpdate &update);
 
 // Rewrites day files whole on a thread of its own, so that the program's
 // thread never waits for a disk: it hands over an update and later takes the
-// result. One rewrite at a time; while one runs, the caller keeps its new
-// lines and hands them over with the next. The file's bytes are kept between
-// rewrites and read again only when another program changed the file since
-// (its inode, size or modification time differ from the last write's).
+// result. The updates are done one at a time in the order handed over, and
+// their results taken in that order. The caller hands over one at a time
+// while lines come; a day left or a stop hands over another at once, behind
+// the one running. The file's bytes are kept between rewrites and read again
+// only when another program changed the file since (its inode, size or
+// modification time differ from the last write's).
 class DayFileWriter
 {
 public:
     explicit DayFileWriter(FileReplacer &files);
-    // Waits for a running rewrite to finish.
+    // Does the updates handed over, then ends.
     ~DayFileWriter();
     DayFileWriter(const DayFileWriter &) = delete;
     DayFileWriter &operator=(const DayFileWriter &) = delete;
 
-    // A rewrite was handed over and its result not yet taken.
+    // An update was handed over and its result not yet taken.
     bool busy() const;
-    // Hands over an update; only when not busy.
+    // The path of the newest update handed over and not yet taken; empty
+    // when none.
+    QString busyWith() const;
+    // Hands over an update; it is done after those handed over before.
     void start(DayFileUpdate update);
-    // The result once the rewrite is done; nothing while it runs.
+    // The oldest result not yet taken, once its rewrite is done.
     std::optional<DayFileWritten> takeResult();
-    // Waits until the rewrite handed over is done.
+    // Waits until every update handed over is done.
     void wait();
 
 private:
@@ -100,9 +109,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::optional<DayFileUpdate> m_update;  // handed over, not yet begun
-    std::optional<DayFileWritten> m_result; // done, not yet taken
-    bool m_running = false;                 // handed over and result not taken
+    std::deque<DayFileUpdate> m_updates;  // handed over, not yet begun
+    std::deque<DayFileWritten> m_results; // done, not yet taken
+    std::deque<QString> m_handedOver;     // paths of those whose result is not taken
     bool m_quit = false;
     std::thread m_thread; // last: starts once the rest is set
 };

@@ -179,6 +179,11 @@ void JournalThread::close()
     ask(Kind::Close);
 }
 
+void JournalThread::discard(const QString &dayFilePath)
+{
+    ask(Kind::Discard, dayFilePath);
+}
+
 void JournalThread::wait()
 {
     std::unique_lock lock(m_mutex);
@@ -191,10 +196,10 @@ std::vector<JournalThread::Failure> JournalThread::takeFailures()
     return std::exchange(m_failures, {});
 }
 
-void JournalThread::failed(const QString &path, const QString &error)
+void JournalThread::failed(const QString &path, const QString &error, const QString &line)
 {
     std::lock_guard lock(m_mutex);
-    m_failures.push_back({path, error});
+    m_failures.push_back({path, error, line});
 }
 
 void JournalThread::run()
@@ -227,11 +232,11 @@ void JournalThread::run()
             case Kind::Append:
                 // A journal that would not open is tried again with each line.
                 if (!m_journal.isOpen() && !m_journal.open(m_dayFilePath, error))
-                    failed(journalPathOf(m_dayFilePath), error);
+                    failed(journalPathOf(m_dayFilePath), error, r.text);
                 else if (m_journal.append(r.text, error))
                     appended = true;
                 else
-                    failed(m_journal.path(), error);
+                    failed(m_journal.path(), error, r.text);
                 break;
             case Kind::Clear:
                 if (m_journal.isOpen() && !m_journal.clear(error))
@@ -242,6 +247,11 @@ void JournalThread::run()
                     m_journal.sync();
                 appended = false;
                 m_journal.close();
+                break;
+            case Kind::Discard:
+                // A day come back (the clock set back) has it open again.
+                if (!(m_journal.isOpen() && r.text == m_dayFilePath))
+                    QFile::remove(journalPathOf(r.text));
                 break;
             }
         }

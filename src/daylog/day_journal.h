@@ -84,25 +84,29 @@ public:
     void clear();
     // Closes it, removing it when empty.
     void close();
+    // Removes the journal of a day file left before (closed before this is
+    // asked): every line in it is in its day file. Not the one open.
+    void discard(const QString &dayFilePath);
     // Waits until everything asked is done.
     void wait();
 
     struct Failure {
         QString path;
         QString error;
+        QString line; // the line a write did not take; empty for other steps
     };
     // The writes that failed since the last call.
     std::vector<Failure> takeFailures();
 
 private:
-    enum class Kind { Open, Append, Clear, Close };
+    enum class Kind { Open, Append, Clear, Close, Discard };
     struct Request {
         Kind kind;
         QString text;
     };
     void ask(Kind kind, QString text = {});
     void run();
-    void failed(const QString &path, const QString &error);
+    void failed(const QString &path, const QString &error, const QString &line = {});
 
     DayJournal m_journal; // the thread's alone, as is the day file it belongs to
     QString m_dayFilePath;

@@ -46,12 +46,20 @@ DetailLog::DetailLog(const LiveValues &live, DetailLogControls &controls, const 
     : m_live(live), m_controls(controls), m_clock(clock), m_errors(errors),
       m_directory(std::move(directory)), m_writer(files)
 {
+    m_elapsed.start();
 }
 
 DetailLog::~DetailLog()
 {
+    // The one wait for the disk on the program's thread, and a harmless one:
+    // the engine is done (no tick runs any more), and the process must not
+    // end before every day file is up to date.
     try {
         flush();
+        tell(m_missing.pause());
+        // A failed last write gives its lines up: those the journal lacks
+        // too are lost.
+        tellLost(m_pending, m_notJournaled, m_lastFailure);
     } catch (const AppError &) {
         // Nothing to tell at the end; the journal keeps what is unwritten.
     }
@@ -81,12 +89,37 @@ void DetailLog::removeStaleTemporaries() const
 
 void DetailLog::fileFailed(const QString &path, const QString &what, const QString &error)
 {
+    m_lastFailure = QStringLiteral("Ошибка %1 файла детализации %2: %3")
+                        .arg(what, QFileInfo(path).fileName(), error);
     // One report per spell of failure: the step repeats twice a second.
     if (m_failureShown)
         return;
     m_failureShown = true;
-    m_errors.report(QStringLiteral("Ошибка %1 файла детализации %2: %3")
-                        .arg(what, QFileInfo(path).fileName(), error));
+    m_errors.report(m_lastFailure);
+}
+
+void DetailLog::tell(const QStringList &texts)
+{
+    if (!m_tellMissing)
+        return;
+    for (const QString &text : texts)
+        m_errors.report(text);
+}
+
+void DetailLog::tellLost(const QStringList &lines, const QStringList &notJournaled,
+                         const QString &why)
+{
+    QStringList times;
+    for (const QString &line : lines)
+        if (const QString time = timeOfLine(line); !time.isEmpty() && notJournaled.contains(time))
+            times << time;
+    if (!times.isEmpty())
+        tell({MissingSeconds::lost(times, why)});
+}
+
+void DetailLog::stepsPaused()
+{
+    tell(m_missing.pause());
 }
 
 void DetailLog::useDay(const QDate &date)
@@ -95,17 +128,29 @@ void DetailLog::useDay(const QDate &date)
     if (!m_day.path.isEmpty() && m_day.date == date)
         return;
     const QString path = pathFor(date);
-    // The day that ends is written whole; lines a failing disk kept from it
+    // The day that ends is handed to the writer whole, behind a rewrite
+    // under way, and the new day goes on at once; its journal goes when the
+    // writer is done (takeEndedDayResult). Lines a failing disk kept from it
     // stay in its journal for the next start.
-    if (!m_day.path.isEmpty())
-        flush();
+    if (!m_day.path.isEmpty()) {
+        takeResult();
+        if (!m_pending.isEmpty()) {
+            m_endedDays.push_back({m_day.path, m_pending, m_notJournaled});
+            handOver(true);
+        } else if (m_journalOpen) {
+            m_journal.clear(); // every line in it is in the file
+        }
+    }
     if (m_journalOpen)
         m_journal.close();
     m_journalOpen = false;
     m_day = Day();
     m_day.date = date;
     m_day.path = path;
+    m_pendingFirst += quint64(m_pending.size());
+    m_handedUpTo = m_pendingFirst - 1;
     m_pending.clear();
+    m_notJournaled.clear();
     m_pendingInFile = false;
     m_repairHeader = false;
     m_lastRewritePeriod = -1;
@@ -160,8 +205,20 @@ void DetailLog::addLine(const QString &line)
 
 void DetailLog::takeJournalFailures()
 {
-    for (const JournalThread::Failure &f : m_journal.takeFailures())
+    for (const JournalThread::Failure &f : m_journal.takeFailures()) {
         fileFailed(f.path, QStringLiteral("записи"), f.error);
+        const QString time = timeOfLine(f.line);
+        if (time.isEmpty())
+            continue;
+        const QString day = dayFilePathOfJournal(f.path);
+        if (day == m_day.path) {
+            m_notJournaled << time;
+            continue;
+        }
+        for (EndedDay &ended : m_endedDays)
+            if (ended.path == day)
+                ended.notJournaled << time;
+    }
 }
 
 void DetailLog::addSeparator(bool guarded)
@@ -186,7 +243,8 @@ void DetailLog::writeSeparator(bool guarded)
     useDay(m_clock.now().date());
     takeResult();
     addSeparator(guarded);
-    flush();
+    stepsPaused(); // the run ends
+    handOver(false);
 }
 
 bool DetailLog::rewriteDue(const QDateTime &now) const
@@ -201,44 +259,90 @@ bool DetailLog::rewriteDue(const QDateTime &now) const
 
 void DetailLog::startRewrite(const QDateTime &now)
 {
+    handOver(false);
+    m_lastRewritePeriod = now.toMSecsSinceEpoch() / 1000 / m_period.count();
+}
+
+void DetailLog::handOver(bool endsDay)
+{
+    if (m_pending.isEmpty() || m_day.path.isEmpty())
+        return;
+    const quint64 upTo = m_pendingFirst + quint64(m_pending.size()) - 1;
+    const bool behindOwn = m_writer.busyWith() == m_day.path;
+    // The update under way has every line already.
+    if (!endsDay && behindOwn && upTo == m_handedUpTo)
+        return;
     m_writer.start(DayFileUpdate{
         .path = m_day.path,
         .date = m_day.date,
         .lines = m_pending,
         .repairHeader = m_repairHeader,
-        .fromJournal = m_pendingInFile,
-        .upTo = m_pendingFirst + quint64(m_pending.size()) - 1,
+        // Behind a rewrite of the same file, those of its lines that one
+        // wrote are at the file's top then, and are not added again.
+        .fromJournal = m_pendingInFile || behindOwn,
+        .upTo = upTo,
+        .endsDay = endsDay,
     });
-    m_lastRewritePeriod = now.toMSecsSinceEpoch() / 1000 / m_period.count();
+    m_handedUpTo = upTo;
 }
 
 void DetailLog::takeResult()
 {
     takeJournalFailures();
-    const std::optional<DayFileWritten> result = m_writer.takeResult();
-    if (!result || result->path != m_day.path)
-        return;
-    if (!result->ok) {
-        fileFailed(result->path, result->failedStep, result->error);
-        return;
-    }
-    m_failureShown = false;
-    const qsizetype written =
-        std::min(qsizetype(result->upTo + 1 - m_pendingFirst), m_pending.size());
-    for (qsizetype i = written - 1; i >= 0; --i)
-        if (const QString time = timeOfLine(m_pending.at(i)); !time.isEmpty()) {
-            m_day.newestTime = time;
-            break;
+    while (const std::optional<DayFileWritten> result = m_writer.takeResult()) {
+        // A day left: its lines are no longer in m_pending.
+        if (result->endsDay || result->path != m_day.path || result->upTo < m_pendingFirst) {
+            takeEndedDayResult(*result);
+            continue;
         }
-    m_pending.remove(0, written);
-    m_pendingFirst = result->upTo + 1;
-    m_pendingInFile = false;
-    m_day.known = true;
-    m_day.exists = result->exists;
-    m_day.headLines = result->headLines;
-    m_day.newestLine = result->newestLine;
-    if (m_journalBytes >= JournalKeptBytes)
-        emptyJournal();
+        if (!result->ok) {
+            fileFailed(result->path, result->failedStep, result->error);
+            continue;
+        }
+        m_failureShown = false;
+        const qsizetype written =
+            std::min(qsizetype(result->upTo + 1 - m_pendingFirst), m_pending.size());
+        for (qsizetype i = written - 1; i >= 0; --i)
+            if (const QString time = timeOfLine(m_pending.at(i)); !time.isEmpty()) {
+                m_day.newestTime = time;
+                break;
+            }
+        m_pending.remove(0, written);
+        m_pendingFirst = result->upTo + 1;
+        m_pendingInFile = false;
+        if (!m_notJournaled.isEmpty()) { // those written are safe now
+            QStringList still;
+            for (const QString &line : std::as_const(m_pending))
+                if (const QString time = timeOfLine(line); m_notJournaled.contains(time))
+                    still << time;
+            m_notJournaled = still;
+        }
+        m_day.known = true;
+        m_day.exists = result->exists;
+        m_day.headLines = result->headLines;
+        m_day.newestLine = result->newestLine;
+        if (m_journalBytes >= JournalKeptBytes)
+            emptyJournal();
+    }
+}
+
+void DetailLog::takeEndedDayResult(const DayFileWritten &result)
+{
+    // Only a day's last update tells: the one it queued behind may have
+    // failed where the last did not.
+    if (!result.endsDay)
+        return;
+    const auto ended = std::find_if(m_endedDays.begin(), m_endedDays.end(),
+                                    [&](const EndedDay &d) { return d.path == result.path; });
+    if (!result.ok) {
+        fileFailed(result.path, result.failedStep, result.error);
+        if (ended != m_endedDays.end())
+            tellLost(ended->lines, ended->notJournaled, m_lastFailure);
+    } else if (result.path != m_day.path) {
+        m_journal.discard(result.path); // the day did not come back (a clock set back)
+    }
+    if (ended != m_endedDays.end())
+        m_endedDays.erase(ended);
 }
 
 void DetailLog::emptyJournal()
@@ -255,16 +359,21 @@ void DetailLog::waitForWriter()
     m_writer.wait();
     m_journal.wait();
     takeResult();
+    m_journal.wait(); // a day left's journal removed, if it asked so
+}
+
+void DetailLog::startWriting()
+{
+    takeResult();
+    handOver(false);
 }
 
 void DetailLog::flush()
 {
-    waitForWriter();
-    if (!m_pending.isEmpty() && !m_day.path.isEmpty()) {
-        startRewrite(m_clock.now());
-        m_writer.wait();
-        takeResult();
-    }
+    startWriting();
+    m_writer.wait();
+    m_journal.wait();
+    takeResult();
     emptyJournal();
     m_journal.wait();
     takeJournalFailures();
@@ -300,24 +409,20 @@ void DetailLog::recoverJournals()
             m_repairHeader = recorded;
             continue;
         }
-        if (!lines.isEmpty()) {
-            m_writer.wait();
-            takeResult();
-            m_writer.start(DayFileUpdate{.path = dayPath,
-                                         .date = date,
-                                         .lines = lines,
-                                         .repairHeader = recorded,
-                                         .fromJournal = true,
-                                         .upTo = 0});
-            m_writer.wait();
-            const std::optional<DayFileWritten> result = m_writer.takeResult();
-            if (!result || !result->ok) {
-                fileFailed(dayPath, result ? result->failedStep : QString(),
-                           result ? result->error : QString());
-                continue;
-            }
+        if (lines.isEmpty()) {
+            QFile::remove(journalPath);
+            continue;
         }
-        QFile::remove(journalPath);
+        // As a day left: the journal goes once the writer has put its lines
+        // into the file (takeEndedDayResult); nothing waits for it here.
+        m_endedDays.push_back({dayPath, lines, {}});
+        m_writer.start(DayFileUpdate{.path = dayPath,
+                                     .date = date,
+                                     .lines = lines,
+                                     .repairHeader = recorded,
+                                     .fromJournal = true,
+                                     .upTo = 0,
+                                     .endsDay = true});
     }
 }
 
@@ -331,46 +436,63 @@ void DetailLog::logReadings()
         addSeparator(true);
 
     if (on) {
-        if (!m_day.known)
-            learnDay();
-        if (!m_day.exists) {
-            QFile file(m_day.path);
-            QString error;
-            // Append never cuts a file that appeared since the look.
-            if (!openRegularFile(file, QIODevice::Append, error)) {
-                fileFailed(m_day.path, QStringLiteral("записи"), error);
-                return;
-            }
-            m_day.exists = true;
+        QString missed;
+        try {
+            missed = recordSecond(now);
+        } catch (const AppError &e) {
+            tell(m_missing.step(now, m_elapsed.elapsed(), e.text()));
+            throw;
         }
-        // The strict reads come first: a bad text ends the step before any
-        // line is added.
-        const QLocale locale;
-        double volts[ChannelCount];
-        for (int k = 1; k <= ChannelCount; ++k)
-            volts[k - 1] = parseFloatStrict(m_live.voltageTexts[k], locale);
-        const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
-        m_repairHeader = true;
-
-        const int second = now.time().second();
-        // A start within the second the last run wrote adds no second line
-        // of the same time.
-        const QString time = regionalTimeText(now.time(), locale);
-        if (second != m_lastLogSecond && time == newestTime())
-            m_lastLogSecond = second;
-        if (second != m_lastLogSecond) {
-            QStringList fields{time};
-            for (double v : volts)
-                fields << formatPattern(v, pattern, locale);
-            for (int n = 1; n <= OutputCount; ++n)
-                fields << (m_live.outputSwitchedOn(n) ? QStringLiteral("1") : QStringLiteral("0"));
-            addLine(detailDataLine(fields));
-            ++m_linesLogged;
-            m_lastLogSecond = second;
-        }
+        tell(m_missing.step(now, m_elapsed.elapsed(), missed));
+        if (!missed.isEmpty())
+            return;
+    } else {
+        tell(m_missing.pause());
     }
     if (rewriteDue(now))
         startRewrite(now);
+}
+
+QString DetailLog::recordSecond(const QDateTime &now)
+{
+    if (!m_day.known)
+        learnDay();
+    if (!m_day.exists) {
+        QFile file(m_day.path);
+        QString error;
+        // Append never cuts a file that appeared since the look.
+        if (!openRegularFile(file, QIODevice::Append, error)) {
+            fileFailed(m_day.path, QStringLiteral("записи"), error);
+            return m_lastFailure;
+        }
+        m_day.exists = true;
+    }
+    // The strict reads come first: a bad text ends the step before any
+    // line is added.
+    const QLocale locale;
+    double volts[ChannelCount];
+    for (int k = 1; k <= ChannelCount; ++k)
+        volts[k - 1] = parseFloatStrict(m_live.voltageTexts[k], locale);
+    const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
+    m_repairHeader = true;
+
+    const int second = now.time().second();
+    // A start within the second the last run wrote adds no second line
+    // of the same time.
+    const QString time = regionalTimeText(now.time(), locale);
+    if (second != m_lastLogSecond && time == newestTime())
+        m_lastLogSecond = second;
+    if (second != m_lastLogSecond) {
+        QStringList fields{time};
+        for (double v : volts)
+            fields << formatPattern(v, pattern, locale);
+        for (int n = 1; n <= OutputCount; ++n)
+            fields << (m_live.outputSwitchedOn(n) ? QStringLiteral("1") : QStringLiteral("0"));
+        addLine(detailDataLine(fields));
+        ++m_linesLogged;
+        m_lastLogSecond = second;
+    }
+    return {};
 }
 
 void DetailLog::toggleRecording()

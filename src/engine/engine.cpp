@@ -199,6 +199,8 @@ void Engine::supervisionTick()
     const bool hold = m_holdWhileNotLive && !readingsLive();
     if (hold != m_holding) {
         m_holding = hold;
+        if (hold) // the seconds held are no missing lines
+            m_log->stepsPaused();
         emit holdingChanged(hold);
     }
     if (hold) {

@@ -76,6 +76,7 @@ void HeadlessService::start()
     m_engine = std::make_unique<Engine>(m_settings, m_platform, *m_controls, nullptr,
                                         Engine::LogStart::WhenLive);
     applyEngineOptions(*m_engine, m_options.engine);
+    m_engine->detailLog().tellMissingSeconds(true);
     PollingLink &link = m_engine->link();
     m_outputs = std::make_unique<ServiceOutputs>(m_engine->live(), link);
     useSettings(settings);
@@ -178,7 +179,9 @@ void HeadlessService::stop()
                     .arg(m_options.device, e.text()));
         }
     }
-    runGuarded(*m_platform.errors, [this] { m_engine->detailLog().flush(); });
+    // Handed to the writer: the detail log's destructor waits for it once
+    // the event loop is done.
+    runGuarded(*m_platform.errors, [this] { m_engine->detailLog().startWriting(); });
 }
 
 void HeadlessService::afterSupervisionTick()
@@ -203,11 +206,14 @@ void HeadlessService::removeOldDayFiles(const QDate &today)
     QStringList failed;
     const QStringList removed =
         ::removeOldDayFiles(QDir::current(), today, m_options.keepDays, &failed);
+    QStringList told;
+    for (const QString &name : removed)
+        told << printableFileName(name);
     if (!removed.isEmpty())
         say(QStringLiteral("--keep-days %1: удалены дневные файлы раньше %2: %3")
                 .arg(m_options.keepDays)
                 .arg(today.addDays(1 - m_options.keepDays).toString(QStringLiteral("dd.MM.yyyy")),
-                     removed.join(QStringLiteral(", "))));
+                     told.join(QStringLiteral(", "))));
     for (const QString &f : failed)
         say(QStringLiteral("старый дневной файл не удалён: %1").arg(f));
 }

@@ -61,7 +61,8 @@ public:
     // The settings record in force: the one last taken, none when the file
     // was refused at start (the windows' defaults are in force then).
     const std::optional<SettingsRecord> &settingsRecord() const { return m_record; }
-    // Exit's steps: all outputs off, the port closed, the day file up to date.
+    // Exit's steps: all outputs off, the port closed, the day file's last
+    // lines handed to its writer; the engine's destructor waits for it.
     void stop();
 
     Engine &engine() const { return *m_engine; }

@@ -8,8 +8,10 @@
 
 std::optional<QDate> dayFileNameDate(const QString &name)
 {
+    // \A and \z, not ^ and $: "$" also matches before a final line break,
+    // and a name with anything after ".txt" is not ours.
     static const QRegularExpression pattern(
-        QStringLiteral("^Детализация_(\\d\\d)\\.(\\d\\d)\\.(\\d\\d)\\.txt(%1)?$")
+        QStringLiteral("\\AДетализация_(\\d\\d)\\.(\\d\\d)\\.(\\d\\d)\\.txt(%1)?\\z")
             .arg(QRegularExpression::escape(journalPathOf(QString()))));
     const QRegularExpressionMatch m = pattern.match(name);
     if (!m.hasMatch())
@@ -19,6 +21,30 @@ std::optional<QDate> dayFileNameDate(const QString &name)
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+QString printableFileName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); continue;
+        case '\n': out += QLatin1String("\\n"); continue;
+        case '\r': out += QLatin1String("\\r"); continue;
+        case '\t': out += QLatin1String("\\t"); continue;
+        default: break;
+        }
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            out += c.unicode() < 0x100
+                       ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                       : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 QStringList removeOldDayFiles(const QDir &dir, const QDate &today, int keepDays,
@@ -42,7 +68,7 @@ QStringList removeOldDayFiles(const QDir &dir, const QDate &today, int keepDays,
         if (file.remove())
             removed << name;
         else if (failed)
-            *failed << QStringLiteral("%1: %2").arg(name, file.errorString());
+            *failed << QStringLiteral("%1: %2").arg(printableFileName(name), file.errorString());
     }
     return removed;
 }

@@ -25,7 +25,11 @@ class ServiceOutputs final : public OutputRules
 {
 public:
     ServiceOutputs(LiveValues &live, PollingLink &link) : m_live(live), m_link(link) {}
-    void useSettings(const OutputSettings &rules) { m_rules = rules; }
+    // New rules start as at a fresh start: their first evaluation takes every
+    // output from off and no voltage from before (a list with nothing chosen
+    // runs on 0 V), whatever the old rules left. Until it runs (readings not
+    // fresh), the outputs keep their states.
+    void useSettings(const OutputSettings &rules);
     void evaluateOutputs() override;
 
 private:
@@ -33,4 +37,5 @@ private:
     PollingLink &m_link;
     OutputSettings m_rules;
     OutputEvaluation m_evaluation;
+    bool m_afresh = true;
 };

@@ -126,8 +126,11 @@ private slots:
         DiskFileReplacer files;
         DetailLog log{live, controls, clock, errors, files, dir.path()};
         log.recoverJournals();
+        // An earlier day's lines are handed to the writer at once, and the
+        // journal goes once they are in its file.
+        log.waitForWriter();
         if (daysAgo > 0)
-            QVERIFY(!QFile::exists(journalPathOf(path))); // written at once
+            QVERIFY(!QFile::exists(journalPathOf(path)));
         // Readers see the lines before the file has them.
         DayRecord record;
         QString error;

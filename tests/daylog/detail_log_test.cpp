@@ -24,6 +24,8 @@
 namespace {
 
 const QDate Day(2007, 12, 31);
+const QString FullText = QStringLiteral("Ошибка записи файла детализации Детализация_12.31.07.txt: "
+                                        "Нет места на устройстве");
 const QString Sep(77, QLatin1Char('~'));
 
 QStringList header(const QDate &date = Day)
@@ -39,6 +41,24 @@ QString zeroLine(const QString &time)
            QStringLiteral(" | 00,000 | 00,000 | 00,000 | 00,000 | 00,000 | 0 | 0 | 0 | 0 | 0 | 0");
 }
 
+// The disk, or a full one for one file.
+class FullForOneFile final : public FileReplacer
+{
+public:
+    bool replace(const QString &path, const QList<QByteArrayView> &pieces, QString &error) override
+    {
+        if (path == full) {
+            error = QStringLiteral("Нет места на устройстве");
+            return false;
+        }
+        return m_disk.replace(path, pieces, error);
+    }
+    QString full; // written by the test only while the writer is idle
+
+private:
+    DiskFileReplacer m_disk;
+};
+
 // The live values, the main window's controls and a hand-set clock around
 // a detail log writing into a temporary directory.
 struct Fixture {
@@ -47,7 +67,7 @@ struct Fixture {
     FakeLogControls controls;
     ManualClock clock{QDateTime(Day, QTime(12, 0, 1))};
     RecordingErrorReport errors;
-    DiskFileReplacer files;
+    FullForOneFile files;
     DetailLog log{live, controls, clock, errors, files, dir.path()};
 
     void setVolts(const QStringList &texts)
@@ -415,6 +435,56 @@ private slots:
         QCOMPARE(f.bytes(), yesterday);
     }
 
+    // The day left cannot be written: its lines stay in its journal, which
+    // the next start puts into the file. Lines its journal could not take
+    // either are lost, and said so.
+    void aDayLeftThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("journalFails");
+        QTest::addColumn<QStringList>("lost");
+        QTest::addColumn<QStringList>("recovered"); // the day's file after the next start
+        QTest::newRow("its journal works")
+            << false << QStringList{}
+            << (header() + QStringList{zeroLine("23:59:59"), zeroLine("23:59:58"), Sep});
+        QTest::newRow("its journal fails too")
+            << true << QStringList{"нет строк за 23:59:59: " + FullText}
+            << (header() + QStringList{zeroLine("23:59:58"), Sep});
+    }
+    void aDayLeftThatCannotBeWritten()
+    {
+        QFETCH(bool, journalFails);
+        QFETCH(QStringList, lost);
+        QFETCH(QStringList, recovered);
+        Fixture f;
+        f.log.tellMissingSeconds(true);
+        f.controls.recording = true;
+        if (journalFails) // a folder in its place stops root as well
+            QVERIFY(QDir(f.dir.path()).mkdir(detailFileName(Day) + ".journal"));
+        f.logAt(QTime(23, 59, 58));
+        f.log.waitForWriter();
+        f.files.full = f.path();
+        f.logAt(QTime(23, 59, 59));
+        f.logAt(QTime(0, 0, 0), Day.addDays(1));
+        f.log.flush();
+        QStringList said;
+        for (const QString &text : f.errors.texts)
+            if (text.startsWith("нет строк"))
+                said << text;
+        QCOMPARE(said, lost);
+        // Told once; a failing journal's report may have begun the spell.
+        QVERIFY2(journalFails ? f.errors.texts.count(FullText) <= 1
+                              : f.errors.texts.count(FullText) == 1,
+                 qPrintable(f.errors.texts.join('\n')));
+        QCOMPARE(QFileInfo::exists(journalPathOf(f.path())), true); // kept, or the folder
+
+        f.files.full.clear();
+        DetailLog again{f.live, f.controls, f.clock, f.errors, f.files, f.dir.path()};
+        again.recoverJournals();
+        again.flush();
+        QCOMPARE(splitTextLines(decodeCp1251(f.rawBytes())), recovered);
+        QCOMPARE(QFileInfo(journalPathOf(f.path())).isFile(), false); // taken in and gone
+    }
+
     void badNumberEndsTheStep_data()
     {
         QTest::addColumn<int>("channel"); // 0: the full-scale text
@@ -547,6 +617,7 @@ private slots:
         f.log.writeSeparator(true);
         f.controls.recording = false;
         f.logAt(QTime(9, 0, 5)); // the guarded separator meets it too
+        f.log.waitForWriter();   // the rewrites handed over meet it
         QCOMPARE(f.errors.texts.size(), 1);
         QVERIFY2(f.errors.texts[0].startsWith(
                      QStringLiteral("Ошибка чтения файла детализации Детализация_12.31.07.txt: ")),
@@ -627,6 +698,7 @@ private slots:
         f.controls.recording = true;
         f.logAt(QTime(9, 0, 1));
         f.log.writeSeparator(true);
+        f.log.waitForWriter(); // the stop hands the file over and goes on
         const QDateTime written = QFileInfo(f.path()).lastModified();
         const QByteArray bytes = f.bytes();
         {
@@ -718,6 +790,7 @@ private slots:
         f.controls.recording = true;
         f.logAt(QTime(12, 0, 1));
         f.log.writeSeparator(true);
+        f.log.flush(); // as its exit does
         for (bool flushed : {true, false}) {
             DetailLog again{f.live, f.controls, f.clock, f.errors, f.files, f.dir.path()};
             again.recoverJournals();

@@ -63,6 +63,7 @@ private slots:
         log.logReadings();
         clock.advanceMs(1000);
         log.writeSeparator(false);
+        log.waitForWriter(); // the stop hands the file over and goes on
 
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));

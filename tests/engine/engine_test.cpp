@@ -7,9 +7,12 @@
 #include "core/live_values.h"
 #include "core/shared_settings.h"
 #include "core/voltage.h"
+#include "daylog/cp1251_lines.h"
+#include "daylog/detail_log_text.h"
 #include "device/polling_link.h"
 #include "engine/engine.h"
 #include "platform/clock.h"
+#include "platform/file_replacer.h"
 #include "platform/platform_services.h"
 #include "supervision/supervision_rules.h"
 #include "support/fake_serial_service.h"
@@ -18,9 +21,16 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -33,11 +43,72 @@ public:
     QString pollIntervalText() const override { return QStringLiteral("50"); }
     QString gridLinesText() const override { return QStringLiteral("10"); }
     QSize chartPanelSize() const override { return {}; }
-    bool recordingOn() const override { return false; }
+    bool recordingOn() const override { return recording; }
     void setRecordingOn(bool) override {}
     bool inputOn(int k) const override { return k != offInput; }
     int offInput = 0; // an input switched off in the inputs window, 0 for none
+    bool recording = false;
 };
+
+// A disk that holds every whole-file write until the test lets it go: what
+// waits for a write waits until then.
+class HeldDisk final : public FileReplacer
+{
+public:
+    bool replace(const QString &path, const QList<QByteArrayView> &pieces, QString &error) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_asked << QFileInfo(path).fileName();
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+        }
+        return m_disk.replace(path, pieces, error);
+    }
+    // Waits (at most 10 s) until n writes were asked for.
+    bool waitForWrites(int n)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10),
+                                  [&] { return m_asked.size() >= n; });
+    }
+    // Waits until let go; false when the time ran out first.
+    bool waitForLetGo(std::chrono::seconds most)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, most, [this] { return m_open; });
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    QStringList asked()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+
+private:
+    DiskFileReplacer m_disk;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QStringList m_asked;
+    bool m_open = false;
+};
+
+// The times of a day file's data lines, newest first; "~" for a separator.
+QStringList dayFileTimes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no file)")};
+    QStringList times;
+    for (const QString &line : splitTextLines(decodeCp1251(file.readAll())).mid(DetailHeaderSize))
+        times << (line.startsWith(QLatin1Char('~')) ? QStringLiteral("~") : line.left(8));
+    return times;
+}
 
 // Output rules that switch output 1 on, or raise as a bad voltage text does.
 class Outputs final : public OutputRules
@@ -76,10 +147,11 @@ struct Rig {
     std::unique_ptr<Outputs> outputs;
     Alarms alarms;
 
-    Rig()
+    explicit Rig(const QDateTime &start = {}, std::unique_ptr<FileReplacer> files = nullptr)
     {
         QDir::setCurrent(dir.path());
-        platform.clock = std::make_unique<ManualClock>();
+        platform.clock = std::make_unique<ManualClock>(start);
+        platform.files = std::move(files);
         platform.tone = std::make_unique<RecordingTone>();
         platform.errors = std::make_unique<RecordingErrorReport>();
         platform.serial = std::make_unique<FakeSerialService>();
@@ -196,6 +268,64 @@ private slots:
         QCOMPARE(r.engine->holding(), !live);
         QCOMPARE(holding.count(), live ? 0 : 1);              // said once
         QCOMPARE(r.engine->live().outputSwitchedOn(1), live); // the rules ran
+    }
+
+    // Midnight on a disk that takes its time: the day change, the stop
+    // (emulation off) and every tick hand the files to the writer and go on
+    // while it is held up on its first write, and each second ends up in its
+    // own day's file once the engine is gone (its destructor waits).
+    void midnightOnASlowDiskHoldsNoTick()
+    {
+        const QDate day(2026, 12, 31);
+        auto diskOwned = std::make_unique<HeldDisk>();
+        HeldDisk &disk = *diskOwned;
+        Rig r(QDateTime(day, QTime(23, 59, 58, 100)), std::move(diskOwned));
+        auto &clock = static_cast<ManualClock &>(*r.platform.clock);
+        r.controls.recording = true;
+        r.start();
+        r.engine->toggleEmulation(); // running, made-up readings
+        // Should a step wait for the disk, the disk lets go after 10 s and
+        // the check below fails instead of the test hanging.
+        std::atomic<bool> rescued = false;
+        std::thread rescue([&] {
+            if (!disk.waitForLetGo(std::chrono::seconds(10))) {
+                rescued = true;
+                disk.letGo();
+            }
+        });
+        bool heldFromTheStart = false;
+        QStringList ticks; // done
+        for (const QString t :
+             {"23:59:58.1", "23:59:58.6", "23:59:59.1", "23:59:59.6", "+00:00:00.1", "+00:00:00.6",
+              "+00:00:01.1", "+00:00:01.6", "+00:00:02.1"}) {
+            const bool next = t.startsWith('+');
+            clock.set(QDateTime(next ? day.addDays(1) : day,
+                                QTime::fromString(t.mid(next ? 1 : 0), "HH:mm:ss.z")));
+            r.engine->acquisitionTick();
+            r.engine->supervisionTick();
+            if (ticks.isEmpty()) // the first line's rewrite is under way
+                heldFromTheStart = disk.waitForWrites(1);
+            ticks << t;
+        }
+        clock.set(QDateTime(day.addDays(1), QTime(0, 0, 2, 300)));
+        r.engine->toggleEmulation(); // off: the run's separator, written at once
+        // Every step came back while the first write was held.
+        const QStringList askedWhileHeld = disk.asked();
+        const bool waited = rescued;
+        disk.letGo();
+        rescue.join();
+        QVERIFY(!waited);
+        QVERIFY(heldFromTheStart);
+        QCOMPARE(askedWhileHeld, QStringList{detailFileName(day)});
+
+        auto &errors = static_cast<RecordingErrorReport &>(*r.platform.errors);
+        r.engine.reset();
+        QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+        QCOMPARE(dayFileTimes(r.dir.filePath(detailFileName(day))),
+                 QStringList({"23:59:59", "23:59:58", "~"}));
+        QCOMPARE(dayFileTimes(r.dir.filePath(detailFileName(day.addDays(1)))),
+                 QStringList({"~", "00:00:02", "00:00:01", "00:00:00", "~"}));
+        QCOMPARE(QDir(r.dir.path()).entryList({"*.journal"}), QStringList()); // both gone
     }
 
     void linkStatusIsALiveValue()

@@ -351,30 +351,42 @@ private slots:
     // A file is taken on SIGHUP only when it is a whole settings record; any
     // other keeps the rule in force (output 1 on at 9.8 V), where the
     // defaults would switch it off. Each SIGHUP says what it did, the same
-    // words twice too.
+    // words twice too. A file taken starts the rules as a fresh start with it
+    // does: from every output off and no voltage taken before.
     void sighupTakesOnlyAWholeRecord_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("outputs");
+        const QString kept = "100000";
+        const QString taken = "настройки прочитаны заново";
         QTest::newRow("deleted") << "deleted"
-                                 << "файла настроек %1 нет";
+                                 << "файла настроек %1 нет" << kept;
         QTest::newRow("empty") << "empty"
-                               << "%1 не файл настроек: в нём 0 байт из 536";
+                               << "%1 не файл настроек: в нём 0 байт из 536" << kept;
         QTest::newRow("short") << "short"
-                               << "%1 не файл настроек: в нём 100 байт из 536";
+                               << "%1 не файл настроек: в нём 100 байт из 536" << kept;
         QTest::newRow("longer") << "longer"
-                                << "%1 не файл настроек: в нём больше 536 байт";
+                                << "%1 не файл настроек: в нём больше 536 байт" << kept;
         QTest::newRow("random bytes") << "random"
-                                      << "%1 не файл настроек: ";
+                                      << "%1 не файл настроек: " << kept;
         QTest::newRow("a folder") << "folder"
-                                  << "не удаётся открыть файл настроек %1: Это папка, а не файл";
-        QTest::newRow("valid, on above 20 V") << "valid"
-                                              << "настройки прочитаны заново";
+                                  << "не удаётся открыть файл настроек %1: Это папка, а не файл"
+                                  << kept;
+        QTest::newRow("valid, on above 20 V") << "valid" << taken << "000000";
+        // Output 1's list with nothing chosen runs on 0 V, as at a start,
+        // not on the 9.8 V the old rule took.
+        QTest::newRow("valid, output 1's list with nothing chosen")
+            << "nothing chosen" << taken << "000000";
+        // 9.8 V between off and on: a start leaves the output off.
+        QTest::newRow("valid, 9.8 V between off 0 V and on 10 V") << "between" << taken << "000000";
+        QTest::newRow("valid, the file it started with") << "same" << taken << kept;
     }
     void sighupTakesOnlyAWholeRecord()
     {
         QFETCH(QString, kind);
         QFETCH(QString, said);
+        QFETCH(QString, outputs);
         BoxSimProcess box({"--input", "1=fixed:1000"});
         QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
         QTemporaryDir dir;
@@ -400,21 +412,29 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir("Ortavix.dat"));
         else if (kind == "valid")
             writeFile(path, settingsWithRule(20, 19.5).encode());
+        else if (kind == "nothing chosen")
+            writeFile(path, plainSettings().encode());
+        else if (kind == "between")
+            writeFile(path, settingsWithRule(10, 0).encode());
+        else if (kind == "same")
+            writeFile(path, settingsWithRule(5, 4).encode());
+        const bool taken = said.startsWith("настройки прочитаны");
         const QString refused = "ortavix: настройки не прочитаны заново: ";
-        const QString line = kind == "valid" ? "ortavix: " + said : refused + said.arg(path);
+        const QString line = taken ? "ortavix: " + said : refused + said.arg(path);
         for (int hup = 1; hup <= 2; ++hup) {
             service.signal(SIGHUP);
             QTRY_COMPARE_WITH_TIMEOUT(service.errors().count(line), hup, StartMs);
         }
-        if (kind == "valid") {
-            QTRY_COMPARE_WITH_TIMEOUT(box.outputs(), QString("000000"), StartMs);
+        if (taken)
             QVERIFY(!service.errors().contains(refused));
-        } else {
+        else
             QCOMPARE(service.errors().count("; действуют прежние\n"), 2);
-            const qsizetype bursts = box.received().count('A');
-            QTRY_VERIFY_WITH_TIMEOUT(box.received().count('A') >= bursts + 2, StartMs);
-            QCOMPARE(box.outputs(), QString("100000"));
-        }
+        // Two more bursts of letters after the second SIGHUP was answered.
+        const QByteArray before = box.received();
+        QTRY_VERIFY_WITH_TIMEOUT(box.received().mid(before.size()).count('b') >= 2, StartMs);
+        QCOMPARE(box.outputs(), outputs);
+        if (outputs == "100000") // never switched off on the way
+            QVERIFY2(!box.received().contains('a'), box.received().right(60).constData());
         service.signal(SIGINT);
         QCOMPARE(service.waitForExit(), 0);
     }
@@ -469,6 +489,91 @@ private slots:
         QVERIFY2(!service.errors().contains("канал 2"), qPrintable(service.errors()));
         service.signal(SIGTERM);
         QCOMPARE(service.waitForExit(), 0);
+    }
+
+    // A second the readings were live in and no line went in for is said,
+    // once for the spell, with why: the process stopped (its ticks late),
+    // or neither the day file nor its journal could take the lines (their
+    // names taken by folders, which stops root as well).
+    void saysWhichSecondsHaveNoLine_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("ticks late") << "stopped"
+                                    << "такт опоздал: \\d+ мс между тактами";
+        QTest::newRow("no file can be written")
+            << "folders"
+            << "Ошибка (чтения|записи) файла детализации Детализация_[0-9.]+txt: .+";
+    }
+    void saysWhichSecondsHaveNoLine()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Ortavix.dat"), settingsWithRule(5, 4, true).encode());
+        const QString dayFile = dir.filePath(detailFileName(QDate::currentDate()));
+        if (fault == "folders") {
+            QVERIFY(QDir().mkdir(dayFile));
+            QVERIFY(QDir().mkdir(journalPathOf(dayFile)));
+        }
+        Service service(dir.path());
+        service.start({"--emulate", "--log-every", "1"});
+        const QRegularExpression said("^ortavix: нет строк за (\\d\\d:\\d\\d:\\d\\d)(–(\\d\\d:"
+                                      "\\d\\d:\\d\\d))?: " +
+                                          why + "$",
+                                      QRegularExpression::MultilineOption);
+        if (fault == "stopped") {
+            QTRY_VERIFY_WITH_TIMEOUT(dayPoints(dir.path()).size() >= 2, StartMs);
+            // The fault itself: the process does nothing for 2.5 s.
+            service.signal(SIGSTOP);
+            QTest::qWait(2500);
+            service.signal(SIGCONT);
+            QTRY_VERIFY_WITH_TIMEOUT(said.match(service.errors()).hasMatch(), StartMs);
+            const std::size_t after = dayPoints(dir.path()).size();
+            QTRY_VERIFY_WITH_TIMEOUT(dayPoints(dir.path()).size() >= after + 2, StartMs);
+        } else {
+            // Said by the step that kept its line, for neither file to take.
+            QTRY_VERIFY_WITH_TIMEOUT(service.errors().contains("Ошибка чтения файла детализации"),
+                                     StartMs);
+            QVERIFY(!said.match(service.errors()).hasMatch()); // the lines are kept yet
+        }
+        service.signal(SIGTERM);
+        QCOMPARE(service.waitForExit(), 0);
+        const QString errors = service.errors();
+        // A loaded machine may make a tick late elsewhere too: the spell
+        // looked at is the longest, and no second is said twice.
+        QRegularExpressionMatch m;
+        QSet<QString> firsts;
+        int spells = 0;
+        for (auto it = said.globalMatch(errors); it.hasNext(); ++spells) {
+            const QRegularExpressionMatch next = it.next();
+            QVERIFY2(!firsts.contains(next.captured(1)), qPrintable(errors));
+            firsts << next.captured(1);
+            const auto span = [](const QRegularExpressionMatch &x) {
+                return x.captured(3).isEmpty() ? 0
+                                               : QTime::fromString(x.captured(1))
+                                                     .secsTo(QTime::fromString(x.captured(3)));
+            };
+            if (!m.hasMatch() || span(next) > span(m))
+                m = next;
+        }
+        QVERIFY2(m.hasMatch(), qPrintable(errors));
+        if (fault != "stopped") {
+            QCOMPARE(spells, 1);
+            return;
+        }
+        // The seconds named are those the day lacks, between two it has.
+        const QTime first = QTime::fromString(m.captured(1), "HH:mm:ss");
+        const QTime last =
+            m.captured(3).isEmpty() ? first : QTime::fromString(m.captured(3), "HH:mm:ss");
+        QVERIFY(first.secsTo(last) >= 0 && first.secsTo(last) <= 4);
+        QList<QTime> times;
+        for (const DayPoint &p : dayPoints(dir.path()))
+            times << p.time;
+        QVERIFY(times.contains(first.addSecs(-1)));
+        QVERIFY(times.contains(last.addSecs(1)));
+        for (QTime t = first; t <= last; t = t.addSecs(1))
+            QVERIFY2(!times.contains(t), qPrintable(t.toString()));
     }
 
     // Emulation opens no port: its made-up waves go into the day file only.

@@ -31,6 +31,12 @@ private slots:
         QTest::newRow("four-digit year") << "Детализация_03.12.2020.txt" << false;
         QTest::newRow("other letters") << "Detalizaciya_03.12.20.txt" << false;
         QTest::newRow("a write's leftover") << "Детализация_03.12.20.txt.tmp1234" << false;
+        QTest::newRow("a line break after it") << "Детализация_03.12.20.txt\n" << false;
+        QTest::newRow("a journal with a line break after it")
+            << "Детализация_03.12.20.txt.journal\n"
+            << false;
+        QTest::newRow("a space after it") << "Детализация_03.12.20.txt " << false;
+        QTest::newRow("a line break inside") << "Детализация_03.12.20\n.txt" << false;
         QTest::newRow("settings") << "Ortavix.dat" << false;
         QTest::newRow("link named as an old day file") << "link:Детализация_01.01.20.txt" << false;
         QTest::newRow("folder named as an old day file") << "dir:Детализация_01.02.20.txt" << false;
@@ -65,6 +71,28 @@ private slots:
         QCOMPARE(QFileInfo::exists(dir.filePath(file)) || QFileInfo(dir.filePath(file)).isSymLink(),
                  !removed);
         QVERIFY(QFile::exists(target)); // a link's file is never touched
+    }
+
+    // Whatever a name holds, it is told on one line and can be read back.
+    void namesAreToldOnOneLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("plain") << "Детализация_03.12.20.txt"
+                               << "Детализация_03.12.20.txt";
+        QTest::newRow("line breaks") << "a\nb\r\n"
+                                     << "a\\nb\\r\\n";
+        QTest::newRow("tab and escape") << "a\tb\x1b"
+                                        << "a\\tb\\x1b";
+        QTest::newRow("backslash") << "a\\n"
+                                   << "a\\\\n";
+        QTest::newRow("line separator") << QString("a") + QChar(0x2028) << "a\\u2028";
+    }
+    void namesAreToldOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        QCOMPARE(printableFileName(name), told);
     }
 
     void keepDaysZeroKeepsAll()
