@@ -6,6 +6,7 @@
 #include "network/mqtt_messages.h"
 #include "network/mqtt_options.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <mosquitto.h>

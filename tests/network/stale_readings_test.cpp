@@ -74,6 +74,18 @@ private:
     quint16 m_port = 0;
 };
 
+// The value of the one series a query found, as Prometheus writes it.
+QString onlyValue(const QJsonArray &result)
+{
+    return result.size() == 1 ? result.first().toObject()["value"].toArray().at(1).toString()
+                              : QStringLiteral("(%1 series)").arg(result.size());
+}
+
+QByteArray payload(const std::optional<Subscriber::Message> &m)
+{
+    return m ? m->payload : QByteArray("(none)");
+}
+
 QJsonObject now(quint16 port)
 {
     return QJsonDocument::fromJson(askGet(port, "/api/now").body).object();
@@ -127,21 +139,20 @@ private slots:
         QVERIFY2(scraper.start(port), qPrintable(scraper.output()));
 
         // Live: the readings everywhere.
-        QTRY_COMPARE_WITH_TIMEOUT(seen.last("site/box/live").value().payload, QByteArray("true"),
+        QTRY_COMPARE_WITH_TIMEOUT(payload(seen.last("site/box/live")), QByteArray("true"),
                                   WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(seen.last("site/box/input/1").has_value(), WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(scraper.query("ortavix_input_volts{channel=\"1\"}").size(), 1,
                                   WaitMs);
-        QCOMPARE(scraper.query("ortavix_readings_live")[0]["value"][1].toString(), QString("1"));
-        QCOMPARE(scraper.query("ortavix_input_alarm{channel=\"2\",state=\"high\"}")[0]["value"][1]
-                     .toString(),
+        QCOMPARE(onlyValue(scraper.query("ortavix_readings_live")), QString("1"));
+        QCOMPARE(onlyValue(scraper.query("ortavix_input_alarm{channel=\"2\",state=\"high\"}")),
                  QString("1"));
         QVERIFY(now(port)["live"].toBool());
         QVERIFY(now(port)["stale_since"].isNull());
 
         // The box stops answering.
         QVERIFY(::kill(pid_t(box.processId()), SIGSTOP) == 0);
-        QTRY_COMPARE_WITH_TIMEOUT(seen.last("site/box/live")->payload, QByteArray("false"),
+        QTRY_COMPARE_WITH_TIMEOUT(payload(seen.last("site/box/live")), QByteArray("false"),
                                   WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!now(port)["live"].toBool(), WaitMs);
         const QJsonObject silent = now(port);
@@ -155,7 +166,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(scraper.query("ortavix_input_volts").size(), 0, WaitMs);
         QCOMPARE(scraper.query("ortavix_input_alarm").size(), 0);
         QCOMPARE(scraper.query("ortavix_input_value").size(), 0);
-        QCOMPARE(scraper.query("ortavix_readings_live")[0]["value"][1].toString(), QString("0"));
+        QCOMPARE(onlyValue(scraper.query("ortavix_readings_live")), QString("0"));
         QCOMPARE(scraper.query("ortavix_output_on").size(), 6);
         {
             // A subscriber that comes now is told that nothing is live.
@@ -167,7 +178,7 @@ private slots:
 
         // Back: the readings go out first, then "live" again.
         QVERIFY(::kill(pid_t(box.processId()), SIGCONT) == 0);
-        QTRY_COMPARE_WITH_TIMEOUT(seen.last("site/box/live")->payload, QByteArray("true"),
+        QTRY_COMPARE_WITH_TIMEOUT(payload(seen.last("site/box/live")), QByteArray("true"),
                                   WaitMs);
         const std::optional<QStringList> whileSilent =
             topicsBetween(seen.messages(), "site/box/live", "false", "true");
