@@ -13,17 +13,19 @@
 
 namespace {
 
-// Every topic the publisher and Home Assistant's discovery use under the
-// prefix is one libmosquitto publishes.
-void checkPublishable(const QString &prefix)
+// Every topic the publisher (and Home Assistant's discovery, which costs
+// more) uses under the prefix is one libmosquitto publishes.
+void checkPublishable(const QString &prefix, bool discovery)
 {
-    DiscoveredChannels channels;
-    channels.units.fill(QStringLiteral("°C"));
-    channels.alarmsOn.fill(true);
     QStringList topics{statusTopic(prefix), inputTopic(prefix, 5), outputTopic(prefix, 6),
                        alarmTopic(prefix, 1), linkTopic(prefix), liveTopic(prefix)};
-    for (const MqttMessage &m : homeAssistantDiscovery(prefix, channels))
-        topics << m.topic;
+    if (discovery) {
+        DiscoveredChannels channels;
+        channels.units.fill(QStringLiteral("°C"));
+        channels.alarmsOn.fill(true);
+        for (const MqttMessage &m : homeAssistantDiscovery(prefix, channels))
+            topics << m.topic;
+    }
     for (const QString &topic : topics) {
         const QByteArray bytes = topic.toUtf8();
         FUZZ_CHECK(mosquitto_validate_utf8(bytes.constData(), int(bytes.size())) ==
@@ -45,10 +47,9 @@ void checkUrl(const QString &url)
     FUZZ_CHECK(!a->host.isEmpty() && a->port >= 1 && a->port <= 65535);
     FUZZ_CHECK(!a->user.contains(u':') && !a->user.contains(u'@'));
     const QString host = a->host.contains(u':') ? u'[' + a->host + u']' : a->host;
-    const QString again = QStringLiteral("%1://%2%3:%4")
-                              .arg(a->tls ? "mqtts" : "mqtt",
-                                   a->user.isEmpty() ? QString() : a->user + u'@', host)
-                              .arg(a->port);
+    const QString again = QLatin1String(a->tls ? "mqtts://" : "mqtt://") +
+                          (a->user.isEmpty() ? QString() : a->user + u'@') + host + u':' +
+                          QString::number(a->port);
     const std::optional<MqttAddress> b = parseMqttUrl(again);
     FUZZ_CHECK(b && *b == *a);
 }
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MqttOptions options;
     for (qsizetype i = 0; i < args.size(); ++i) {
         checkUrl(args[i]);
-        checkPublishable(defaultMqttTopicPrefix(args[i], false));
+        checkPublishable(defaultMqttTopicPrefix(args[i], false), false);
         QString error;
         const qsizetype at = i;
         const MqttOptionTaken taken = takeMqttOption(args, i, options, error);
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(taken == MqttOptionTaken::NotOurs ? i == at : error.isEmpty());
     }
     if (!options.topicPrefix.isEmpty())
-        checkPublishable(options.topicPrefix);
+        checkPublishable(options.topicPrefix, true);
     const QString conflict = mqttOptionsConflict(options);
     FUZZ_CHECK(conflict.isEmpty() || conflict.startsWith(QStringLiteral("--mqtt")));
     return 0;
