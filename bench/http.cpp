@@ -122,7 +122,9 @@ void compareRequestRates(int seconds)
     ours.serve({.live = &live,
                 .clock = &clock,
                 .readings = {.value = [](int) -> std::optional<double> { return 12.5; },
-                             .unit = [](int) { return QStringLiteral("°C"); }},
+                             .unit = [](int) { return QStringLiteral("°C"); },
+                             .alarmOn = [](int) { return true; },
+                             .live = [] { return true; }},
                 .counters =
                     [] {
                         return HttpCounters{true, 1000, 0, 100};

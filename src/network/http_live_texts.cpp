@@ -1,7 +1,9 @@
 #include "network/http_live_texts.h"
 
 #include "core/live_values.h"
+#include "desktop/program_version.h"
 #include "network/mqtt_messages.h"
+#include "platform/process_stats.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,11 +12,6 @@
 #include <cmath>
 
 namespace {
-
-int alarmNumber(Extreme extreme)
-{
-    return extreme == Extreme::BelowMin ? 1 : extreme == Extreme::AboveMax ? 2 : 0;
-}
 
 QJsonValue number(std::optional<double> value)
 {
@@ -58,21 +55,27 @@ QByteArray nowJson(const LiveValues &live, const ReadingSource &readings, const 
                    const QDateTime &lastReading)
 {
     QJsonArray inputs;
-    for (int k = 1; k <= ChannelCount; ++k)
+    for (int k = 1; k <= ChannelCount; ++k) {
+        const QString alarm = readings.alarmEnabled(k)
+                                  ? QString::fromLatin1(alarmWord(live.extremes[k]))
+                                  : QStringLiteral("off");
         inputs.append(QJsonObject{{"channel", k},
                                   {"volts", number(live.volts(k))},
                                   {"value", number(readings.value(k))},
                                   {"unit", readings.unit(k)},
-                                  {"alarm", QString::fromLatin1(alarmWord(live.extremes[k]))}});
+                                  {"alarm", alarm}});
+    }
     QJsonArray outputs;
     for (int n = 1; n <= OutputCount; ++n)
         outputs.append(QJsonObject{{"output", n}, {"on", live.outputSwitchedOn(n)}});
-    const QJsonObject root{{"time", now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+    const bool readingsLive = readings.readingsLive();
+    const QJsonValue last =
+        lastReading.isValid() ? QJsonValue(isoTimeWithOffset(lastReading)) : QJsonValue();
+    const QJsonObject root{{"time", isoTimeWithOffset(now)},
                            {"link", live.linkStatus},
-                           {"last_reading", lastReading.isValid()
-                                                ? QJsonValue(lastReading.toString(
-                                                      QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
-                                                : QJsonValue()},
+                           {"live", readingsLive},
+                           {"last_reading", readingsLive ? QJsonValue(isoTimeWithOffset(now)) : last},
+                           {"stale_since", readingsLive ? QJsonValue() : last},
                            {"inputs", inputs},
                            {"outputs", outputs}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
@@ -82,27 +85,42 @@ QByteArray metricsText(const LiveValues &live, const ReadingSource &readings,
                        const HttpCounters &counters)
 {
     QByteArray out;
-    out.reserve(4096);
-    family(out, "ortavix_input_volts", "gauge", "Input voltage in volts.");
-    for (int k = 1; k <= ChannelCount; ++k)
-        out += "ortavix_input_volts{channel=\"" + QByteArray::number(k) + "\"} " +
-               sample(live.volts(k).value_or(std::nan(""))) + '\n';
-    family(out, "ortavix_input_value", "gauge", "Input reading in the user's units.");
-    for (int k = 1; k <= ChannelCount; ++k)
-        out += "ortavix_input_value{channel=\"" + QByteArray::number(k) + "\",unit=\"" +
-               labelValue(readings.unit(k)) + "\"} " +
-               sample(readings.value(k).value_or(std::nan(""))) + '\n';
-    family(out, "ortavix_alarm", "gauge", "Alarm state of the input: 0 norm, 1 low, 2 high.");
-    for (int k = 1; k <= ChannelCount; ++k)
-        out += "ortavix_alarm{channel=\"" + QByteArray::number(k) + "\"} " +
-               QByteArray::number(alarmNumber(live.extremes[k])) + '\n';
+    out.reserve(8192);
+    family(out, "ortavix_build_info", "gauge", "The program's version; always 1.");
+    out += "ortavix_build_info{version=\"" + labelValue(programVersion()) + "\"} 1\n";
+    family(out, "ortavix_readings_live", "gauge",
+           "1 while the readings are the box's own and current, else 0.");
+    out += QByteArray("ortavix_readings_live ") + (counters.readingsLive ? "1" : "0") + '\n';
+    if (counters.readingsLive) {
+        family(out, "ortavix_input_volts", "gauge", "Input voltage in volts.");
+        for (int k = 1; k <= ChannelCount; ++k)
+            out += "ortavix_input_volts{channel=\"" + QByteArray::number(k) + "\"} " +
+                   sample(live.volts(k).value_or(std::nan(""))) + '\n';
+        family(out, "ortavix_input_value", "gauge", "Input reading in the user's units.");
+        for (int k = 1; k <= ChannelCount; ++k)
+            out += "ortavix_input_value{channel=\"" + QByteArray::number(k) + "\",unit=\"" +
+                   labelValue(readings.unit(k)) + "\"} " +
+                   sample(readings.value(k).value_or(std::nan(""))) + '\n';
+        QByteArray alarms;
+        for (int k = 1; k <= ChannelCount; ++k) {
+            if (!readings.alarmEnabled(k))
+                continue;
+            const QByteArray state = alarmWord(live.extremes[k]);
+            for (const char *word : {"norm", "low", "high"})
+                alarms += "ortavix_input_alarm{channel=\"" + QByteArray::number(k) +
+                          "\",state=\"" + word + "\"} " + (state == word ? "1" : "0") + '\n';
+        }
+        if (!alarms.isEmpty()) {
+            family(out, "ortavix_input_alarm", "gauge",
+                   "Alarm state of an input whose alarm is on: 1 for the state it is in "
+                   "(norm, low, high), 0 for the others.");
+            out += alarms;
+        }
+    }
     family(out, "ortavix_output_on", "gauge", "Output switched on (1) or off (0).");
     for (int n = 1; n <= OutputCount; ++n)
         out += "ortavix_output_on{output=\"" + QByteArray::number(n) + "\"} " +
                (live.outputSwitchedOn(n) ? "1" : "0") + '\n';
-    family(out, "ortavix_link_up", "gauge",
-           "1 while the readings are the box's own and current, else 0.");
-    out += QByteArray("ortavix_link_up ") + (counters.linkUp ? "1" : "0") + '\n';
     family(out, "ortavix_replies_total", "counter", "Replies of the box stored since the start.");
     out += "ortavix_replies_total " + QByteArray::number(counters.replies) + '\n';
     family(out, "ortavix_late_replies_total", "counter",
@@ -111,5 +129,21 @@ QByteArray metricsText(const LiveValues &live, const ReadingSource &readings,
     family(out, "ortavix_log_lines_total", "counter",
            "Lines written to the day's detail log since the start.");
     out += "ortavix_log_lines_total " + QByteArray::number(counters.logLines) + '\n';
+    if (const std::optional<ProcessStats> p = readProcessStats()) {
+        family(out, "process_cpu_seconds_total", "counter",
+               "Total user and system CPU time spent in seconds.");
+        out += "process_cpu_seconds_total " + sample(p->cpuSeconds) + '\n';
+        family(out, "process_resident_memory_bytes", "gauge", "Resident memory size in bytes.");
+        out += "process_resident_memory_bytes " + sample(p->residentBytes) + '\n';
+        family(out, "process_virtual_memory_bytes", "gauge", "Virtual memory size in bytes.");
+        out += "process_virtual_memory_bytes " + sample(p->virtualBytes) + '\n';
+        family(out, "process_start_time_seconds", "gauge",
+               "Start time of the process since unix epoch in seconds.");
+        out += "process_start_time_seconds " + sample(p->startTimeSeconds) + '\n';
+        family(out, "process_open_fds", "gauge", "Number of open file descriptors.");
+        out += "process_open_fds " + QByteArray::number(p->openFds) + '\n';
+        family(out, "process_max_fds", "gauge", "Maximum number of open file descriptors.");
+        out += "process_max_fds " + sample(p->maxFds) + '\n';
+    }
     return out;
 }

@@ -214,6 +214,7 @@ void MqttClient::afterLibraryCall()
         m_connected = true;
         m_delayMs = FirstRetryMs;
         m_connectTimeout.stop();
+        m_refusalSaid = false;
         setState(QStringLiteral("MQTT: подключено к %1").arg(where()));
         sendKept();
     }
@@ -297,18 +298,32 @@ void MqttClient::publish(const MqttMessage &message)
     m_waiting[index] = true;
     if (!m_connected)
         return;
-    sendOrKeep(m_kept[index]);
-    m_waiting[index] = false;
-    if (!message.retained)
-        m_kept[index].payload.clear();
+    if (sendOrKeep(m_kept[index])) {
+        m_waiting[index] = false;
+        if (!message.retained)
+            m_kept[index].payload.clear();
+    }
     afterLibraryCall();
 }
 
-void MqttClient::sendOrKeep(const MqttMessage &message)
+bool MqttClient::sendOrKeep(const MqttMessage &message)
 {
-    mosquitto_publish(m_mosq, nullptr, message.topic.toUtf8().constData(),
-                      int(message.payload.size()), message.payload.constData(), 0,
-                      message.retained);
+    const QByteArray topic = message.topic.toUtf8();
+    const int rc = mosquitto_publish(m_mosq, nullptr, topic.constData(),
+                                     int(message.payload.size()), message.payload.constData(), 0,
+                                     message.retained);
+    if (rc == MOSQ_ERR_SUCCESS)
+        return true;
+    // Kept for the next connection, which the socket's end starts.
+    if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST)
+        return false;
+    ++m_refusedMessages;
+    if (!m_refusalSaid) {
+        m_refusalSaid = true;
+        setState(QStringLiteral("MQTT: подключено к %1, но сообщение в тему «%2» не отправлено: %3")
+                     .arg(where(), message.topic, QString::fromUtf8(mosquitto_strerror(rc))));
+    }
+    return true;
 }
 
 void MqttClient::sendKept()
@@ -317,7 +332,8 @@ void MqttClient::sendKept()
         MqttMessage &m = m_kept[i];
         if (!m.retained && !m_waiting[i])
             continue;
-        sendOrKeep(m);
+        if (!sendOrKeep(m))
+            return;
         m_waiting[i] = false;
         if (!m.retained)
             m.payload.clear();

@@ -26,7 +26,10 @@ class QSocketNotifier;
 // While the broker is away at most the last message per topic is kept. Each
 // retained message is kept for good and sent again at every connect, in the
 // order first given, so a broker that restarted without its store learns
-// the whole state again.
+// the whole state again. A message libmosquitto refuses (no memory, too
+// large, a topic it does not take, ...) is counted and said once per
+// connection in the state text; a retained one is still sent again at the
+// next connect.
 class MqttClient final : public QObject
 {
     Q_OBJECT
@@ -54,6 +57,8 @@ public:
     QString stateText() const { return m_stateText; }
     // Delay before the next try, for the tests of the backoff.
     int retryDelayMs() const { return m_delayMs; }
+    // Messages libmosquitto refused since the start.
+    quint64 refusedMessages() const { return m_refusedMessages; }
 
     static constexpr int FirstRetryMs = 1000;
     static constexpr int LastRetryMs = 60000;
@@ -73,7 +78,8 @@ private:
     void afterLibraryCall();
     void connectionEnded();
     void dropConnection();
-    void sendOrKeep(const MqttMessage &message);
+    // False when the message is still to be sent: the connection was lost.
+    bool sendOrKeep(const MqttMessage &message);
     void sendKept();
     void setState(const QString &text);
     QString where() const;
@@ -99,6 +105,8 @@ private:
     bool m_tlsFailed = false;
     bool m_caUnusable = false; // the CA file would not load
     bool m_stopped = false;
+    quint64 m_refusedMessages = 0;
+    bool m_refusalSaid = false; // in this connection
     QString m_stateText;
     // Kept messages by topic, in the order first given; a sent reading's
     // entry is emptied, a retained one stays.

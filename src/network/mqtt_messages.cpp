@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -43,13 +44,23 @@ QByteArray alarmWord(Extreme extreme)
     return QByteArrayLiteral("norm");
 }
 
+QString isoTimeWithOffset(const QDateTime &time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 QByteArray inputPayload(const InputSample &sample)
 {
     // Written by hand to keep the documented order of the keys.
     QByteArray out;
-    out.reserve(120);
+    out.reserve(128);
     out += "{\"time\": \"";
-    out += sample.time.toString(Qt::ISODate).left(19).toLatin1(); // digits only: no escapes
+    out += isoTimeWithOffset(sample.time).toLatin1(); // digits only: no escapes
     out += '"';
     out += ", \"volts\": ";
     out += jsonNumber(sample.volts);
@@ -58,7 +69,7 @@ QByteArray inputPayload(const InputSample &sample)
     out += ", \"unit\": ";
     out += jsonString(sample.unit);
     out += ", \"alarm\": \"";
-    out += alarmWord(sample.alarm);
+    out += sample.alarmOn ? alarmWord(sample.alarm) : QByteArrayLiteral("off");
     out += "\"}";
     return out;
 }
@@ -83,6 +94,14 @@ QString linkTopic(const QString &prefix)
 {
     return prefix + QLatin1String("/link");
 }
+QString liveTopic(const QString &prefix)
+{
+    return prefix + QLatin1String("/live");
+}
+QByteArray livePayload(bool live)
+{
+    return live ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+}
 
 QString homeAssistantNodeId(const QString &prefix)
 {
@@ -91,8 +110,21 @@ QString homeAssistantNodeId(const QString &prefix)
     return id;
 }
 
+QString homeAssistantObjectId(const QString &text)
+{
+    // Home Assistant refuses upper case, other characters, "__" and an '_'
+    // at either end in an entity id.
+    QString id = text.toLower();
+    id.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+    while (id.startsWith(u'_'))
+        id.remove(0, 1);
+    while (id.endsWith(u'_'))
+        id.chop(1);
+    return id.isEmpty() ? QStringLiteral("ortavix") : id;
+}
+
 QList<MqttMessage> homeAssistantDiscovery(const QString &prefix,
-                                          const OneBased<QString, ChannelCount> &units)
+                                          const DiscoveredChannels &channels)
 {
     const QString node = homeAssistantNodeId(prefix);
     const QJsonObject device{
@@ -102,49 +134,83 @@ QList<MqttMessage> homeAssistantDiscovery(const QString &prefix,
         {"model", QStringLiteral("АЦП: 5 входов, 6 выходов")},
         {"sw_version", programVersion()},
     };
-    // Every entity is there while the program is.
-    const auto entity = [&](const QString &name, const QString &id, const QString &stateTopic) {
+    const QJsonObject origin{{"name", "Ortavix"}, {"sw_version", programVersion()}};
+    // Every entity is there while the program is and its readings are live.
+    const QJsonArray availability{
+        QJsonObject{{"topic", statusTopic(prefix)},
+                    {"payload_available", "online"},
+                    {"payload_not_available", "offline"}},
+        QJsonObject{{"topic", liveTopic(prefix)},
+                    {"payload_available", QString::fromLatin1(livePayload(true))},
+                    {"payload_not_available", QString::fromLatin1(livePayload(false))}},
+    };
+    const auto entity = [&](const char *component, const QString &name, const QString &id,
+                            const QString &stateTopic) {
         return QJsonObject{
             {"name", name},
             {"unique_id", node + u'_' + id},
-            {"object_id", node + u'_' + id},
+            {"default_entity_id", QLatin1String(component) + u'.' +
+                                      homeAssistantObjectId(node + u'_' + id)},
             {"state_topic", stateTopic},
-            {"availability_topic", statusTopic(prefix)},
-            {"payload_available", "online"},
-            {"payload_not_available", "offline"},
+            {"availability", availability},
+            {"availability_mode", "all"},
             {"device", device},
+            {"origin", origin},
         };
     };
-    const auto config = [&](const char *component, const QString &id) {
-        return QStringLiteral("homeassistant/%1/%2/%3/config")
-            .arg(QLatin1String(component), node, id);
+    QList<MqttMessage> messages;
+    const auto add = [&](const char *component, const QString &id,
+                         const std::optional<QJsonObject> &config) {
+        messages.append({QStringLiteral("homeassistant/%1/%2/%3/config")
+                             .arg(QLatin1String(component), node, id),
+                         config ? compact(*config) : QByteArray(), true});
     };
 
-    QList<MqttMessage> messages;
     for (int k = 1; k <= ChannelCount; ++k) {
-        const QString id = QStringLiteral("input_%1").arg(k);
-        QJsonObject sensor = entity(QStringLiteral("Вход %1").arg(k), id, inputTopic(prefix, k));
-        sensor.insert("value_template", "{{ value_json.value }}");
-        // The volts and the alarm go along as attributes.
-        sensor.insert("json_attributes_topic", inputTopic(prefix, k));
+        // The volts and the alarm go along as attributes of both.
+        const QString volts = QStringLiteral("input_%1_volts").arg(k);
+        QJsonObject sensor = entity("sensor", QStringLiteral("Вход %1, напряжение").arg(k), volts,
+                                    inputTopic(prefix, k));
+        sensor.insert("device_class", "voltage");
+        sensor.insert("unit_of_measurement", "V");
         sensor.insert("state_class", "measurement");
-        if (!units[k].isEmpty())
-            sensor.insert("unit_of_measurement", units[k]);
-        messages.append({config("sensor", id), compact(sensor), true});
+        sensor.insert("value_template", "{{ value_json.volts }}");
+        sensor.insert("suggested_display_precision", 3);
+        sensor.insert("json_attributes_topic", inputTopic(prefix, k));
+        add("sensor", volts, sensor);
+
+        const QString id = QStringLiteral("input_%1").arg(k);
+        const QString &unit = channels.units[k];
+        std::optional<QJsonObject> reading;
+        if (!unit.isEmpty()) {
+            reading = entity("sensor", QStringLiteral("Вход %1").arg(k), id, inputTopic(prefix, k));
+            reading->insert("unit_of_measurement", unit);
+            reading->insert("state_class", "measurement");
+            reading->insert("value_template", "{{ value_json.value }}");
+            reading->insert("json_attributes_topic", inputTopic(prefix, k));
+        }
+        add("sensor", id, reading);
     }
     for (int n = 1; n <= OutputCount; ++n) {
         const QString id = QStringLiteral("output_%1").arg(n);
-        QJsonObject output = entity(QStringLiteral("Выход %1").arg(n), id, outputTopic(prefix, n));
+        QJsonObject output = entity("binary_sensor", QStringLiteral("Выход %1").arg(n), id,
+                                    outputTopic(prefix, n));
         output.insert("payload_on", "1");
         output.insert("payload_off", "0");
-        messages.append({config("binary_sensor", id), compact(output), true});
+        add("binary_sensor", id, output);
     }
     for (int k = 1; k <= ChannelCount; ++k) {
         const QString id = QStringLiteral("alarm_%1").arg(k);
-        QJsonObject alarm = entity(QStringLiteral("Тревога %1").arg(k), id, alarmTopic(prefix, k));
-        alarm.insert("device_class", "problem");
-        alarm.insert("value_template", "{{ 'OFF' if value == 'norm' else 'ON' }}");
-        messages.append({config("binary_sensor", id), compact(alarm), true});
+        std::optional<QJsonObject> alarm;
+        if (channels.alarmsOn[k]) {
+            alarm = entity("binary_sensor", QStringLiteral("Тревога %1").arg(k), id,
+                           alarmTopic(prefix, k));
+            alarm->insert("device_class", "problem");
+            alarm->insert("payload_on", "ON");
+            alarm->insert("payload_off", "OFF");
+            alarm->insert("value_template", "{{ 'OFF' if value == 'norm' else 'ON' }}");
+        }
+        add("binary_sensor", id, alarm);
     }
     return messages;
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 const char *const MqttOptionsUsage =
     "  --mqtt URL           показания брокеру MQTT: mqtt://[ПОЛЬЗОВАТЕЛЬ@]УЗЕЛ[:ПОРТ] (1883)\n"
     "                       или mqtts://[ПОЛЬЗОВАТЕЛЬ@]УЗЕЛ[:ПОРТ] (8883, TLS)\n"
@@ -39,11 +41,23 @@ std::optional<MqttAddress> parseMqttUrl(const QString &url)
 
 namespace {
 
+// A character MQTT does not take in a topic: a control character or a
+// non-character (brokers and libmosquitto refuse the message).
+bool refusedInTopic(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0xfdd0 && c <= 0xfdef) ||
+           (c & 0xfffe) == 0xfffe;
+}
+
 // A prefix a subscriber can use as it stands: no wildcards, no empty levels.
 bool usableTopicPrefix(const QString &prefix)
 {
     if (prefix.isEmpty() || prefix.contains(u'+') || prefix.contains(u'#') ||
-        prefix.contains(QChar(0)) || prefix.startsWith(u'/') || prefix.endsWith(u'/'))
+        prefix.startsWith(u'/') || prefix.endsWith(u'/') || !prefix.isValidUtf16())
+        return false;
+    const QList<uint> characters = prefix.toUcs4();
+    if (std::any_of(characters.begin(), characters.end(),
+                    [](uint c) { return refusedInTopic(char32_t(c)); }))
         return false;
     return !prefix.contains(QLatin1String("//")) && prefix.toUtf8().size() < 1000;
 }
@@ -125,6 +139,7 @@ QString defaultMqttTopicPrefix(const QString &device, bool emulating)
 {
     QString name = emulating ? QString() : QFileInfo(device).fileName();
     // A name that would break the topic's levels is kept readable.
-    name.replace(QRegularExpression(QStringLiteral("[+#/\\s]")), QStringLiteral("_"));
+    name.replace(QRegularExpression(QStringLiteral("[+#/\\s\\p{Cc}\\p{Cn}\\p{Cs}]")),
+                 QStringLiteral("_"));
     return QStringLiteral("ortavix/") + (name.isEmpty() ? QStringLiteral("emulation") : name);
 }

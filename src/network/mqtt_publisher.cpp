@@ -2,7 +2,6 @@
 
 #include "core/live_values.h"
 #include "network/mqtt_client.h"
-#include "network/mqtt_messages.h"
 #include "platform/clock.h"
 
 MqttPublisher::MqttPublisher(const LiveValues &live, const Clock &clock, ReadingSource readings,
@@ -12,25 +11,39 @@ MqttPublisher::MqttPublisher(const LiveValues &live, const Clock &clock, Reading
 {
     // The first retained message, so the first a broker hears at each connect.
     m_client.publish({statusTopic(m_prefix), QByteArrayLiteral("online"), true});
+    // Nothing is live before the first tick says so; a "true" a run before
+    // left behind is taken back at once.
+    publishLive(false);
     connect(&live, &LiveValues::changed, this, &MqttPublisher::tickDone);
 }
 
-void MqttPublisher::announce(const OneBased<QString, ChannelCount> &units)
+DiscoveredChannels MqttPublisher::discoveredChannels() const
 {
-    for (const MqttMessage &m : homeAssistantDiscovery(m_prefix, units))
-        m_client.publish(m);
-    m_announcedUnits = units;
-    m_announced = true;
+    DiscoveredChannels channels;
+    for (int k = 1; k <= ChannelCount; ++k) {
+        channels.units[k] = m_readings.unit(k);
+        channels.alarmsOn[k] = m_readings.alarmEnabled(k);
+    }
+    return channels;
 }
 
 void MqttPublisher::finish(bool outputsSwitchedOff)
 {
     disconnect(&m_live, &LiveValues::changed, this, &MqttPublisher::tickDone);
-    publishState(outputsSwitchedOff);
+    publishState(outputsSwitchedOff, false);
+    publishLive(false);
     m_client.stop({statusTopic(m_prefix), QByteArrayLiteral("offline"), true});
 }
 
-void MqttPublisher::publishState(bool outputsSwitchedOff)
+void MqttPublisher::publishLive(bool live)
+{
+    if (m_liveSent == live)
+        return;
+    m_liveSent = live;
+    m_client.publish({liveTopic(m_prefix), livePayload(live), true});
+}
+
+void MqttPublisher::publishState(bool outputsSwitchedOff, bool live)
 {
     for (int n = 1; n <= OutputCount; ++n) {
         const bool on = !outputsSwitchedOff && m_live.outputSwitchedOn(n);
@@ -41,13 +54,18 @@ void MqttPublisher::publishState(bool outputsSwitchedOff)
         }
     }
     for (int k = 1; k <= ChannelCount; ++k) {
-        const Extreme alarm = m_live.extremes[k];
-        if (alarm == Extreme::NotChecked)
-            continue;
-        // Only the word counts: "not checked" and "normal" both say "norm".
-        if (!m_alarms[k] || alarmWord(*m_alarms[k]) != alarmWord(alarm))
-            m_client.publish({alarmTopic(m_prefix, k), alarmWord(alarm), true});
-        m_alarms[k] = alarm;
+        // A channel whose alarm is off has no state: one left from before is
+        // taken back. An alarm checked on old voltages is not news.
+        QByteArray word;
+        if (m_readings.alarmEnabled(k)) {
+            if (!live || m_live.extremes[k] == Extreme::NotChecked)
+                continue;
+            word = alarmWord(m_live.extremes[k]);
+        }
+        if (m_alarms[k] != word) {
+            m_alarms[k] = word;
+            m_client.publish({alarmTopic(m_prefix, k), word, true});
+        }
     }
     if (!m_live.linkStatus.isEmpty() && m_link != m_live.linkStatus) {
         m_link = m_live.linkStatus;
@@ -55,27 +73,39 @@ void MqttPublisher::publishState(bool outputsSwitchedOff)
     }
 }
 
-void MqttPublisher::tickDone()
+void MqttPublisher::publishInputs(const QDateTime &now)
 {
-    publishState(false);
-
-    // The readings at the log's pace: the first tick of each second.
-    const QDateTime now = m_clock.now();
-    const qint64 second = now.toSecsSinceEpoch();
-    if (second == m_lastSecond)
-        return;
-    m_lastSecond = second;
-    OneBased<QString, ChannelCount> units;
-    for (int k = 1; k <= ChannelCount; ++k)
-        units[k] = m_readings.unit(k);
-    if (m_homeAssistant && (!m_announced || units.items != m_announcedUnits.items))
-        announce(units);
     for (int k = 1; k <= ChannelCount; ++k) {
         const InputSample sample{.time = now,
                                  .volts = m_live.volts(k),
                                  .value = m_readings.value(k),
-                                 .unit = units[k],
-                                 .alarm = m_live.extremes[k]};
+                                 .unit = m_readings.unit(k),
+                                 .alarm = m_live.extremes[k],
+                                 .alarmOn = m_readings.alarmEnabled(k)};
         m_client.publish({inputTopic(m_prefix, k), inputPayload(sample), false});
     }
+}
+
+void MqttPublisher::tickDone()
+{
+    const bool live = m_readings.readingsLive();
+    publishState(false, live);
+
+    // The readings at the log's pace: the first tick of each second, and at
+    // once when they come back, before they are said to be live again.
+    const QDateTime now = m_clock.now();
+    const qint64 second = now.toSecsSinceEpoch();
+    const bool newSecond = second != m_lastSecond;
+    m_lastSecond = second;
+    if (newSecond && m_homeAssistant) {
+        const DiscoveredChannels channels = discoveredChannels();
+        if (m_announced != channels) {
+            for (const MqttMessage &m : homeAssistantDiscovery(m_prefix, channels))
+                m_client.publish(m);
+            m_announced = channels;
+        }
+    }
+    if (live && (newSecond || m_liveSent != true))
+        publishInputs(now);
+    publishLive(live);
 }

@@ -63,11 +63,13 @@ void finishMqttPublishing(MqttClient &client, const PollingLink &link)
 }
 
 ReadingSource readingsFromSettings(const LiveValues &live,
-                                   const std::optional<SettingsRecord> &record)
+                                   const std::optional<SettingsRecord> &record,
+                                   std::function<bool()> readingsLive)
 {
     // As the readings window loads its boxes.
     OneBased<ScaleTexts, ChannelCount> scales;
     OneBased<QString, ChannelCount> units;
+    OneBased<bool, ChannelCount> alarmsOn{};
     const QString fullScale = readoutSettingsFrom(record).fullScale;
     for (int k = 1; k <= ChannelCount; ++k) {
         if (record) {
@@ -75,6 +77,7 @@ ReadingSource readingsFromSettings(const LiveValues &live,
             scales[k] = {formatGeneral(line.UpperVolts), formatGeneral(line.LowerVolts),
                          formatGeneral(line.UpperValue), formatGeneral(line.LowerValue)};
             units[k] = unitTextFromCodes(record->UnitChar[k]);
+            alarmsOn[k] = record->AlarmEnabled[k] == 1; // as alarmSettingsFrom reads it
         } else {
             scales[k] = {fullScale, QStringLiteral("0"), fullScale, QStringLiteral("0")};
             units[k] = QStringLiteral("В");
@@ -87,5 +90,7 @@ ReadingSource readingsFromSettings(const LiveValues &live,
                     return std::nullopt; // a voltage text that is not a number
                 }
             },
-            .unit = [units](int k) { return units[k]; }};
+            .unit = [units](int k) { return units[k]; },
+            .alarmOn = [alarmsOn](int k) { return alarmsOn[k]; },
+            .live = std::move(readingsLive)};
 }

@@ -40,7 +40,9 @@ void finishMqttPublishing(MqttClient &client, const PollingLink &link);
 struct SettingsRecord;
 
 // The readings in the user's units as the readings window would work them
-// out from this settings file (or its defaults without one), for the service,
-// which has no such window.
+// out from this settings file (or its defaults without one), and whether each
+// channel's alarm is on, for the service, which has no such windows;
+// readingsLive says whether the readings are live.
 ReadingSource readingsFromSettings(const LiveValues &live,
-                                   const std::optional<SettingsRecord> &record);
+                                   const std::optional<SettingsRecord> &record,
+                                   std::function<bool()> readingsLive);

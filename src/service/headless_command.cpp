@@ -141,7 +141,9 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     }
     // The readings in the user's units, by the settings the service has in force.
     const auto publishedReadings = [&service] {
-        return readingsFromSettings(service.engine().live(), service.settingsRecord());
+        const Engine &engine = service.engine();
+        return readingsFromSettings(engine.live(), service.settingsRecord(),
+                                    [&engine] { return engine.readingsLive(); });
     };
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {

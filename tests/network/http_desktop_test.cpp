@@ -3,6 +3,7 @@
 
 #include "app/desktop_http.h"
 #include "core/live_values.h"
+#include "network/mqtt_messages.h"
 #include "settings/readings_window.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
@@ -61,7 +62,10 @@ private slots:
         QCOMPARE(input1["unit"].toString(), t.readingsWindow().unitText(1));
         QCOMPARE(now["outputs"].toArray().at(2)["on"].toBool(), true);
         QCOMPARE(now["outputs"].toArray().at(1)["on"].toBool(), false);
-        QCOMPARE(now["time"].toString(), t.clock->now().toString("yyyy-MM-ddTHH:mm:ss"));
+        QCOMPARE(now["time"].toString(), isoTimeWithOffset(t.clock->now()));
+        // Nothing runs: the values are not live, and never were.
+        QCOMPARE(now["live"].toBool(), false);
+        QVERIFY(now["stale_since"].isNull());
     }
 
     void reportsAnAddressInUse()

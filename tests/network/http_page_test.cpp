@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace {
@@ -146,6 +148,22 @@ private slots:
         QVERIFY(hasColour(shot, qRgb(0xFF, 0x00, 0x00)));
         QVERIFY(hasColour(shot, qRgb(0x00, 0x80, 0x00)));
         QVERIFY(hasColour(shot, qRgb(0x4C, 0xAF, 0x50)));
+    }
+
+    // Last, as it stops the box for a while: old values are greyed out and
+    // the page says since when.
+    void greysOutValuesOfASilentBox()
+    {
+        QVERIFY(::kill(pid_t(m_box.processId()), SIGSTOP) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(askGet(m_port, "/api/now").body.contains("\"live\":false"),
+                                 WaitMs);
+        const QString dom = QString::fromUtf8(runChromium({"--dump-dom"}, url()));
+        const QJsonObject now = QJsonDocument::fromJson(askGet(m_port, "/api/now").body).object();
+        QVERIFY(::kill(pid_t(m_box.processId()), SIGCONT) == 0);
+        QVERIFY2(QRegularExpression("<body[^>]*class=\"[^\"]*stale").match(dom).hasMatch(),
+                 qPrintable(dom.left(2000)));
+        const QString since = now["stale_since"].toString().left(19).replace(u'T', u' ');
+        QCOMPARE(textOf(dom, "stale"), "· значения устарели с " + since);
     }
 
 private:

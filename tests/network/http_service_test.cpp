@@ -4,6 +4,7 @@
 #include "broker_process.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_text.h"
+#include "desktop/program_version.h"
 #include "http_service_process.h"
 #include "support/test_registry.h"
 
@@ -68,9 +69,12 @@ private slots:
         QCOMPARE(input(json, 2)["unit"].toString(), QString("В"));
         QCOMPARE(input(json, 3)["volts"].toDouble(), 0.0);
         QCOMPARE(json["link"].toString(), QString("Идёт обмен"));
-        const QRegularExpression localTime("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$");
-        QVERIFY(localTime.match(json["time"].toString()).hasMatch());
-        QVERIFY(localTime.match(json["last_reading"].toString()).hasMatch());
+        const QRegularExpression withOffset(
+            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$");
+        QVERIFY(withOffset.match(json["time"].toString()).hasMatch());
+        QCOMPARE(json["last_reading"], json["time"]); // live: the last reading is now's
+        QVERIFY(json["live"].toBool());
+        QVERIFY(json["stale_since"].isNull());
         const QJsonArray outputs = json["outputs"].toArray();
         QCOMPARE(outputs.size(), 6);
         for (int n = 1; n <= 6; ++n) {
@@ -86,11 +90,25 @@ private slots:
         QCOMPARE(metric(m, "ortavix_input_volts{channel=\"1\"}"), 5.0);
         QCOMPARE(metric(m, "ortavix_input_value{channel=\"1\",unit=\"°C\"}"), 50.0);
         QCOMPARE(metric(m, "ortavix_input_volts{channel=\"2\"}"), 9.765625);
-        QCOMPARE(metric(m, "ortavix_alarm{channel=\"1\"}"), 0.0);
-        QCOMPARE(metric(m, "ortavix_alarm{channel=\"2\"}"), 2.0);
+        QCOMPARE(metric(m, "ortavix_input_alarm{channel=\"1\",state=\"norm\"}"), 1.0);
+        QCOMPARE(metric(m, "ortavix_input_alarm{channel=\"1\",state=\"high\"}"), 0.0);
+        QCOMPARE(metric(m, "ortavix_input_alarm{channel=\"2\",state=\"norm\"}"), 0.0);
+        QCOMPARE(metric(m, "ortavix_input_alarm{channel=\"2\",state=\"low\"}"), 0.0);
+        QCOMPARE(metric(m, "ortavix_input_alarm{channel=\"2\",state=\"high\"}"), 1.0);
         QCOMPARE(metric(m, "ortavix_output_on{output=\"1\"}"), 1.0);
         QCOMPARE(metric(m, "ortavix_output_on{output=\"2\"}"), 0.0);
-        QCOMPARE(metric(m, "ortavix_link_up"), 1.0);
+        QCOMPARE(metric(m, "ortavix_readings_live"), 1.0);
+        QVERIFY(m.contains("\nortavix_build_info{version=\"" + programVersion().toUtf8() + "\"} 1\n"));
+        // The standard process metrics, of the service itself.
+        QVERIFY(metric(m, "process_cpu_seconds_total") > 0);
+        QVERIFY(metric(m, "process_resident_memory_bytes") > 1e6);
+        QVERIFY(metric(m, "process_virtual_memory_bytes") >=
+                metric(m, "process_resident_memory_bytes"));
+        const double started = metric(m, "process_start_time_seconds");
+        QVERIFY2(std::abs(started - QDateTime::currentSecsSinceEpoch()) < 600,
+                 qPrintable(QString::number(started, 'f')));
+        QVERIFY(metric(m, "process_open_fds") >= 3);
+        QVERIFY(metric(m, "process_max_fds") >= metric(m, "process_open_fds"));
         QVERIFY(metric(m, "ortavix_replies_total") >= 10);
         QCOMPARE(metric(m, "ortavix_late_replies_total"), 0.0);
 

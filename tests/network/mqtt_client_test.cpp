@@ -55,6 +55,38 @@ private slots:
         QVERIFY(client.isConnected());
     }
 
+    // A message libmosquitto refuses (here a topic with a wildcard) is
+    // counted and said once; the others still go out, and a refused retained
+    // one is tried again at the next connect.
+    void saysARefusedMessageOnce()
+    {
+        BrokerProcess broker;
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        Subscriber subscriber(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
+        MqttClient client(settingsFor(broker.port()));
+        QSignalSpy said(&client, &MqttClient::stateChanged);
+        client.publish({"t/+/bad", "kept", true});
+        client.start();
+        QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), WaitMs);
+        client.publish({"t/#", "1", false});
+        client.publish({"t/input/1", "2", false});
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.last("t/input/1").has_value(), WaitMs);
+        QCOMPARE(client.refusedMessages(), 2u);
+        QCOMPARE(said.count(), 2); // connected, then the refusal
+        QVERIFY2(client.stateText().startsWith(
+                     QString("MQTT: подключено к mqtt://127.0.0.1:%1, но сообщение в тему "
+                             "«t/+/bad» не отправлено: ")
+                         .arg(broker.port())),
+                 qPrintable(client.stateText()));
+
+        broker.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!client.isConnected(), WaitMs);
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        QTRY_VERIFY_WITH_TIMEOUT(client.refusedMessages() == 3u, WaitMs);
+        QVERIFY(client.isConnected());
+    }
+
     void connectsByAddressOrName_data()
     {
         QTest::addColumn<QString>("host");

@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "broker_process.h"
 #include "core/live_values.h"
+#include "engine/engine.h"
+#include "supervision/alarms_window.h"
 #include "settings/readings_window.h"
 #include "support/fake_serial_service.h"
 #include "support/test_program.h"
@@ -12,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -57,17 +60,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(panel->text().startsWith("MQTT: подключено к mqtt://127.0.0.1:"),
                                  WaitMs);
 
-        // No port chosen at start: the emulation's topics.
+        // No port chosen at start: the emulation's topics. Nothing runs, so
+        // nothing is live: the outputs go out, no reading does.
         t.live().outputOn[3] = 1;
         t.live().readings[1] = 12.5;
         t.clock->advanceMs(1000);
         t.live().tickDone();
+        QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/output/3")),
+                                  QByteArray("1"), WaitMs);
+        QCOMPARE(payload(subscriber.last("ortavix/emulation/live")), QByteArray("false"));
+        QVERIFY(!subscriber.last("ortavix/emulation/input/1").has_value());
+
+        // The emulation on (its first tick far off, so the values set here
+        // stay) with every voltage fresh: live.
+        t.live().voltageFresh.fill(true);
+        t.engine().emulationTimer()->start(3600 * 1000);
+        t.live().tickDone();
         QTRY_VERIFY_WITH_TIMEOUT(subscriber.last("ortavix/emulation/input/1").has_value(), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/live")),
+                                  QByteArray("true"), WaitMs);
         const QJsonObject input =
             QJsonDocument::fromJson(subscriber.last("ortavix/emulation/input/1")->payload).object();
         QCOMPARE(input["value"].toDouble(), 12.5);
         QCOMPARE(input["unit"].toString(), t.readingsWindow().unitText(1));
-        QCOMPARE(input["time"].toString(), t.clock->now().toString("yyyy-MM-ddTHH:mm:ss"));
+        QCOMPARE(input["time"].toString(), isoTimeWithOffset(t.clock->now()));
+        // The alarms window's check box is what says whether the alarm is on.
+        QCOMPARE(input["alarm"].toString(),
+                 t.program().windows.alarmsWindow->alarmSoundBox(1)->isChecked() ? QString("norm") : QString("off"));
         QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/output/3")),
                                   QByteArray("1"), WaitMs);
 

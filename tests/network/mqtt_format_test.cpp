@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -80,6 +81,10 @@ private slots:
             << QStringList{"--mqtt=mqtt://u:p@h"} << "--mqtt: пароль в адресе";
         QTest::newRow("wildcard prefix")
             << QStringList{"--mqtt-topic", "a/#"} << "--mqtt-topic: неверный префикс";
+        QTest::newRow("control character in the prefix")
+            << QStringList{"--mqtt-topic", "a/\x01" "b"} << "--mqtt-topic: неверный префикс";
+        QTest::newRow("non-character in the prefix")
+            << QStringList{"--mqtt-topic", "a/\uFFFF"} << "--mqtt-topic: неверный префикс";
         QTest::newRow("prefix ends with /")
             << QStringList{"--mqtt-topic=a/"} << "--mqtt-topic: неверный префикс";
         QTest::newRow("empty prefix") << QStringList{"--mqtt-topic="} << "--mqtt-topic:";
@@ -146,6 +151,8 @@ private slots:
         QTest::newRow("emulating") << "/dev/ttyUSB0" << true << "ortavix/emulation";
         QTest::newRow("no device") << "" << false << "ortavix/emulation";
         QTest::newRow("wildcards kept out") << "/dev/a+b#c" << false << "ortavix/a_b_c";
+        QTest::newRow("control characters kept out")
+            << "/dev/a\tb\x7f" << false << "ortavix/a_b_";
     }
     void defaultTopicPrefix()
     {
@@ -157,77 +164,145 @@ private slots:
 
     void inputPayloads_data()
     {
+        QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<double>("volts");
         QTest::addColumn<bool>("valueKnown");
         QTest::addColumn<int>("alarm");
+        QTest::addColumn<bool>("alarmOn");
         QTest::addColumn<QByteArray>("payload");
-        const QDateTime t(QDate(2026, 12, 17), QTime(14, 3, 5, 640));
-        QTest::newRow("reading") << "°C" << 5.005 << true << int(Extreme::Normal)
-                                 << QByteArray(
-                                        "{\"time\": \"2026-12-17T14:03:05\", \"volts\": 5.005, "
-                                        "\"value\": 12.3, \"unit\": \"°C\", \"alarm\": \"norm\"}");
-        QTest::newRow("high, a unit with a quote")
-            << "\"x\"" << 9.765625 << true << int(Extreme::AboveMax)
-            << QByteArray("{\"time\": \"2026-12-17T14:03:05\", \"volts\": 9.765625, "
+        const QDate day(2026, 12, 17);
+        const QTime time(14, 3, 5, 640);
+        const QDateTime moscow(day, time, QTimeZone(3 * 3600));
+        QTest::newRow("reading")
+            << moscow << "°C" << 5.005 << true << int(Extreme::Normal) << true
+            << QByteArray("{\"time\": \"2026-12-17T14:03:05+03:00\", \"volts\": 5.005, "
+                          "\"value\": 12.3, \"unit\": \"°C\", \"alarm\": \"norm\"}");
+        QTest::newRow("high, a unit with a quote, UTC")
+            << QDateTime(day, time, QTimeZone::utc()) << "\"x\"" << 9.765625 << true
+            << int(Extreme::AboveMax) << true
+            << QByteArray("{\"time\": \"2026-12-17T14:03:05+00:00\", \"volts\": 9.765625, "
                           "\"value\": 12.3, \"unit\": \"\\\"x\\\"\", \"alarm\": \"high\"}");
-        QTest::newRow("low, value unknown")
-            << "" << 0.0 << false << int(Extreme::BelowMin)
-            << QByteArray("{\"time\": \"2026-12-17T14:03:05\", \"volts\": 0, "
+        QTest::newRow("low, value unknown, west of UTC by a half hour")
+            << QDateTime(day, time, QTimeZone(-(9 * 3600 + 1800))) << ""
+            << 0.0 << false << int(Extreme::BelowMin) << true
+            << QByteArray("{\"time\": \"2026-12-17T14:03:05-09:30\", \"volts\": 0, "
                           "\"value\": null, \"unit\": \"\", \"alarm\": \"low\"}");
         QTest::newRow("not checked yet")
-            << "В" << 1.0 << true << int(Extreme::NotChecked)
-            << QByteArray("{\"time\": \"2026-12-17T14:03:05\", \"volts\": 1, "
+            << moscow << "В" << 1.0 << true << int(Extreme::NotChecked) << true
+            << QByteArray("{\"time\": \"2026-12-17T14:03:05+03:00\", \"volts\": 1, "
                           "\"value\": 12.3, \"unit\": \"В\", \"alarm\": \"norm\"}");
+        QTest::newRow("alarm off")
+            << moscow << "В" << 9.0 << true << int(Extreme::AboveMax) << false
+            << QByteArray("{\"time\": \"2026-12-17T14:03:05+03:00\", \"volts\": 9, "
+                          "\"value\": 12.3, \"unit\": \"В\", \"alarm\": \"off\"}");
     }
     void inputPayloads()
     {
+        QFETCH(QDateTime, time);
         QFETCH(QString, unit);
         QFETCH(double, volts);
         QFETCH(bool, valueKnown);
         QFETCH(int, alarm);
+        QFETCH(bool, alarmOn);
         QFETCH(QByteArray, payload);
-        const InputSample sample{.time = QDateTime(QDate(2026, 12, 17), QTime(14, 3, 5, 640)),
+        const InputSample sample{.time = time,
                                  .volts = volts,
                                  .value = valueKnown ? std::optional(12.3) : std::nullopt,
                                  .unit = unit,
-                                 .alarm = Extreme(alarm)};
+                                 .alarm = Extreme(alarm),
+                                 .alarmOn = alarmOn};
         const QByteArray made = inputPayload(sample);
         QCOMPARE(made, payload);
         QJsonParseError error;
         QVERIFY(QJsonDocument::fromJson(made, &error).isObject());
+        // What Home Assistant and other readers parse back is the same instant.
+        const QDateTime back =
+            QDateTime::fromString(QJsonDocument::fromJson(made)["time"].toString(), Qt::ISODate);
+        QCOMPARE(back.toSecsSinceEpoch(), time.toSecsSinceEpoch());
     }
 
+    void homeAssistantObjectIds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("plain") << "site_box_input_1" << "site_box_input_1";
+        QTest::newRow("upper case") << "ortavix_ttyUSB0_alarm_2" << "ortavix_ttyusb0_alarm_2";
+        QTest::newRow("dash and runs") << "a--b__c" << "a_b_c";
+        QTest::newRow("ends") << "_x_" << "x";
+        QTest::newRow("cyrillic") << "ящик_1" << "1";
+        QTest::newRow("nothing left") << "___" << "ortavix";
+    }
+    void homeAssistantObjectIds()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, id);
+        QCOMPARE(homeAssistantObjectId(text), id);
+    }
+
+    // Checked against Home Assistant's MQTT discovery, sensor and binary
+    // sensor documentation: availability as a list with mode "all",
+    // default_entity_id (object_id is no longer read), an origin, voltage
+    // sensors in V, and an empty config for an entity that is not there.
     void discoveryMessages()
     {
-        OneBased<QString, ChannelCount> units;
-        units.fill(QStringLiteral("°C"));
-        units[3] = QString(); // no unit: none announced
-        const QList<MqttMessage> messages = homeAssistantDiscovery("site/box 1", units);
-        QCOMPARE(messages.size(), ChannelCount + OutputCount + ChannelCount);
-        QSet<QString> ids;
+        DiscoveredChannels channels;
+        channels.units.fill(QStringLiteral("°C"));
+        channels.units[3] = QString(); // no unit: only the volts
+        channels.alarmsOn.fill(true);
+        channels.alarmsOn[4] = false;
+        const QList<MqttMessage> messages = homeAssistantDiscovery("site/box 1", channels);
+        QCOMPARE(messages.size(), 2 * ChannelCount + OutputCount + ChannelCount);
+        QSet<QString> ids, topics, removed;
         for (const MqttMessage &m : messages) {
             QVERIFY(m.retained);
-            QVERIFY2(QRegularExpression("^homeassistant/(sensor|binary_sensor)/site_box_1/"
-                                        "(input|output|alarm)_[1-6]/config$")
-                         .match(m.topic)
-                         .hasMatch(),
-                     qPrintable(m.topic));
+            const QRegularExpressionMatch topic =
+                QRegularExpression("^homeassistant/(sensor|binary_sensor)/site_box_1/"
+                                   "((input|output|alarm)_[1-6](_volts)?)/config$")
+                    .match(m.topic);
+            QVERIFY2(topic.hasMatch(), qPrintable(m.topic));
+            topics.insert(m.topic);
+            if (m.payload.isEmpty()) {
+                removed.insert(topic.captured(2));
+                continue;
+            }
             const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
             QVERIFY2(!o.isEmpty(), m.payload.constData());
-            for (const char *key : {"name", "unique_id", "state_topic", "availability_topic",
-                                    "payload_available", "payload_not_available", "device"})
+            for (const char *key :
+                 {"name", "unique_id", "default_entity_id", "state_topic", "device", "origin"})
                 QVERIFY2(o.contains(key), key);
-            QCOMPARE(o["availability_topic"].toString(), QString("site/box 1/status"));
-            QCOMPARE(o["device"].toObject()["identifiers"].toArray().first().toString(),
+            for (const char *key : {"object_id", "availability_topic", "payload_available"})
+                QVERIFY2(!o.contains(key), key);
+            QCOMPARE(o["default_entity_id"].toString(),
+                     topic.captured(1) + ".site_box_1_" + topic.captured(2));
+            QCOMPARE(o["unique_id"].toString(), "site_box_1_" + topic.captured(2));
+            QCOMPARE(o["origin"]["name"].toString(), QString("Ortavix"));
+            QVERIFY(!o["origin"]["sw_version"].toString().isEmpty());
+            QCOMPARE(o["availability_mode"].toString(), QString("all"));
+            const QJsonArray availability = o["availability"].toArray();
+            QCOMPARE(availability.size(), 2);
+            QCOMPARE(availability[0]["topic"].toString(), QString("site/box 1/status"));
+            QCOMPARE(availability[0]["payload_available"].toString(), QString("online"));
+            QCOMPARE(availability[0]["payload_not_available"].toString(), QString("offline"));
+            QCOMPARE(availability[1]["topic"].toString(), QString("site/box 1/live"));
+            QCOMPARE(availability[1]["payload_available"].toString(), QString("true"));
+            QCOMPARE(availability[1]["payload_not_available"].toString(), QString("false"));
+            QCOMPARE(o["device"]["identifiers"].toArray().first().toString(),
                      QString("site_box_1"));
             ids.insert(o["unique_id"].toString());
             const QString state = o["state_topic"].toString();
-            if (m.topic.contains("/input_")) {
+            if (topic.captured(2).endsWith("_volts")) {
                 QVERIFY(state.startsWith("site/box 1/input/"));
+                QCOMPARE(o["device_class"].toString(), QString("voltage"));
+                QCOMPARE(o["unit_of_measurement"].toString(), QString("V"));
+                QCOMPARE(o["state_class"].toString(), QString("measurement"));
+                QCOMPARE(o["value_template"].toString(), QString("{{ value_json.volts }}"));
+            } else if (topic.captured(2).startsWith("input_")) {
+                QVERIFY(state.startsWith("site/box 1/input/"));
+                QCOMPARE(o["unit_of_measurement"].toString(), QString("°C"));
+                QVERIFY(!o.contains("device_class"));
                 QCOMPARE(o["value_template"].toString(), QString("{{ value_json.value }}"));
-                QCOMPARE(o.contains("unit_of_measurement"), !m.topic.contains("input_3"));
-            } else if (m.topic.contains("/output_")) {
+            } else if (topic.captured(2).startsWith("output_")) {
                 QVERIFY(state.startsWith("site/box 1/output/"));
                 QCOMPARE(o["payload_on"].toString(), QString("1"));
                 QCOMPARE(o["payload_off"].toString(), QString("0"));
@@ -236,9 +311,9 @@ private slots:
                 QCOMPARE(o["device_class"].toString(), QString("problem"));
             }
         }
-        QCOMPARE(ids.size(), messages.size());
-        QCOMPARE(QJsonDocument::fromJson(messages[0].payload)["unit_of_measurement"].toString(),
-                 QString("°C"));
+        QCOMPARE(topics.size(), messages.size());
+        QCOMPARE(ids.size() + removed.size(), messages.size());
+        QCOMPARE(removed, (QSet<QString>{"input_3", "alarm_4"}));
     }
 
     void passwordFiles_data()

@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(input1["value"].toDouble(), 50.0);
         QCOMPARE(input1["unit"].toString(), QString("°C"));
         QCOMPARE(input1["alarm"].toString(), QString("norm"));
-        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")
                     .match(input1["time"].toString())
                     .hasMatch());
         QTRY_COMPARE_WITH_TIMEOUT(json(live.last("site/box/input/2"))["alarm"].toString(),
@@ -87,6 +87,9 @@ private slots:
         QCOMPARE(retained("site/box/alarm/1"), QByteArray("norm"));
         QCOMPARE(retained("site/box/alarm/2"), QByteArray("high"));
         QCOMPARE(retained("site/box/link"), QString("Идёт обмен").toUtf8());
+        QCOMPARE(retained("site/box/live"), QByteArray("true"));
+        // Volts and the user's unit per input, the outputs, the alarms (all
+        // on in this box's settings), as Home Assistant reads them today.
         int discovery = 0;
         for (const Subscriber::Message &m : late.messages()) {
             if (!m.topic.startsWith("homeassistant/"))
@@ -94,13 +97,19 @@ private slots:
             ++discovery;
             QVERIFY(m.retained);
             const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
-            QVERIFY2(o.contains("unique_id") && o.contains("state_topic") && o.contains("device"),
+            QVERIFY2(o.contains("unique_id") && o.contains("state_topic") && o.contains("device") &&
+                         o.contains("default_entity_id") && o.contains("origin") &&
+                         !o.contains("object_id"),
                      m.payload.constData());
-            QCOMPARE(o["availability_topic"].toString(), QString("site/box/status"));
+            QCOMPARE(o["availability_mode"].toString(), QString("all"));
+            QCOMPARE(o["availability"][0]["topic"].toString(), QString("site/box/status"));
+            QCOMPARE(o["availability"][1]["topic"].toString(), QString("site/box/live"));
             if (m.topic == "homeassistant/sensor/site_box/input_1/config")
                 QCOMPARE(o["unit_of_measurement"].toString(), QString("°C"));
+            if (m.topic == "homeassistant/sensor/site_box/input_2_volts/config")
+                QCOMPARE(o["unit_of_measurement"].toString(), QString("V"));
         }
-        QCOMPARE(discovery, 5 + 6 + 5);
+        QCOMPARE(discovery, 5 + 5 + 6 + 5);
 
         // Killed at once: the broker says it for us.
         service.signal(SIGKILL);
