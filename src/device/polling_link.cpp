@@ -22,8 +22,10 @@ PollingLink::PollingLink(LiveValues &live, SerialService &port, QTimer &acquisit
     m_settle.setSingleShot(true);
     m_confirm.setSingleShot(true);
     m_cycleWait.setSingleShot(true);
-    // A coarse timer may fire early, and a cycle must never be shorter.
+    // A coarse timer may fire early, and a cycle must never be shorter, nor
+    // the quiet line that confirms a trial.
     m_cycleWait.setTimerType(Qt::PreciseTimer);
+    m_confirm.setTimerType(Qt::PreciseTimer);
     connect(&m_overdue, &QTimer::timeout, this, guarded(errors, [this] { replyOverdue(); }));
     connect(&m_settle, &QTimer::timeout, this, guarded(errors, [this] { trySettle(); }));
     connect(&m_confirm, &QTimer::timeout, this, guarded(errors, [this] { confirmTrial(); }));
@@ -137,8 +139,7 @@ void PollingLink::forgetPort()
     m_settle.stop();
     m_confirm.stop();
     m_cycleWait.stop();
-    if (m_sync != Sync::InStep)
-        m_sync = Sync::InStep; // Start clears the line again
+    m_sync = Sync::InStep; // Start clears the line again
     m_unreadSeen = 0;
     // The next port may hold another box. The account is kept: replies owed
     // may yet arrive on the reopened port.
@@ -231,6 +232,10 @@ void PollingLink::receiveBytes(qint64 waiting)
     }
     if (heard.outOfStep) {
         fallOutOfStep();
+        return;
+    }
+    if (m_outOfStep && m_sync == Sync::InStep) {
+        discardInput(); // the port was lost on the way back: Start clears the line
         return;
     }
     // A lone byte is half a reply split by the driver: wait for the rest.
@@ -376,11 +381,11 @@ void PollingLink::trySettle()
         }
         giveUpRequest(t);
     }
-    // Nothing more can come when every byte asked for has been paid; while
-    // a reply given up may still come, wait past the box's reply spacing.
+    // Out of step, a backlog may still be answered at the box's pace: wait
+    // past its spacing, so that the trial does not queue behind it.
     qint64 due = m_givenUpAtMs + backoffMs();
     if (m_lastByteAtMs >= 0)
-        due = std::max(due, m_lastByteAtMs + (m_givenUp > 0 ? spacingMs() : m_timing.quietMs));
+        due = std::max(due, m_lastByteAtMs + (m_outOfStep ? spacingMs() : m_timing.quietMs));
     if (due > t) {
         m_settle.start(int(due - t));
         return;
