@@ -18,9 +18,16 @@ struct Link {
     RecordingErrorReport errors;
     PollingLink link{live, port, acquisition, emulation, errors};
     QString status;
+    // At the link's last request, every input counted as read and the link
+    // was in step: a trial had been taken. Seen as the request goes out,
+    // since with the short times of these tests it is soon overdue.
+    bool freshWhenAsked = false;
 
     Link()
     {
+        QObject::connect(&port, &FakeSerialService::wrote, &link, [this] {
+            freshWhenAsked = allFresh() && link.answering() && !link.recovering();
+        });
         // The ticks only say whether replies are accepted; keep them from firing.
         acquisition.setInterval(3600000);
         emulation.setInterval(3600000);
@@ -34,7 +41,7 @@ struct Link {
     {
         for (int k = 1; k <= 5; ++k) {
             QCOMPARE(link.awaitedInput(), k);
-            port.receive(QByteArray{char((k * unit) >> 8), char((k * unit) & 0xFF)});
+            port.receive(QByteArray(1, char((k * unit) >> 8)) + char((k * unit) & 0xFF));
         }
     }
     bool allFresh() const
@@ -274,11 +281,11 @@ private slots:
         QVERIFY(l.link.recovering());
         l.answerTrial(5);
         QCOMPARE(l.status, QString("Идёт обмен"));
-        QTRY_VERIFY(l.allFresh());
+        QVERIFY(!l.freshWhenAsked);
+        QTRY_VERIFY(l.freshWhenAsked);
         for (int k = 1; k <= 5; ++k)
             QCOMPARE(l.live.codes[k], 5 * k);
-        QVERIFY(l.link.answering() && !l.link.recovering());
-        QCOMPARE(l.sent(), QByteArray("123451"));
+        QCOMPARE(l.sent().left(6), QByteArray("123451"));
     }
 
     // A reply later than the overdue time is thrown away, and the box is
@@ -294,7 +301,7 @@ private slots:
         QVERIFY(l.link.slowestReplyMs() >= 50);
         QTRY_COMPARE(l.sent(), QByteArray("11"));
         l.answerTrial(8);
-        QTRY_VERIFY(l.allFresh());
+        QTRY_VERIFY(l.freshWhenAsked);
         QCOMPARE(l.live.codes[1], 8);
         QCOMPARE(l.status, QString("Идёт обмен"));
     }
@@ -355,10 +362,9 @@ private slots:
                                  5000);
         l.answerTrial(7);
         QVERIFY(!l.live.codeFresh[1]);
-        QTRY_VERIFY(l.allFresh());
+        QTRY_VERIFY(l.freshWhenAsked);
         for (int k = 1; k <= 5; ++k)
             QCOMPARE(l.live.codes[k], 7 * k);
-        QVERIFY(!l.link.recovering());
     }
 
     // A trial whose last reply is followed by another is out of step: its
@@ -376,7 +382,7 @@ private slots:
         QTRY_COMPARE(l.link.awaitedInput(), 1);
         QCOMPARE(l.live.codes[1], 0);
         l.answerTrial(3);
-        QTRY_VERIFY(l.allFresh());
+        QTRY_VERIFY(l.freshWhenAsked);
         QCOMPARE(l.live.codes[5], 15);
     }
 
@@ -423,9 +429,9 @@ private slots:
         QVERIFY(l.link.recovering());
         l.answerTrial(4);
         QCOMPARE(l.live.codes[1], 0);
-        QTRY_VERIFY(l.allFresh());
+        QTRY_VERIFY(l.freshWhenAsked);
         QCOMPARE(l.live.codes[1], 4);
-        QCOMPARE(l.sent(), QByteArray("1123451"));
+        QCOMPARE(l.sent().left(7), QByteArray("1123451"));
     }
 
     void portErrorsEndTheHandler()

@@ -10,7 +10,7 @@ QString StalledBox::name() const
     return QStringLiteral("%1 ms replies, frozen %2 s, %3")
         .arg(latencyMs)
         .arg(freezeMs / 1000.0)
-        .arg(split ? "split" : "whole");
+        .arg(split ? QStringLiteral("split") : QStringLiteral("whole"));
 }
 
 QStringList StalledBox::options() const
