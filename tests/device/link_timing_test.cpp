@@ -285,10 +285,10 @@ void addRows()
     QTest::newRow("half a reply, then silence") << Row{0, false, {{F::HalfReply, 3}}} << recovered;
     QTest::newRow("half a reply, byte by byte") << Row{0, true, {{F::HalfReply, 3}}} << recovered;
     QTest::newRow("write fails")               << Row{0, false, {{F::FailedWrite, 3}}} << recovered;
-    QTest::newRow("frozen 3 s, then its backlog at once") << Row{0, false, {{F::Freeze, 8, 3000}}} << recovered;
+    QTest::newRow("frozen 3 s, then its backlog at once") << Row{0, false, {{F::Freeze, 3, 3000}}} << recovered;
     QTest::newRow("frozen 3 s, 400 ms replies byte by byte")
-        << Row{400, true, {{F::Freeze, 8, 3000}}} << recovered;
-    QTest::newRow("frozen 10 s, 200 ms replies") << Row{200, false, {{F::Freeze, 8, 10000}}} << recovered;
+        << Row{400, true, {{F::Freeze, 3, 3000}}} << recovered;
+    QTest::newRow("frozen 10 s, 200 ms replies") << Row{200, false, {{F::Freeze, 3, 10000}}} << recovered;
     QTest::newRow("Stop with a reply on its way, Start")
         << Row{300, false, {}, Scenario::StopThenStart} << clean;
     QTest::newRow("emulation with a reply on its way, Start")
