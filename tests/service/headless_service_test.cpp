@@ -345,9 +345,10 @@ private slots:
                 }
             const QString errors = r->service.errors();
             if (r->row.freezeMs >= 3000) {
-                QVERIFY2(errors.contains(r->box.devicePath() + ": Нет ответа"),
-                         qPrintable(name + errors));
-                QVERIFY2(errors.count(HoldText) >= 2 && errors.count(ResumeText) >= 2,
+                // The stall is said, then the hold, then that it goes on.
+                const qsizetype stalled = errors.indexOf(r->box.devicePath() + ": Нет ответа");
+                const qsizetype held = errors.lastIndexOf(HoldText);
+                QVERIFY2(stalled >= 0 && held > stalled && errors.lastIndexOf(ResumeText) > held,
                          qPrintable(name + errors));
             }
             // A long freeze queues a handful of requests, not one every few seconds.
