@@ -72,7 +72,8 @@ private:
     {
         const int code = input * 100 + variant;
         // QByteArray{a, b} would be a copies of b: build the two bytes.
-        m_replies.push_back({QByteArray(1, char(code >> 8)) + char(code & 0xFF), m_clock.elapsed()});
+        m_replies.push_back(
+            {QByteArray(1, char(code >> 8)) + char(code & 0xFF), m_clock.elapsed()});
         // Never from inside the write: a real port's signals come from the
         // event loop.
         if (prompt)

@@ -171,19 +171,19 @@ private:
     std::array<int32_t, 6> m_trialCodes{}; // 1..5: a trial cycle's codes
     // The account of the line. Bytes heard pay what was given up first: the
     // box answers in order.
-    qint64 m_owed = 0;        // bytes of the request out still to come
-    qint64 m_givenUp = 0;     // bytes of requests given up that may still come
-    bool m_outOfStep = false; // a trial cycle must pass before anything is stored
+    qint64 m_owed = 0;                // bytes of the request out still to come
+    qint64 m_givenUp = 0;             // bytes of requests given up that may still come
+    bool m_outOfStep = false;         // a trial cycle must pass before anything is stored
     bool m_overdueSinceReply = false; // a reply was overdue; none stored since
     bool m_trialRequest = false;      // the request out belongs to a trial
     qint64 m_requestAtMs = 0;
     qint64 m_lastByteAtMs = -1;
     qint64 m_unreadSeen = 0; // unread bytes already counted
     qint64 m_slowestMs = -1;
-    qint64 m_paceMs = -1;    // the longest gap between bytes heard while clearing
+    qint64 m_paceMs = -1;           // the longest gap between bytes heard while clearing
     qint64 m_clearingByteAtMs = -1; // the last byte heard while clearing
     qint64 m_trialSlowestMs = -1;   // the slowest reply of the trial under way
-    int m_givenUpInARow = 0; // requests given up with no byte heard between
+    int m_givenUpInARow = 0;        // requests given up with no byte heard between
     qint64 m_givenUpAtMs = 0;
     bool m_outputsLeftOff = false;
     int m_cycleMs = 0;

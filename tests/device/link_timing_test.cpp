@@ -1,8 +1,9 @@
 // The link against boxes that are slow, late once, lose a byte or a request,
-// freeze and then answer every request queued meanwhile, or send byte by byte: first over the fake port with a box played in this
-// process, then over a real pseudo-terminal with tools/boxsim. Every input
-// answers with its own code (100, 200, ... 500), so a reply taken for the
-// wrong input shows at once.
+// freeze and then answer every request queued meanwhile, or send byte by
+// byte: first over the fake port with a box played in this process, then
+// over a real pseudo-terminal with tools/boxsim. Every input answers with its
+// own code (100, 200, ... 500), so a reply taken for the wrong input shows at
+// once.
 
 #include "core/app_error.h"
 #include "core/live_values.h"

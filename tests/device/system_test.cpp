@@ -1,9 +1,9 @@
 #include "app/main_window.h"
+#include "core/live_values.h"
 #include "device/polling_link.h"
 #include "device/port_window.h"
 #include "supervision/outputs_window.h"
 #include "support/boxsim_process.h"
-#include "core/live_values.h"
 #include "support/port_steps.h"
 #include "support/stalled_box.h"
 #include "support/test_program.h"
@@ -144,7 +144,8 @@ private slots:
         LiveValues &live = t.live();
         QObject::connect(&live, &LiveValues::changed, &live, [&] {
             for (int k = 1; k <= 5; ++k)
-                if (live.codes[k] != 0 && live.codes[k] != StalledBox::Codes[k - 1] && wrong.isEmpty())
+                if (live.codes[k] != 0 && live.codes[k] != StalledBox::Codes[k - 1] &&
+                    wrong.isEmpty())
                     wrong = QString("input %1 held %2").arg(k).arg(live.codes[k]);
         });
         openPortAsUser(t, box.devicePath());

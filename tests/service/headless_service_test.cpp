@@ -2,6 +2,7 @@
 // pseudo-terminal, the settings file and the day files in its directory,
 // signals to stop it and to read the settings again.
 
+#include "core/voltage.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/day_journal.h"
@@ -11,7 +12,6 @@
 #include "settings/settings_record.h"
 #include "support/boxsim_process.h"
 #include "support/program_run.h"
-#include "core/voltage.h"
 #include "support/settings_records.h"
 #include "support/stalled_box.h"
 #include "support/test_program.h"
@@ -30,8 +30,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -323,9 +323,9 @@ private slots:
             const FreezeWire wire = freezeWire(r.box, r.row);
             return wire.requestsAfter >= 15 && wire.letterSetsAfter >= 2;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(runs.begin(), runs.end(),
-                                             [&](const auto &r) { return recovered(*r); }),
-                                 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(runs.begin(), runs.end(), [&](const auto &r) { return recovered(*r); }),
+            120000);
         for (const auto &r : runs) {
             r->service.signal(SIGTERM);
             QCOMPARE(r->service.waitForExit(), 0);

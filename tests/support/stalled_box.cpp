@@ -21,7 +21,8 @@ QStringList StalledBox::options() const
     o << "--latency-ms" << QString::number(latencyMs) << "--freeze"
       << QStringLiteral("%1:%2").arg(FreezeAt).arg(freezeMs);
     if (split)
-        o << "--split-gap-ms" << "20";
+        o << "--split-gap-ms"
+          << "20";
     return o;
 }
 

@@ -117,8 +117,8 @@ int serve(const Options &options, int master, int stopFd, int logFd)
                 const char low = char(reply->code & 0xff);
                 const auto extra = std::chrono::milliseconds(reply->extraDelayMs);
                 if (reply->freezeMs > 0)
-                    frozenUntil = std::max(frozenUntil,
-                                           at + std::chrono::milliseconds(reply->freezeMs));
+                    frozenUntil =
+                        std::max(frozenUntil, at + std::chrono::milliseconds(reply->freezeMs));
                 // In order: a late reply holds back the ones after it.
                 Clock::time_point due = std::max(at + latency + extra, lastDue);
                 const bool held = at < frozenUntil || at < backlogUntil;
