@@ -311,8 +311,8 @@ private slots:
             explicit Run(const StalledBox &r) : row(r), box(r.options()), service(dir.path()) {}
         };
         std::vector<std::unique_ptr<Run>> runs;
-        for (const StalledBox &row : {StalledBox{0, 30000, true}, StalledBox{400, 10000, false},
-                                      StalledBox{500, 3000, true}, StalledBox{50, 1000, false}}) {
+        for (const StalledBox &row : {StalledBox{400, 10000, false}, StalledBox{500, 3000, true},
+                                      StalledBox{0, 30000, true}, StalledBox{50, 1000, false}}) {
             auto run = std::make_unique<Run>(row);
             QVERIFY2(!run->box.start().isEmpty(), qPrintable(run->box.failure()));
             writeFile(run->dir.filePath("Ortavix.dat"), stalledBoxSettings().encode());
