@@ -71,7 +71,9 @@ private:
     void asked(int input)
     {
         const int code = input * 100 + variant;
-        m_replies.push_back({QByteArray{char(code >> 8), char(code & 0xFF)}, m_clock.elapsed()});
+        // QByteArray{a, b} would be a copies of b: build the two bytes.
+        m_replies.push_back(
+            {QByteArray(1, char(code >> 8)) + char(code & 0xFF), m_clock.elapsed()});
         // Never from inside the write: a real port's signals come from the
         // event loop.
         if (prompt)

@@ -20,11 +20,15 @@ PollingLink::PollingLink(LiveValues &live, SerialService &port, QTimer &acquisit
     m_clock.start();
     m_overdue.setSingleShot(true);
     m_settle.setSingleShot(true);
+    m_confirm.setSingleShot(true);
     m_cycleWait.setSingleShot(true);
-    // A coarse timer may fire early, and a cycle must never be shorter.
+    // A coarse timer may fire early, and a cycle must never be shorter, nor
+    // the quiet line that confirms a trial.
     m_cycleWait.setTimerType(Qt::PreciseTimer);
+    m_confirm.setTimerType(Qt::PreciseTimer);
     connect(&m_overdue, &QTimer::timeout, this, guarded(errors, [this] { replyOverdue(); }));
     connect(&m_settle, &QTimer::timeout, this, guarded(errors, [this] { trySettle(); }));
+    connect(&m_confirm, &QTimer::timeout, this, guarded(errors, [this] { confirmTrial(); }));
     connect(&m_cycleWait, &QTimer::timeout, this, guarded(errors, [this] { cycleDue(); }));
     connect(&port, &SerialService::bytesReceived, this,
             guarded(errors, [this](qint64 waiting) { receiveBytes(waiting); }));
@@ -60,6 +64,23 @@ qint64 PollingLink::givenUpMs() const
     return std::max<qint64>(m_timing.givenUpMs, 2 * m_slowestMs);
 }
 
+qint64 PollingLink::spacingMs() const
+{
+    // Longer than the box takes between two replies of a backlog: its
+    // slowest reply, or the widest gap heard while a backlog was cleared.
+    return std::max<qint64>(m_timing.quietMs, 2 * std::max(m_slowestMs, m_paceMs));
+}
+
+qint64 PollingLink::backoffMs() const
+{
+    // A box that froze queues every request: after the second request given
+    // up in a row, ask ever more rarely, so a long freeze queues a handful.
+    if (m_givenUpInARow < 2)
+        return 0;
+    const int doublings = std::min(m_givenUpInARow - 2, 3);
+    return givenUpMs() << doublings;
+}
+
 void PollingLink::setCycleMs(int ms)
 {
     m_cycleMs = std::max(0, ms);
@@ -74,6 +95,8 @@ void PollingLink::startPolling()
     m_overdueSinceReply = false;
     m_phase = Phase::Armed;
     m_cycleWait.stop();
+    m_confirm.stop();
+    m_sync = Sync::InStep;
     if (!m_port.isOpen()) {
         emit portWindowWanted();
         return;
@@ -89,12 +112,13 @@ void PollingLink::startPolling()
 void PollingLink::stopPolling()
 {
     m_phase = Phase::Stopped;
+    m_sync = Sync::InStep; // a trial under way is dropped; Start clears the line
     m_acquisition.stop();
     m_emulation.stop();
     m_overdue.stop();
     m_settle.stop();
+    m_confirm.stop();
     m_cycleWait.stop();
-    m_settling = false;
     emit stopped();
 }
 
@@ -113,13 +137,14 @@ void PollingLink::forgetPort()
 {
     m_overdue.stop();
     m_settle.stop();
+    m_confirm.stop();
     m_cycleWait.stop();
-    m_settling = false;
-    m_partial.clear();
+    m_sync = Sync::InStep; // Start clears the line again
     m_unreadSeen = 0;
-    // The next port may hold another box. A request still out is kept: its
-    // reply may yet arrive on the reopened port.
+    // The next port may hold another box. The account is kept: replies owed
+    // may yet arrive on the reopened port.
     m_slowestMs = -1;
+    m_paceMs = -1;
     m_live.forgetFreshness();
     m_overdueSinceReply = false;
 }
@@ -137,79 +162,139 @@ void PollingLink::requestNextInput()
 
 void PollingLink::writeRequest(int input)
 {
-    // Out before the write: a write that fails may still have reached the
+    // Owed before the write: a write that fails may still have reached the
     // box, and it becomes overdue like a lost one.
-    m_requestOut = true;
+    m_owed = 2;
+    m_trialRequest = m_sync == Sync::Trial;
     m_requestAtMs = now();
     if (input == 1)
         m_cycleStartMs = m_requestAtMs;
-    m_heardSinceRequest = 0;
     m_overdue.start(int(overdueMs()));
     m_port.write(QByteArray(1, char('0' + input)));
 }
 
-void PollingLink::countNewBytes(qint64 waiting)
+PollingLink::Heard PollingLink::countNewBytes(qint64 waiting)
 {
     // Someone else emptied the queue (a reopened port): all of it is new.
-    const qint64 fresh = waiting >= m_unreadSeen ? waiting - m_unreadSeen : waiting;
+    qint64 fresh = waiting >= m_unreadSeen ? waiting - m_unreadSeen : waiting;
     m_unreadSeen = waiting;
+    Heard heard;
     if (fresh <= 0)
-        return;
-    m_lastByteAtMs = now();
-    m_heardSinceRequest += fresh;
-    if (m_requestOut && m_heardSinceRequest >= 2)
-        replyAnswered(m_lastByteAtMs);
+        return heard;
+    const qint64 t = now();
+    if (m_sync == Sync::Clearing) {
+        // A backlog's pace: gaps between its bytes, not the freeze before it.
+        if (m_clearingByteAtMs >= 0 && t - m_clearingByteAtMs < givenUpMs())
+            m_paceMs = std::max(m_paceMs, t - m_clearingByteAtMs);
+        m_clearingByteAtMs = t;
+    }
+    m_lastByteAtMs = t;
+    m_givenUpInARow = 0; // the box is there again
+
+    // The box answers in order: requests given up are paid first.
+    const qint64 late = std::min(fresh, m_givenUp);
+    m_givenUp -= late;
+    fresh -= late;
+    const qint64 paid = std::min(fresh, m_owed);
+    m_owed -= paid;
+    fresh -= paid;
+    if (paid > 0 && m_owed == 0) {
+        replyAnswered(t);
+        heard.answered = true;
+    }
+    heard.outOfStep = late > 0 || fresh > 0;
+    if (heard.outOfStep)
+        m_outOfStep = true;
+    return heard;
 }
 
 void PollingLink::replyAnswered(qint64 atMs)
 {
-    m_slowestMs = std::max(m_slowestMs, atMs - m_requestAtMs);
-    m_requestOut = false;
+    // A trial's replies may be a backlog's: their times count once the
+    // trial has passed, and one after its overdue time never.
+    const qint64 took = atMs - m_requestAtMs;
+    if (!m_trialRequest)
+        m_slowestMs = std::max(m_slowestMs, took);
+    else if (took <= overdueMs())
+        m_trialSlowestMs = std::max(m_trialSlowestMs, took);
     m_overdue.stop();
 }
 
 void PollingLink::receiveBytes(qint64 waiting)
 {
-    countNewBytes(waiting); // counted even while stopped: Start must know
+    const Heard heard = countNewBytes(waiting); // counted even while stopped: Start must know
     if (!m_acquisition.isActive())
-        return; // the bytes stay queued and join the next chunk
-    if (m_settling) {
+        return; // the bytes stay queued and are thrown away at Start
+    if (m_sync == Sync::Clearing) {
         discardInput();
         trySettle();
         return;
     }
-    if (m_cycleWait.isActive()) {
-        // No request is out: nothing arriving now answers one.
-        discardInput();
+    if (heard.outOfStep) {
+        fallOutOfStep();
+        return;
+    }
+    if (m_outOfStep && m_sync == Sync::InStep) {
+        discardInput(); // the port was lost on the way back: Start clears the line
         return;
     }
     // A lone byte is half a reply split by the driver: wait for the rest.
-    if (m_partial.size() + waiting < 2)
+    if (!heard.answered)
         return;
-    QByteArray chunk = m_partial + m_port.read(waiting);
+    // By the account, the unread input is exactly the reply, high byte first.
+    const QByteArray reply = m_port.read(waiting);
     m_unreadSeen = m_port.bytesWaiting();
-    m_partial.clear();
-    takeReply(std::move(chunk));
+    if (reply.size() < 2)
+        return;
+    const qsizetype len = reply.size();
+    takeReply(quint8(reply.at(len - 2)) * 256 + quint8(reply.at(len - 1)));
 }
 
-void PollingLink::takeReply(QByteArray chunk)
+void PollingLink::takeReply(int32_t code)
 {
-    if (chunk.size() < 2) {
-        m_partial = std::move(chunk);
-        return;
-    }
-    // The last two bytes are the code, high byte first.
-    const int len = int(chunk.size());
-    m_lastCode = quint8(chunk.at(len - 2)) * 256 + quint8(chunk.at(len - 1));
+    m_lastCode = code;
+    const bool trial = m_sync == Sync::Trial;
     if (m_phase == Phase::Awaiting) {
-        m_live.codes[m_awaitedInput] = m_lastCode;
-        m_live.codeFresh[m_awaitedInput] = true;
-        m_overdueSinceReply = false;
-        ++m_repliesStored;
+        if (trial) {
+            m_trialCodes[std::size_t(m_awaitedInput)] = code;
+        } else {
+            m_live.codes[m_awaitedInput] = code;
+            m_live.codeFresh[m_awaitedInput] = true;
+            m_overdueSinceReply = false;
+            ++m_repliesStored;
+        }
     }
     emit statusChanged(QString::fromUtf8(Exchanging));
+    if (trial && m_awaitedInput >= ChannelCount) {
+        // A backlog still being answered would go on after the trial's last
+        // reply: the line must stay quiet past the box's spacing.
+        m_sync = Sync::Confirming;
+        m_phase = Phase::Armed;
+        m_confirm.start(int(std::max(spacingMs(), 2 * m_trialSlowestMs)));
+        return;
+    }
     if (waitForCycle())
         return;
+    requestNextInput();
+}
+
+void PollingLink::confirmTrial()
+{
+    if (m_sync != Sync::Confirming || !polling())
+        return;
+    for (int k = 1; k <= ChannelCount; ++k) {
+        m_live.codes[k] = m_trialCodes[std::size_t(k)];
+        m_live.codeFresh[k] = true;
+    }
+    m_repliesStored += ChannelCount;
+    m_slowestMs = std::max(m_slowestMs, m_trialSlowestMs);
+    m_overdueSinceReply = false;
+    m_outOfStep = false;
+    m_sync = Sync::InStep;
+    if (m_cycleMs > 0 && now() < m_cycleStartMs + m_cycleMs) {
+        startCycleWait();
+        return;
+    }
     requestNextInput();
 }
 
@@ -237,11 +322,20 @@ void PollingLink::cycleDue()
 
 void PollingLink::replyOverdue()
 {
-    if (!polling() || m_settling)
+    if (!polling() || m_sync == Sync::Clearing)
         return;
     m_overdueSinceReply = true;
     ++m_overdueReplies;
     emit statusChanged(QString::fromUtf8(NoReply));
+    fallOutOfStep();
+}
+
+void PollingLink::fallOutOfStep()
+{
+    // Any input may have taken another's code since the line slipped: none
+    // counts as read until a trial cycle has passed.
+    m_outOfStep = true;
+    m_live.forgetFreshness();
     resynchronise();
 }
 
@@ -249,37 +343,64 @@ void PollingLink::resynchronise()
 {
     m_overdue.stop();
     m_cycleWait.stop();
-    m_settling = true;
+    m_confirm.stop();
+    m_sync = Sync::Clearing;
+    m_clearingByteAtMs = -1;
     m_phase = Phase::Armed; // a reply now is stored nowhere
-    m_partial.clear();
     discardInput();
     trySettle();
 }
 
+void PollingLink::giveUpRequest(qint64 atMs)
+{
+    // Lost, or queued in a box that froze: its reply may still come.
+    m_givenUp += m_owed;
+    m_owed = 0;
+    m_outOfStep = true;
+    ++m_givenUpInARow;
+    m_givenUpAtMs = atMs;
+}
+
 void PollingLink::trySettle()
 {
-    if (!m_settling)
+    if (m_sync != Sync::Clearing)
         return;
     if (!polling()) {
-        m_settling = false;
+        m_sync = Sync::InStep;
         m_settle.stop();
         return;
     }
     const qint64 t = now();
-    qint64 due = t;
+    if (m_owed > 0) {
+        // Given up only once the line has been quiet that long: bytes still
+        // coming are a backlog the request waits behind.
+        const qint64 giveUpAt = std::max(m_requestAtMs, m_lastByteAtMs) + givenUpMs();
+        if (giveUpAt > t) {
+            m_settle.start(int(giveUpAt - t));
+            return;
+        }
+        giveUpRequest(t);
+    }
+    // Out of step, a backlog may still be answered at the box's pace: wait
+    // past its spacing, so that the trial does not queue behind it.
+    qint64 due = m_givenUpAtMs + backoffMs();
     if (m_lastByteAtMs >= 0)
-        due = std::max(due, m_lastByteAtMs + m_timing.quietMs);
-    if (m_requestOut)
-        due = std::max(due, m_requestAtMs + givenUpMs());
+        due = std::max(due, m_lastByteAtMs + (m_outOfStep ? spacingMs() : m_timing.quietMs));
     if (due > t) {
         m_settle.start(int(due - t));
         return;
     }
-    // Answered or given up, and nothing more on the line: begin at input 1.
-    m_settling = false;
-    m_requestOut = false;
     discardInput();
     m_phase = Phase::Armed;
+    if (m_outOfStep) {
+        // The quiet line is taken for the backlog's end; the trial's quiet
+        // line after input 5 checks it.
+        m_givenUp = 0;
+        m_trialSlowestMs = -1;
+        m_sync = Sync::Trial;
+    } else {
+        m_sync = Sync::InStep;
+    }
     requestNextInput();
 }
 

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <array>
+
 class ErrorReport;
 class LiveValues;
 
@@ -15,15 +17,17 @@ class LiveValues;
 // requests out that may still be answered.
 struct LinkTiming {
     // A reply is overdue after this, or after twice the slowest reply seen,
-    // whichever is longer; the status then says so and the chain starts again.
+    // whichever is longer; the status then says so and the link recovers.
     int overdueMs = 1000;
-    // An unanswered request is given up this long after it went out, or after
-    // twice the slowest reply seen, whichever is longer ...
+    // An unanswered request is given up once the line has been quiet this
+    // long since it went out, or twice the slowest reply seen, whichever is
+    // longer ...
     int givenUpMs = 2000;
-    // ... or after this while the box has not answered once since the port
-    // was taken: a box may answer as late as 3 s.
+    // ... or this while the box has not answered once since the port was
+    // taken: a box may answer as late as 3 s.
     int firstGivenUpMs = 4000;
-    // The line must have been quiet this long before the chain starts again.
+    // The shortest quiet line before the chain starts again, and before a
+    // trial cycle is taken as in step.
     int quietMs = 200;
 
     LinkTiming scaled(double factor) const;
@@ -35,11 +39,15 @@ struct LinkTiming {
 // read since the port opened or polling started; works the serial service and
 // the two tick timers, and reports its status text; no widgets.
 //
-// Only one request is ever out. When its reply is overdue, or Start finds a
-// request that may still be answered, the link stops asking, throws away what
-// arrives, and starts again from input 1 once that request has been answered
-// or given up and the line has been quiet: a late reply is never taken for the
-// reply to a later request.
+// Only one request is ever out, and the link keeps account of the bytes the
+// box owes: two for each request written, one paid by each byte heard. A box
+// that froze answers every request it queued meanwhile, and a late reply
+// shifts every input after it; so a reply overdue, a request given up, or a
+// byte nobody asked for puts the link out of step. It then forgets every
+// input's freshness, asks nothing until the box owes nothing and the line has
+// been quiet for longer than the box's reply spacing, and asks a trial cycle
+// whose codes it holds aside; only when the line stays quiet as long again
+// after input 5 does it take them, all five at once.
 class PollingLink final : public QObject
 {
     Q_OBJECT
@@ -76,6 +84,8 @@ public:
     void setCycleMs(int ms);
     int cycleMs() const { return m_cycleMs; }
     // The slowest reply since the port was taken, in ms; -1 before the first.
+    // A reply to a request given up teaches nothing, nor a trial's until the
+    // trial has passed.
     qint64 slowestReplyMs() const { return m_slowestMs; }
     // The input whose reply is awaited, 1..5; 0 while none is (before the
     // first request of a chain, waiting for the next cycle, or stopped).
@@ -84,12 +94,14 @@ public:
     bool isStopped() const { return m_phase == Phase::Stopped; }
     // The code of the last reply taken, stored or not.
     int32_t lastCode() const { return m_lastCode; }
+    // Out of step: replies are held aside until a trial cycle passes.
+    bool recovering() const { return m_outOfStep; }
     // Polling, and no reply has been overdue since the last one stored: the
     // box answers each request within the overdue time.
     bool answering() const { return polling() && !m_overdueSinceReply; }
     bool portOpen() const { return m_port.isOpen(); }
-    // Replies stored since the start, and replies that were overdue ("Нет
-    // ответа"): counters for monitoring.
+    // Replies stored since the start (a trial cycle's five once it is taken),
+    // and replies that were overdue ("Нет ответа"): counters for monitoring.
     quint64 repliesStored() const { return m_repliesStored; }
     quint64 overdueReplies() const { return m_overdueReplies; }
 
@@ -108,23 +120,38 @@ private:
     // Where the chain stands: the next request asks input 1 (Armed) or the
     // input after the awaited one; Stopped stores and asks nothing.
     enum class Phase { Armed, Awaiting, Stopped };
+    // In step: replies are stored as they come. Clearing: nothing is asked
+    // until the box owes nothing and the line is quiet. Trial: a cycle whose
+    // codes are held aside. Confirming: after the trial's input 5, the line
+    // must stay quiet before they are taken.
+    enum class Sync { InStep, Clearing, Trial, Confirming };
+    // What the bytes just heard were by the account.
+    struct Heard {
+        bool answered = false;  // they completed the reply to the request out
+        bool outOfStep = false; // some answered a request given up, or none
+    };
 
     bool polling() const;
     void reportModemLine(bool on);
     void writeRequest(int input);
-    void takeReply(QByteArray chunk);
-    void countNewBytes(qint64 waiting);
+    void takeReply(int32_t code);
+    Heard countNewBytes(qint64 waiting);
     void replyAnswered(qint64 atMs);
     void replyOverdue();
+    void fallOutOfStep();
     bool waitForCycle();
     void startCycleWait();
     void cycleDue();
     void resynchronise();
     void trySettle();
+    void giveUpRequest(qint64 atMs);
+    void confirmTrial();
     void discardInput();
     void forgetPort();
     qint64 overdueMs() const;
     qint64 givenUpMs() const;
+    qint64 spacingMs() const;
+    qint64 backoffMs() const;
     qint64 now() const { return m_clock.elapsed(); }
 
     LiveValues &m_live;
@@ -133,21 +160,31 @@ private:
     QTimer &m_emulation;
     LinkTiming m_timing;
     Phase m_phase = Phase::Armed;
+    Sync m_sync = Sync::InStep;
     int m_awaitedInput = 0; // 1..5 while Awaiting
     int32_t m_lastCode = 0;
     QTimer m_overdue;
     QTimer m_settle;
+    QTimer m_confirm;
     QTimer m_cycleWait; // runs only between input 5's reply and the next input 1
     QElapsedTimer m_clock;
-    QByteArray m_partial;             // a reply's first byte, waiting for its second
-    bool m_requestOut = false;        // a request went out and may still be answered
-    bool m_settling = false;          // waiting for the line to settle before input 1
+    std::array<int32_t, 6> m_trialCodes{}; // 1..5: a trial cycle's codes
+    // The account of the line. Bytes heard pay what was given up first: the
+    // box answers in order.
+    qint64 m_owed = 0;                // bytes of the request out still to come
+    qint64 m_givenUp = 0;             // bytes of requests given up that may still come
+    bool m_outOfStep = false;         // a trial cycle must pass before anything is stored
     bool m_overdueSinceReply = false; // a reply was overdue; none stored since
+    bool m_trialRequest = false;      // the request out belongs to a trial
     qint64 m_requestAtMs = 0;
-    qint64 m_heardSinceRequest = 0; // bytes that arrived since that request
     qint64 m_lastByteAtMs = -1;
     qint64 m_unreadSeen = 0; // unread bytes already counted
     qint64 m_slowestMs = -1;
+    qint64 m_paceMs = -1;           // the longest gap between bytes heard while clearing
+    qint64 m_clearingByteAtMs = -1; // the last byte heard while clearing
+    qint64 m_trialSlowestMs = -1;   // the slowest reply of the trial under way
+    int m_givenUpInARow = 0;        // requests given up with no byte heard between
+    qint64 m_givenUpAtMs = 0;
     bool m_outputsLeftOff = false;
     int m_cycleMs = 0;
     qint64 m_cycleStartMs = -1; // when the last request for input 1 went out

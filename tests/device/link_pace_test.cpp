@@ -163,7 +163,8 @@ class LinkPaceTest : public QObject
 {
     Q_OBJECT
 private slots:
-    // Bytes that arrive while no request is out are thrown away.
+    // Input 1 waits for its cycle. Bytes that arrive while no request is out
+    // are thrown away, and the link is out of step until a trial has passed.
     void inputOneWaitsForItsCycle()
     {
         FakeLink l(100);
@@ -175,9 +176,6 @@ private slots:
         QVERIFY(l.on.allOwn());
         QCOMPARE(l.sent(), QByteArray("12345"));
         QCOMPARE(l.on.link.awaitedInput(), 0);
-        l.port.receive(reply(99));
-        QCOMPARE(l.port.bytesWaiting(), 0);
-        QVERIFY(l.on.allOwn());
 
         QTRY_COMPARE(l.sent(), QByteArray("123451"));
         QVERIFY2(clock.elapsed() >= 99, "the link counts whole milliseconds");
@@ -185,6 +183,22 @@ private slots:
         l.port.receive(reply(42));
         QCOMPARE(l.on.live.codes[1], 42);
         QCOMPARE(l.sent(), QByteArray("1234512"));
+        for (int k = 2; k <= 5; ++k)
+            l.answer(k);
+        QCOMPARE(l.on.link.awaitedInput(), 0);
+
+        l.port.receive(reply(99));
+        QCOMPARE(l.port.bytesWaiting(), 0);
+        QVERIFY(l.on.link.recovering());
+        QVERIFY(!l.on.live.codeFresh[1]);
+        QCOMPARE(l.on.live.codes[1], 42);
+        QTRY_COMPARE(l.sent(), QByteArray("12345123451"));
+        l.answerUpTo(5);
+        QVERIFY(!l.on.live.codeFresh[1]);
+        QTRY_VERIFY(!l.on.link.recovering());
+        QVERIFY(l.on.allOwn() && l.on.live.codeFresh[1]);
+        // The trial took longer than a cycle: input 1 goes on at once.
+        QCOMPARE(l.sent(), QByteArray("1234512345123451"));
     }
 
     void cycleThatTookLongerGoesOnAtOnce()

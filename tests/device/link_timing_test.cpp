@@ -1,8 +1,9 @@
 // The link against boxes that are slow, late once, lose a byte or a request,
-// or send byte by byte: first over the fake port with a box played in this
-// process, then over a real pseudo-terminal with tools/boxsim. Every input
-// answers with its own code (100, 200, ... 500), so a reply taken for the
-// wrong input shows at once.
+// freeze and then answer every request queued meanwhile, or send byte by
+// byte: first over the fake port with a box played in this process, then
+// over a real pseudo-terminal with tools/boxsim. Every input answers with its
+// own code (100, 200, ... 500), so a reply taken for the wrong input shows at
+// once.
 
 #include "core/app_error.h"
 #include "core/live_values.h"
@@ -29,9 +30,9 @@ int ownCode(int input)
 
 // What goes wrong with one request, counted from 1 over all inputs.
 struct BoxFault {
-    enum Kind { DelayReply, DropRequest, DropReply, HalfReply, FailedWrite } kind;
+    enum Kind { DelayReply, DropRequest, DropReply, HalfReply, FailedWrite, Freeze } kind;
     int request;
-    int delayMs = 0;
+    int delayMs = 0; // DelayReply: on top of the latency; Freeze: how long
 };
 using BoxFaults = QList<BoxFault>;
 
@@ -80,7 +81,8 @@ private:
 };
 
 // The far end of the fake port: answers each request after the latency, in
-// the order asked, a late reply holding back the ones after it.
+// the order asked, a late reply holding back the ones after it. Frozen, it
+// holds every request, then answers them one a latency after another.
 class PlayedBox final : public QObject
 {
 public:
@@ -118,7 +120,14 @@ private:
         if (fault.kind == BoxFault::HalfReply)
             reply.truncate(1);
         const int extra = fault.kind == BoxFault::DelayReply ? int(fault.delayMs * m_scale) : 0;
-        m_lastDue = std::max(m_clock.elapsed() + m_latencyMs + extra, m_lastDue);
+        const qint64 now = m_clock.elapsed();
+        if (fault.kind == BoxFault::Freeze)
+            m_frozenUntil = std::max(m_frozenUntil, now + qint64(fault.delayMs * m_scale));
+        const bool held = now < m_frozenUntil || now < m_backlogUntil;
+        if (held)
+            m_lastDue = m_backlogUntil = std::max(m_frozenUntil, m_lastDue) + m_latencyMs;
+        else
+            m_lastDue = std::max(now + m_latencyMs + extra, m_lastDue);
         if (m_byteByByte)
             for (char byte : reply)
                 m_queue.append({m_lastDue, QByteArray(1, byte)});
@@ -157,6 +166,8 @@ private:
     QTimer m_timer;
     QList<Out> m_queue;
     qint64 m_lastDue = 0;
+    qint64 m_frozenUntil = 0;
+    qint64 m_backlogUntil = 0;
     int m_requests = 0;
 };
 
@@ -179,6 +190,9 @@ QStringList boxsimOptions(const Row &row, double scale)
         case BoxFault::DropRequest: options << "--drop-request" << n; break;
         case BoxFault::DropReply: options << "--drop-reply" << n; break;
         case BoxFault::HalfReply: options << "--half-reply" << n; break;
+        case BoxFault::Freeze:
+            options << "--freeze" << n + ':' + QString::number(int(f.delayMs * scale));
+            break;
         case BoxFault::FailedWrite: break;
         }
     }
@@ -226,9 +240,12 @@ struct Watched {
 
     void checkCodes()
     {
-        for (int k = 1; k <= 5; ++k)
+        for (int k = 1; k <= 5; ++k) {
             if (live.codes[k] != 0 && live.codes[k] != ownCode(k) && wrongCode.isEmpty())
                 wrongCode = QString("input %1 held %2").arg(k).arg(live.codes[k]);
+            if (link.recovering() && live.codeFresh[k] && wrongCode.isEmpty())
+                wrongCode = QString("input %1 counted as read out of step").arg(k);
+        }
     }
     bool allOwn() const
     {
@@ -269,6 +286,10 @@ void addRows()
     QTest::newRow("half a reply, then silence") << Row{0, false, {{F::HalfReply, 3}}} << recovered;
     QTest::newRow("half a reply, byte by byte") << Row{0, true, {{F::HalfReply, 3}}} << recovered;
     QTest::newRow("write fails")               << Row{0, false, {{F::FailedWrite, 3}}} << recovered;
+    QTest::newRow("frozen 3 s, then its backlog at once") << Row{0, false, {{F::Freeze, 3, 3000}}} << recovered;
+    QTest::newRow("frozen 3 s, 400 ms replies byte by byte")
+        << Row{400, true, {{F::Freeze, 3, 3000}}} << recovered;
+    QTest::newRow("frozen 10 s, 200 ms replies") << Row{200, false, {{F::Freeze, 3, 10000}}} << recovered;
     QTest::newRow("Stop with a reply on its way, Start")
         << Row{300, false, {}, Scenario::StopThenStart} << clean;
     QTest::newRow("emulation with a reply on its way, Start")

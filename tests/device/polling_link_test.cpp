@@ -18,9 +18,16 @@ struct Link {
     RecordingErrorReport errors;
     PollingLink link{live, port, acquisition, emulation, errors};
     QString status;
+    // At the link's last request, every input counted as read and the link
+    // was in step: a trial had been taken. Seen as the request goes out,
+    // since with the short times of these tests it is soon overdue.
+    bool freshWhenAsked = false;
 
     Link()
     {
+        QObject::connect(&port, &FakeSerialService::wrote, &link, [this] {
+            freshWhenAsked = allFresh() && link.answering() && !link.recovering();
+        });
         // The ticks only say whether replies are accepted; keep them from firing.
         acquisition.setInterval(3600000);
         emulation.setInterval(3600000);
@@ -29,6 +36,21 @@ struct Link {
         port.open("COM2", 9600);
     }
     QByteArray sent() const { return port.written; }
+    // Answers the five requests of a cycle, input k with code k * unit.
+    void answerTrial(int unit)
+    {
+        for (int k = 1; k <= 5; ++k) {
+            QCOMPARE(link.awaitedInput(), k);
+            port.receive(QByteArray(1, char((k * unit) >> 8)) + char((k * unit) & 0xFF));
+        }
+    }
+    bool allFresh() const
+    {
+        for (int k = 1; k <= 5; ++k)
+            if (!live.codeFresh[k])
+                return false;
+        return true;
+    }
     // Polling, with the replies of the inputs before `input` in (codes 0):
     // the link awaits `input`, and nothing is counted as sent yet.
     void awaitInput(int input)
@@ -63,7 +85,6 @@ private slots:
         QTest::addColumn<int>("nextIndex");
         // clang-format off
         QTest::newRow("two bytes into input 3") << 3 << bytes({0x02, 0x9A}) << 666 << QByteArray("4") << 4;
-        QTest::newRow("last two of three bytes") << 1 << bytes({0x01, 0x02, 0x03}) << 515 << QByteArray("2") << 2;
         QTest::newRow("input 5 wraps to 1") << 5 << bytes({0x03, 0xFF}) << 1023 << QByteArray("1") << 1;
         QTest::newRow("high byte above 10 bits") << 2 << bytes({0xFF, 0xFF}) << 65535 << QByteArray("3") << 3;
         QTest::newRow("control bytes are data") << 4 << bytes({0x0D, 0x0A}) << 0x0D0A << QByteArray("5") << 5;
@@ -134,9 +155,9 @@ private slots:
         QCOMPARE(stopped.count(), 1);
         QVERIFY(l.link.isStopped());
         QVERIFY(!l.acquisition.isActive() && !l.emulation.isActive());
-        // Replies after Stop stay unread and are stored nowhere.
-        l.port.receive(bytes({0x00, 0x07, 0x00, 0x08}));
-        QCOMPARE(l.port.bytesWaiting(), 4);
+        // The reply after Stop stays unread and is stored nowhere.
+        l.port.receive(bytes({0x00, 0x07}));
+        QCOMPARE(l.port.bytesWaiting(), 2);
         QCOMPARE(l.live.codes[2], 0);
         QCOMPARE(l.sent(), QByteArray("12"));
         // Start throws them away and asks input 1 afresh once the line is quiet.
@@ -244,23 +265,27 @@ private slots:
         QCOMPARE(l.sent(), QByteArray("123451"));
     }
 
-    // A box that stops answering: the status says so, and once the request
-    // is given up the chain begins again at input 1.
+    // A box that stops answering: the status says so, no input counts as
+    // read, and once the request is given up a trial cycle is asked whose
+    // codes are taken only after a quiet line.
     void stalledChainIsShownAndBegunAgain()
     {
         Link l;
         l.link.setTiming(LinkTiming{}.scaled(0.02));
-        l.link.startPolling();
-        l.port.receive(bytes({0x00, 0x01}));
-        QCOMPARE(l.sent(), QByteArray("12"));
+        l.awaitInput(3);
+        QVERIFY(l.live.codeFresh[1] && l.live.codeFresh[2]);
         QTRY_COMPARE(l.status, QString("Нет ответа"));
-        QTRY_COMPARE(l.sent(), QByteArray("121"));
-        QCOMPARE(l.link.awaitedInput(), 1);
-        l.port.receive(bytes({0x00, 0x05}));
+        QVERIFY(!l.live.codeFresh[1] && !l.live.codeFresh[2]);
+        QVERIFY(!l.link.answering());
+        QTRY_COMPARE(l.sent(), QByteArray("1"));
+        QVERIFY(l.link.recovering());
+        l.answerTrial(5);
         QCOMPARE(l.status, QString("Идёт обмен"));
-        QCOMPARE(l.live.codes[1], 5);
-        QCOMPARE(l.live.codes[2], 0);
-        QCOMPARE(l.sent(), QByteArray("1212"));
+        QVERIFY(!l.freshWhenAsked);
+        QTRY_VERIFY(l.freshWhenAsked);
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(l.live.codes[k], 5 * k);
+        QCOMPARE(l.sent().left(6), QByteArray("123451"));
     }
 
     // A reply later than the overdue time is thrown away, and the box is
@@ -275,9 +300,90 @@ private slots:
         QCOMPARE(l.live.codes[1], 0);
         QVERIFY(l.link.slowestReplyMs() >= 50);
         QTRY_COMPARE(l.sent(), QByteArray("11"));
-        l.port.receive(bytes({0x00, 0x08}));
+        l.answerTrial(8);
+        QTRY_VERIFY(l.freshWhenAsked);
         QCOMPARE(l.live.codes[1], 8);
         QCOMPARE(l.status, QString("Идёт обмен"));
+    }
+
+    // How the link falls out of step and finds its way back: no code is
+    // stored from the first sign until a trial cycle and a quiet line after
+    // it, and every input's code stays its own.
+    void recovery_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        // A script of the box's side, one step a character: 'r' a reply, 'h'
+        // and 'l' its high and low byte alone, 't' three bytes and 'd' two
+        // replies in one read, 'w' wait until the reply out is overdue, 'q'
+        // wait for the link's next request.
+        // clang-format off
+        QTest::newRow("backlog answered")           << QByteArray("wrrr");
+        QTest::newRow("backlog split")              << QByteArray("whlhlhl");
+        QTest::newRow("three bytes for a request")  << QByteArray("t");
+        QTest::newRow("two replies at once")        << QByteArray("d");
+        QTest::newRow("request lost")               << QByteArray("wq");
+        QTest::newRow("half a reply, then silence") << QByteArray("whq");
+        QTest::newRow("backlog during the trial")   << QByteArray("wqd");
+        QTest::newRow("bytes after the trial")      << QByteArray("wqrrrrrr");
+        QTest::newRow("a byte after the trial")     << QByteArray("wqrrrrrh");
+        // clang-format on
+    }
+    void recovery()
+    {
+        QFETCH(QByteArray, script);
+        Link l;
+        l.link.setTiming(LinkTiming{}.scaled(0.05));
+        l.awaitInput(3); // inputs 1 and 2 read, with code 0
+        l.port.written.clear();
+        const QByteArray reply = bytes({0x03, 0x00}); // no input's own code
+        for (char step : script) {
+            switch (step) {
+            case 'r': l.port.receive(reply); break;
+            case 'h': l.port.receive(reply.left(1)); break;
+            case 'l': l.port.receive(reply.right(1)); break;
+            case 't': l.port.receive(reply + reply.left(1)); break;
+            case 'd': l.port.receive(reply + reply); break;
+            case 'w': QTRY_COMPARE(l.status, QString("Нет ответа")); break;
+            case 'q': {
+                const qsizetype before = l.sent().size();
+                QTRY_VERIFY(l.sent().size() > before);
+                break;
+            }
+            }
+            for (int k = 1; k <= 5; ++k) {
+                QVERIFY2(!l.live.codeFresh[k], qPrintable(QString("input %1 fresh").arg(k)));
+                QCOMPARE(l.live.codes[k], 0);
+            }
+        }
+        QVERIFY(l.link.recovering());
+        // Back in step: a trial whose codes arrive only after a quiet line.
+        QTRY_VERIFY_WITH_TIMEOUT(l.link.awaitedInput() == 1 && l.port.bytesWaiting() == 0 &&
+                                     l.sent().endsWith('1'),
+                                 5000);
+        l.answerTrial(7);
+        QVERIFY(!l.live.codeFresh[1]);
+        QTRY_VERIFY(l.freshWhenAsked);
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(l.live.codes[k], 7 * k);
+    }
+
+    // A trial whose last reply is followed by another is out of step: its
+    // codes are dropped and another trial follows.
+    void trialFollowedByAByteIsDropped()
+    {
+        Link l;
+        l.link.setTiming(LinkTiming{}.scaled(0.05));
+        l.awaitInput(2);
+        QTRY_VERIFY(l.link.recovering());
+        QTRY_COMPARE(l.link.awaitedInput(), 1);
+        l.answerTrial(9);
+        l.port.receive(bytes({0x00, 0x2A}));
+        QVERIFY(!l.live.codeFresh[1]);
+        QTRY_COMPARE(l.link.awaitedInput(), 1);
+        QCOMPARE(l.live.codes[1], 0);
+        l.answerTrial(3);
+        QTRY_VERIFY(l.freshWhenAsked);
+        QCOMPARE(l.live.codes[5], 15);
     }
 
     void noRetryWhenNotPolling()
@@ -310,6 +416,7 @@ private slots:
         QCOMPARE(l.link.awaitedInput(), 1);
     }
 
+    // A request given up may be answered yet: the chain begins with a trial.
     void startWhileAwaitingAReplyThatNeverComes()
     {
         Link l;
@@ -319,9 +426,12 @@ private slots:
         QCOMPARE(l.sent(), QByteArray("1"));
         QTRY_COMPARE(l.sent(), QByteArray("11"));
         QCOMPARE(l.link.awaitedInput(), 1);
-        l.port.receive(bytes({0x00, 0x04}));
+        QVERIFY(l.link.recovering());
+        l.answerTrial(4);
+        QCOMPARE(l.live.codes[1], 0);
+        QTRY_VERIFY(l.freshWhenAsked);
         QCOMPARE(l.live.codes[1], 4);
-        QCOMPARE(l.sent(), QByteArray("112"));
+        QCOMPARE(l.sent().left(7), QByteArray("1123451"));
     }
 
     void portErrorsEndTheHandler()

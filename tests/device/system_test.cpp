@@ -1,9 +1,11 @@
 #include "app/main_window.h"
+#include "core/live_values.h"
 #include "device/polling_link.h"
 #include "device/port_window.h"
 #include "supervision/outputs_window.h"
 #include "support/boxsim_process.h"
 #include "support/port_steps.h"
+#include "support/stalled_box.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -111,6 +113,54 @@ private slots:
         early = second.letterBeforeEveryAnswer(LatencyMs);
         QVERIFY2(early.isEmpty(), qPrintable(early));
         QVERIFY(!second.received().contains('A'));
+    }
+
+    // A box that freezes and then answers every request it queued meanwhile:
+    // no input ever holds another's code, and every letter on the wire is
+    // what the rules give from the box's own codes (a shifted code would
+    // switch output 1 or 6 on).
+    void stalledBoxKeepsEveryInputItsOwn_data()
+    {
+        QTest::addColumn<StalledBox>("row");
+        for (const StalledBox &row :
+             {StalledBox{0, 1000, false}, StalledBox{50, 3000, true}, StalledBox{200, 3000, true}})
+            QTest::newRow(qPrintable(row.name())) << row;
+    }
+    void stalledBoxKeepsEveryInputItsOwn()
+    {
+        QFETCH(StalledBox, row);
+        BoxSimProcess box(row.options());
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        TestProgram t(realPortOptions());
+        OutputsWindow &outputs = *t.program().windows.outputsWindow;
+        outputs.channelList(1)->setCurrentIndex(1);
+        outputs.onVoltageEdit(1)->setText("5");
+        outputs.offVoltageEdit(1)->setText("4");
+        outputs.channelList(6)->setCurrentIndex(4);
+        outputs.channelList(7)->setCurrentIndex(5);
+        outputs.onVoltageEdit(6)->setText("2");
+        outputs.offVoltageEdit(6)->setText("1");
+        QString wrong;
+        LiveValues &live = t.live();
+        QObject::connect(&live, &LiveValues::changed, &live, [&] {
+            for (int k = 1; k <= 5; ++k)
+                if (live.codes[k] != 0 && live.codes[k] != StalledBox::Codes[k - 1] &&
+                    wrong.isEmpty())
+                    wrong = QString("input %1 held %2").arg(k).arg(live.codes[k]);
+        });
+        openPortAsUser(t, box.devicePath());
+        QTest::mouseClick(t.mainWindow().startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(freezeWire(box, row).requestsAfter >= 15 &&
+                                     freezeWire(box, row).letterSetsAfter >= 1,
+                                 row.freezeMs + 60000);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const FreezeWire wire = freezeWire(box, row);
+        QVERIFY2(wire.wrongLetters.isEmpty(), qPrintable(wire.wrongLetters));
+        if (row.freezeMs > 1000)
+            QVERIFY(t.engine().link().overdueReplies() > 0);
+        QTRY_VERIFY(live.voltagesFresh());
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(live.codes[k], StalledBox::Codes[k - 1]);
     }
 
     // The port window shows the port closed at once, and the next box opens

@@ -2,6 +2,7 @@
 // pseudo-terminal, the settings file and the day files in its directory,
 // signals to stop it and to read the settings again.
 
+#include "core/voltage.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/day_journal.h"
@@ -12,6 +13,7 @@
 #include "support/boxsim_process.h"
 #include "support/program_run.h"
 #include "support/settings_records.h"
+#include "support/stalled_box.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
@@ -26,8 +28,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -290,6 +294,67 @@ private slots:
             QVERIFY2(points[i].volts[0] > 0, qPrintable("a placeholder line at " + at));
             sameInARow = i > 0 && points[i].volts[0] == points[i - 1].volts[0] ? sameInARow + 1 : 1;
             QVERIFY2(sameInARow <= 2, qPrintable("a value logged again and again at " + at));
+        }
+    }
+
+    // Boxes that freeze and then answer every request they queued meanwhile,
+    // side by side: the day file holds every input's own voltage, every
+    // letter is what the rules give from the box's own codes, and after a
+    // stall the service holds and says so.
+    void stalledBoxesLogAndSwitchOnlyTheirOwnValues()
+    {
+        struct Run {
+            StalledBox row;
+            BoxSimProcess box;
+            QTemporaryDir dir;
+            Service service;
+            explicit Run(const StalledBox &r) : row(r), box(r.options()), service(dir.path()) {}
+        };
+        std::vector<std::unique_ptr<Run>> runs;
+        for (const StalledBox &row : {StalledBox{400, 10000, false}, StalledBox{500, 3000, true},
+                                      StalledBox{0, 30000, true}, StalledBox{50, 1000, false}}) {
+            auto run = std::make_unique<Run>(row);
+            QVERIFY2(!run->box.start().isEmpty(), qPrintable(run->box.failure()));
+            writeFile(run->dir.filePath("Ortavix.dat"), stalledBoxSettings().encode());
+            run->service.start({"--port", run->box.devicePath()});
+            runs.push_back(std::move(run));
+        }
+        const auto recovered = [](Run &r) {
+            const FreezeWire wire = freezeWire(r.box, r.row);
+            return wire.requestsAfter >= 15 && wire.letterSetsAfter >= 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(runs.begin(), runs.end(), [&](const auto &r) { return recovered(*r); }),
+            120000);
+        for (const auto &r : runs) {
+            r->service.signal(SIGTERM);
+            QCOMPARE(r->service.waitForExit(), 0);
+            const QString name = r->row.name() + ": ";
+            const FreezeWire wire = freezeWire(r->box, r->row);
+            QVERIFY2(wire.wrongLetters.isEmpty(), qPrintable(name + wire.wrongLetters));
+            const std::vector<DayPoint> points = dayPoints(r->dir.path());
+            QVERIFY2(points.size() >= 3, qPrintable(name + "too few lines"));
+            for (const DayPoint &p : points)
+                for (int k = 1; k <= 5; ++k) {
+                    const double own = double(codeToVolts(StalledBox::Codes[k - 1], 0, 10));
+                    QVERIFY2(std::fabs(p.volts[std::size_t(k - 1)] - own) < 0.006,
+                             qPrintable(name + QString("channel %1 logged %2 V at %3")
+                                                   .arg(k)
+                                                   .arg(p.volts[std::size_t(k - 1)])
+                                                   .arg(p.time.toString("HH:mm:ss.zzz"))));
+                }
+            const QString errors = r->service.errors();
+            if (r->row.freezeMs >= 3000) {
+                // The stall is said, then the hold, then that it goes on.
+                const qsizetype stalled = errors.indexOf(r->box.devicePath() + ": Нет ответа");
+                const qsizetype held = errors.lastIndexOf(HoldText);
+                QVERIFY2(stalled >= 0 && held > stalled && errors.lastIndexOf(ResumeText) > held,
+                         qPrintable(name + errors));
+            }
+            // A long freeze queues a handful of requests, not one every few seconds.
+            if (r->row.freezeMs >= 30000)
+                QVERIFY2(wire.requestsDuring <= 8,
+                         qPrintable(name + QString::number(wire.requestsDuring) + " requests"));
         }
     }
 

@@ -353,6 +353,30 @@ private slots:
                  (codeBytes(sampleCodes[1]) + codeBytes(sampleCodes[2])).toHex());
     }
 
+    // A freeze holds request 2 and every request that comes meanwhile, then
+    // answers them in order, each the latency after the one before.
+    void freezeAnswersTheBacklogInOrder()
+    {
+        BoxSimProcess box(fixedInputs(sampleCodes) << "--freeze"
+                                                   << "2:600"
+                                                   << "--latency-ms"
+                                                   << "150");
+        START_BOX(box, path);
+        OPEN_PORT(port, path);
+        QVERIFY(port.send("1"));
+        QCOMPARE(port.readExactly(2).toHex(), codeBytes(sampleCodes[0]).toHex());
+        QVERIFY(port.send("2"));
+        QVERIFY(port.send("3"));
+        QCOMPARE(port.readOnce(400).toHex(), QByteArray()); // frozen
+        QCOMPARE(port.readExactly(2).toHex(), codeBytes(sampleCodes[1]).toHex());
+        QVERIFY(port.send("4")); // joins the backlog
+        QCOMPARE(port.readExactly(2).toHex(), codeBytes(sampleCodes[2]).toHex());
+        QCOMPARE(port.readExactly(2).toHex(), codeBytes(sampleCodes[3]).toHex());
+        QVERIFY(port.send("5")); // the backlog is answered: as fast as before
+        QCOMPARE(port.readExactly(2).toHex(), codeBytes(sampleCodes[4]).toHex());
+        QTRY_COMPARE(box.received(), QByteArray("12345"));
+    }
+
     void outputLetters_data()
     {
         QTest::addColumn<QByteArray>("sent");
@@ -492,6 +516,7 @@ private slots:
         QTest::newRow("drop request 0") << QStringList{"--drop-request", "0"};
         QTest::newRow("drop reply not a number") << QStringList{"--drop-reply", "x"};
         QTest::newRow("half reply without value") << QStringList{"--half-reply"};
+        QTest::newRow("freeze without ms") << QStringList{"--freeze", "3"};
         // clang-format on
     }
     void mistakenOptionsAreRefused()
@@ -515,7 +540,7 @@ private slots:
         const QByteArray help = process.readAllStandardOutput();
         for (const char *option :
              {"--input", "--latency-ms", "--split-gap-ms", "--silent-after", "--delay-once",
-              "--drop-request", "--drop-reply", "--half-reply", "--log", "--help"})
+              "--drop-request", "--drop-reply", "--half-reply", "--freeze", "--log", "--help"})
             QVERIFY2(help.contains(option), option);
     }
 };

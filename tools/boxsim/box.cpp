@@ -5,8 +5,9 @@
 namespace boxsim {
 
 Box::Box(const std::array<Wave, inputCount> &waves, long long silentAfter,
-         std::map<long long, Fault> faults)
-    : m_waves(waves), m_silentAfter(silentAfter), m_faults(std::move(faults))
+         std::map<long long, Fault> faults, std::map<long long, int> freezes)
+    : m_waves(waves), m_silentAfter(silentAfter), m_faults(std::move(faults)),
+      m_freezes(std::move(freezes))
 {
 }
 
@@ -49,6 +50,8 @@ std::optional<Answer> Box::receive(unsigned char byte, double seconds)
     const size_t input = byte - '1';
     Answer answer{waveCode(m_waves[input], m_requests[input]++, seconds)};
     ++m_replies;
+    if (const auto freeze = m_freezes.find(m_requestsSeen); freeze != m_freezes.end())
+        answer.freezeMs = freeze->second;
     if (!fault)
         return answer;
     switch (fault->kind) {

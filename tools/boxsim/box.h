@@ -20,6 +20,7 @@ struct Answer {
     int code = 0;
     int extraDelayMs = 0;
     bool halfOnly = false; // only the high byte goes out
+    int freezeMs = 0;      // the box freezes from this request on for so long
 };
 
 // What the box does with each received byte, apart from time and the port.
@@ -27,7 +28,7 @@ class Box
 {
 public:
     Box(const std::array<Wave, inputCount> &waves, long long silentAfter,
-        std::map<long long, Fault> faults = {});
+        std::map<long long, Fault> faults = {}, std::map<long long, int> freezes = {});
 
     // The answer, if the byte is a request the box still answers.
     std::optional<Answer> receive(unsigned char byte, double seconds);
@@ -50,6 +51,7 @@ private:
     long long m_requestsSeen = 0; // every request byte, lost ones too
     long long m_silentAfter;
     std::map<long long, Fault> m_faults;
+    std::map<long long, int> m_freezes; // ms, by request number
     std::string m_outputs = "000000";
 };
 

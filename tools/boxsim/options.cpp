@@ -37,7 +37,8 @@ bool readFault(std::string_view arg, std::string_view text, Options &o, std::str
     Fault fault{Fault::DropRequest};
     std::string_view number = text;
     bool ok = true;
-    if (arg == "--delay-once") {
+    const bool timed = arg == "--delay-once" || arg == "--freeze";
+    if (timed) {
         const size_t colon = text.find(':');
         fault.kind = Fault::DelayReply;
         ok = colon != std::string_view::npos && readCount(text.substr(colon + 1), fault.delayMs);
@@ -50,19 +51,22 @@ bool readFault(std::string_view arg, std::string_view text, Options &o, std::str
     long long n = 0;
     if (!ok || !readCount(number, n) || n < 1) {
         *error = std::string(arg) +
-                 (arg == "--delay-once" ? " wants N:MS, request N from 1 and a delay in ms"
-                                        : " wants a request number from 1") +
+                 (timed ? " wants N:MS, request N from 1 and a time in ms"
+                        : " wants a request number from 1") +
                  ", not '" + std::string(text) + "'";
         return false;
     }
-    o.faults[n] = fault;
+    if (arg == "--freeze")
+        o.freezes[n] = fault.delayMs;
+    else
+        o.faults[n] = fault;
     return true;
 }
 
 bool isFaultOption(std::string_view arg)
 {
     return arg == "--delay-once" || arg == "--drop-request" || arg == "--drop-reply" ||
-           arg == "--half-reply";
+           arg == "--half-reply" || arg == "--freeze";
 }
 
 } // namespace
@@ -157,7 +161,10 @@ Options:
   --drop-request N      request N is lost on its way: no answer, not logged
   --drop-reply N        request N is answered, but the reply is lost
   --half-reply N        only the first byte of the reply to request N goes out
-                        (each of these four may be given for several requests)
+  --freeze N:MS         from request N on the box answers nothing for MS ms,
+                        then answers request N and every request that came
+                        meanwhile in order, each the latency after the last
+                        (each of these five may be given for several requests)
   --log FILE            write every received byte to FILE, one line each:
                             <milliseconds since start> <byte as 2 hex digits>
                         and for an output letter also the outputs after it:

@@ -16,6 +16,7 @@ struct Options {
     int latencyMs = 0;
     long long silentAfter = -1;        // below 0: answer for ever
     std::map<long long, Fault> faults; // by request number, counted from 1
+    std::map<long long, int> freezes;  // ms, by the request that starts them
     std::string logPath;               // empty: no log; "-": standard output
     bool help = false;
 };

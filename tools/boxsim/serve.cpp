@@ -61,9 +61,13 @@ int serve(const Options &options, int master, int stopFd, int logFd)
     const Clock::time_point started = Clock::now();
     const auto latency = std::chrono::milliseconds(options.latencyMs);
     const auto gap = std::chrono::milliseconds(std::max(options.splitGapMs, 0));
-    Box box(options.waves, options.silentAfter, options.faults);
+    Box box(options.waves, options.silentAfter, options.faults, options.freezes);
     std::deque<Chunk> queue;
     Clock::time_point lastDue = started;
+    // A frozen box holds every request until frozenUntil, then answers them
+    // one after another, and a request that comes meanwhile joins them.
+    Clock::time_point frozenUntil = started;
+    Clock::time_point backlogUntil = started;
 
     for (;;) {
         if (!sendDue(master, queue)) {
@@ -112,8 +116,14 @@ int serve(const Options &options, int master, int stopFd, int logFd)
                 const char high = char((reply->code >> 8) & 0xff);
                 const char low = char(reply->code & 0xff);
                 const auto extra = std::chrono::milliseconds(reply->extraDelayMs);
+                if (reply->freezeMs > 0)
+                    frozenUntil =
+                        std::max(frozenUntil, at + std::chrono::milliseconds(reply->freezeMs));
                 // In order: a late reply holds back the ones after it.
-                const Clock::time_point due = std::max(at + latency + extra, lastDue);
+                Clock::time_point due = std::max(at + latency + extra, lastDue);
+                const bool held = at < frozenUntil || at < backlogUntil;
+                if (held)
+                    due = std::max(frozenUntil, lastDue) + latency + extra;
                 if (reply->halfOnly) {
                     queue.push_back({due, std::string(1, high)});
                     lastDue = due;
@@ -125,6 +135,8 @@ int serve(const Options &options, int master, int stopFd, int logFd)
                     queue.push_back({due, std::string{high, low}});
                     lastDue = due;
                 }
+                if (held)
+                    backlogUntil = lastDue;
             }
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // Cannot happen while our own slave descriptor is open; do not spin.
