@@ -24,11 +24,15 @@ QDate twoDigitYearDate(int year, int month, int day)
     return QDate(2000 + year, month, day);
 }
 
-bool isSeparator(QStringView line)
+} // namespace
+
+bool isDaySeparatorLine(QStringView line)
 {
     const QStringView t = line.trimmed();
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'~'; });
 }
+
+namespace {
 
 bool isDigit(QChar c)
 {
@@ -91,7 +95,9 @@ bool parseVolts(QStringView text, double &volts)
     return r.ec == std::errc() && r.ptr == buffer + n && std::isfinite(volts);
 }
 
-bool parseDataLine(QStringView line, DayPoint &point)
+} // namespace
+
+bool parseDayDataLine(QStringView line, DayPoint &point)
 {
     std::array<QStringView, FieldCount> fields;
     qsizetype from = 0;
@@ -115,6 +121,8 @@ bool parseDataLine(QStringView line, DayPoint &point)
     }
     return true;
 }
+
+namespace {
 
 const QRegularExpression &headerDatePattern()
 {
@@ -218,12 +226,12 @@ DayRecord readDayFile(QByteArrayView bytes, const QString &fileName, QString *er
     bool separatorSeen = false;
     for (qsizetype i = lines.size() - 1; i >= DetailHeaderSize; --i) {
         const QString &line = lines.at(i);
-        if (isSeparator(line)) {
+        if (isDaySeparatorLine(line)) {
             separatorSeen = true;
             continue;
         }
         DayPoint point;
-        if (!parseDataLine(line, point)) {
+        if (!parseDayDataLine(line, point)) {
             ++record.skippedLines;
             continue;
         }
