@@ -113,7 +113,7 @@ class HttpHostileTest : public QObject
 private slots:
     void holdsWhateverClientsDo_data()
     {
-        QTest::addColumn<int>("attack");
+        QTest::addColumn<int>("attackNumber");
         QTest::newRow("idle") << int(Attack::Idle);
         QTest::newRow("pushing bytes") << int(Attack::PushBytes);
         QTest::newRow("a day's CSV, never read") << int(Attack::CsvUnread);

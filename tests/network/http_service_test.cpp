@@ -205,7 +205,7 @@ private slots:
             << get("/chart.png?date=2001-02-05&width=100000", bearer) << 400;
         QTest::newRow("a picture")
             << get("/chart.png?date=2001-02-05&width=300&height=150", bearer) << 200;
-        QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << 400;
+        QTest::newRow("not HTTP: dropped unanswered") << QByteArray("HELLO\r\n\r\n") << 0;
         QTest::newRow("a head too large")
             << get("/api/now", "X-Filler: " + QByteArray(20000, 'a') + "\r\n") << 431;
     }
