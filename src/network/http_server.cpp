@@ -235,6 +235,11 @@ MHD_Result HttpServerCallbacks::onRequest(void *server, MHD_Connection *connecti
         const QByteArray length = header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
         request.hasBody = (!length.isEmpty() && length != "0") ||
                           !header(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING).isEmpty();
+        // A reply queued now, on the head alone, closes the connection after
+        // it: that is for a request with a body, refused unread. The others
+        // are answered on the next call, and the connection is kept.
+        if (!request.hasBody)
+            return MHD_YES;
     }
     // A body is never taken: what came of one is dropped.
     *uploadDataSize = 0;
@@ -402,30 +407,21 @@ void HttpServer::waitForLiveText(Exchange &exchange, LiveText which)
 
 void HttpServer::makeLiveTexts()
 {
-    bool now = false, metrics = false;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto &[exchange, which] : m_waiting)
-            (which == LiveText::Now ? now : metrics) = true;
-        now = now && m_nowBody.isEmpty();
-        metrics = metrics && m_metricsBody.isEmpty();
-    }
-    // Made here, on the engine's thread, between its ticks.
-    QByteArray nowBody, metricsBody;
-    if (now) {
-        const QDateTime time = m_sources.clock->now();
-        nowBody = nowJson(*m_sources.live, m_sources.readings, time,
-                          m_readingsLive ? time : m_lastReading);
-    }
-    if (metrics)
-        metricsBody = metricsText(*m_sources.live, m_sources.readings, m_sources.counters());
+    // Here, on the engine's thread, between its ticks; under the mutex, so
+    // that whoever came to wait meanwhile is answered too (they take
+    // microseconds).
     std::lock_guard lock(m_mutex);
-    if (now)
-        m_nowBody = nowBody;
-    if (metrics)
-        m_metricsBody = metricsBody;
     for (const auto &[exchange, which] : m_waiting) {
-        const QByteArray &body = which == LiveText::Now ? m_nowBody : m_metricsBody;
+        QByteArray &body = which == LiveText::Now ? m_nowBody : m_metricsBody;
+        if (body.isEmpty()) {
+            if (which == LiveText::Now) {
+                const QDateTime time = m_sources.clock->now();
+                body = nowJson(*m_sources.live, m_sources.readings, time,
+                               m_readingsLive ? time : m_lastReading);
+            } else {
+                body = metricsText(*m_sources.live, m_sources.readings, m_sources.counters());
+            }
+        }
         exchange->reply = which == LiveText::Now
                               ? HttpReply{200, "application/json", body, {}}
                               : HttpReply{200, "text/plain; version=0.0.4; charset=utf-8", body,
