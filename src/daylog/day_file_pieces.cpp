@@ -51,7 +51,7 @@ bool DayFilePieces::open(const QString &path, QString &error)
         at = end < 0 ? -1 : end + 1;
     }
     m_dataStart = at < 0 ? size : at; // fewer than six lines: nothing after them
-    m_unread = size;
+    m_unread = m_unreadAtOpen = size;
 
     QStringList journal;
     QString journalError;

@@ -33,6 +33,8 @@ public:
     // false, with points left empty, once all are given or a read failed.
     bool next(std::vector<Point> &points);
     bool failed() const { return m_failed; }
+    // About how many points there are (a line is some 80 bytes), to make room once.
+    qsizetype pointsGuess() const { return qsizetype((m_unreadAtOpen - m_dataStart) / 72 + 1); }
 
 private:
     void take(QStringView line, std::vector<Point> &points);
@@ -40,6 +42,7 @@ private:
     QFile m_file;
     qint64 m_dataStart = 0; // just past the header
     qint64 m_unread = 0;    // [m_dataStart, m_unread) is still to read
+    qint64 m_unreadAtOpen = 0;
     QByteArray m_carry;     // a line's start, in the piece before the one read
     QStringList m_journal;  // its lines the file lacks, oldest first
     bool m_journalGiven = false;

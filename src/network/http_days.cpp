@@ -62,6 +62,9 @@ std::optional<DayRecord> readDay(const QString &directory, const QDate &date, Ht
     record.date = date;
     std::vector<DayFilePieces::Point> points;
     std::vector<bool> startsRun;
+    // Room made once: grown by doubling, a day's points would be held up to three times over.
+    record.points.reserve(size_t(pieces.pointsGuess()));
+    startsRun.reserve(size_t(pieces.pointsGuess()));
     while (pieces.next(points))
         for (const DayFilePieces::Point &p : points) {
             record.points.push_back(p.point);
@@ -229,7 +232,7 @@ HttpReply chartReply(const QString &directory, const DaySpanQuery &query, ChartS
                      const QDateTime &now)
 {
     HttpReply reply;
-    const std::optional<DayRecord> record = readDay(directory, query.date, reply);
+    std::optional<DayRecord> record = readDay(directory, query.date, reply);
     if (!record)
         return reply;
     TimeSpan span = TimeSpan::wholeDay();
@@ -241,9 +244,13 @@ HttpReply chartReply(const QString &directory, const DaySpanQuery &query, ChartS
         span = TimeSpan::between(std::max(0.0, end - 600), end);
     }
     const DaySeries series(*record);
+    // Gone before the picture is made: a day's points and its picture would
+    // otherwise be held at once.
+    const QDate date = record->date;
+    record.reset();
     HistoryView view;
     view.span = span;
-    view.date = record->date;
+    view.date = date;
     view.volts = voltRangeIn(series, span, view.shown);
     QImage picture(size.width, size.height, QImage::Format_RGB32);
     HistoryStyle style;
