@@ -5,6 +5,7 @@
 #include "daylog/detail_log_text.h"
 #include "history/history_plot.h"
 #include "history/time_span.h"
+#include "platform/freed_memory.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -248,6 +249,7 @@ HttpReply chartReply(const QString &directory, const DaySpanQuery &query, ChartS
     // otherwise be held at once.
     const QDate date = record->date;
     record.reset();
+    returnFreedMemory();
     HistoryView view;
     view.span = span;
     view.date = date;
