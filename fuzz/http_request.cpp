@@ -14,7 +14,7 @@ const QByteArray Token = "s3cret-token";
 QList<QByteArray> fieldsOf(const QByteArray &bytes)
 {
     QList<QByteArray> fields = bytes.split('\0');
-    while (fields.size() < 8)
+    while (fields.size() < 9)
         fields << QByteArray();
     return fields;
 }
