@@ -78,9 +78,10 @@ private:
         case Attack::Idle:
         case Attack::Reconnect: return;
         case Attack::ChartUnread:
+            // The largest picture the page asks for.
             for (int i = 0; i < 4; ++i)
                 m_socket.write("GET /chart.png?date=" + BigDay +
-                               "&width=2000&height=1200 HTTP/1.1\r\nHost: localhost\r\n\r\n");
+                               "&width=2000&height=800 HTTP/1.1\r\nHost: localhost\r\n\r\n");
             return;
         case Attack::PushBytes:
         case Attack::CsvUnread:
@@ -148,7 +149,7 @@ private slots:
             QCOMPARE(csv.body.count('\n'), 1 + 86400);
             QVERIFY(csv.body.contains("\n2001-02-05T00:00:00,1.2345,2.3456,3.4567,4.5678,5.6789,"
                                       "0,1,0,1,0,1\n2001-02-05T00:00:01,"));
-            QCOMPARE(askGet(port, "/chart.png?date=" + BigDay + "&width=2000&height=1200").status,
+            QCOMPARE(askGet(port, "/chart.png?date=" + BigDay + "&width=2000&height=800").status,
                      200);
             QCOMPARE(askGet(port, "/api/now").status, 200);
             idleKb = residentKb(service->processId());
