@@ -1,8 +1,8 @@
 // The HTTP server against the least a server can do, on this machine:
-//  1. requests a second of /api/now from our server, and from a bare
-//     QTcpServer that answers every request head with one fixed reply, both
-//     on the same event loop, asked by keep-alive clients on a thread of
-//     their own; and their ratio;
+//  1. requests a second of /api/now from our server (libmicrohttpd on its
+//     thread, the text made on this one), and from a bare QTcpServer on this
+//     event loop that answers every request head with one fixed reply, asked
+//     by keep-alive clients on a thread of their own; and their ratio;
 //  2. the service's share of a core polling a simulated box with recording
 //     on, without --http, and with it and a Prometheus-style scrape of
 //     /metrics every second, in turns of the same length; and their ratio

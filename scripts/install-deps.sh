@@ -10,7 +10,7 @@ program_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-translations-l10n
   libgl-dev
-  libjpeg62-turbo-dev libasound2-dev libsystemd-dev libuemf-dev libmosquitto-dev
+  libjpeg62-turbo-dev libasound2-dev libsystemd-dev libuemf-dev libmosquitto-dev libmicrohttpd-dev
   fonts-dejavu-core fonts-liberation
 )
 test_packages=(

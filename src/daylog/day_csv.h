@@ -10,3 +10,8 @@
 // with a full stop, never an exponent. Rows
 // [from, to) of the record; to < 0 runs to the end.
 QByteArray dayCsv(const DayRecord &record, qsizetype from = 0, qsizetype to = -1);
+
+// Its header line and one point's row, each with its line end; the row's
+// time is on `date`.
+QByteArray dayCsvHeader();
+QByteArray dayCsvRow(const QDate &date, const DayPoint &point);

@@ -26,11 +26,15 @@ QDate twoDigitYearDate(int year, int month, int day)
     return QDate(2000 + year, month, day);
 }
 
-bool isSeparator(QStringView line)
+} // namespace
+
+bool isDaySeparatorLine(QStringView line)
 {
     const QStringView t = line.trimmed();
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'~'; });
 }
+
+namespace {
 
 bool isDigit(QChar c)
 {
@@ -96,7 +100,9 @@ bool parseVolts(QStringView text, double &volts, quint8 &decimals)
     return r.ec == std::errc() && r.ptr == buffer + n && std::isfinite(volts);
 }
 
-bool parseDataLine(QStringView line, DayPoint &point)
+} // namespace
+
+bool parseDayDataLine(QStringView line, DayPoint &point)
 {
     std::array<QStringView, FieldCount> fields;
     qsizetype from = 0;
@@ -120,6 +126,8 @@ bool parseDataLine(QStringView line, DayPoint &point)
     }
     return true;
 }
+
+namespace {
 
 const QRegularExpression &headerDatePattern()
 {
@@ -299,13 +307,13 @@ bool DayLines::takeJournal()
 
 bool DayLines::takeData(QStringView line)
 {
-    if (isSeparator(line)) {
+    if (isDaySeparatorLine(line)) {
         if (!m_separatorBelow.empty())
             m_separatorBelow.back() = true;
         return true;
     }
     DayPoint point;
-    if (!parseDataLine(line, point)) {
+    if (!parseDayDataLine(line, point)) {
         ++m_record.skippedLines;
         return judge();
     }

@@ -38,6 +38,11 @@ struct DayRecord {
     int skippedLines = 0;
 };
 
+// One data line ("hh:mm:ss|volts|…|outputs", either decimal separator), and
+// whether a line is a separator between recording runs ("~~~…").
+bool parseDayDataLine(QStringView line, DayPoint &point);
+bool isDaySeparatorLine(QStringView line);
+
 // The day a file's name gives ("Детализация_mm.dd.yy.txt"); invalid when it
 // gives none.
 QDate dayFileDate(const QString &fileName);

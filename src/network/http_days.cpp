@@ -5,6 +5,7 @@
 #include "daylog/detail_log_text.h"
 #include "history/history_plot.h"
 #include "history/time_span.h"
+#include "platform/freed_memory.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -41,6 +44,8 @@ std::optional<QString> dayFilePath(const QString &directory, const QDate &date)
     return path;
 }
 
+// The day's points in time order, read a piece at a time: a whole day read
+// at once as text would hold the file several times over.
 std::optional<DayRecord> readDay(const QString &directory, const QDate &date, HttpReply &failure)
 {
     const std::optional<QString> path = dayFilePath(directory, date);
@@ -48,12 +53,51 @@ std::optional<DayRecord> readDay(const QString &directory, const QDate &date, Ht
         failure = HttpReply::text(404, "no day file for " + date.toString(Qt::ISODate).toUtf8());
         return std::nullopt;
     }
-    DayRecord record;
+    DayFilePieces pieces;
     QString error;
-    if (!loadDayFile(*path, record, &error)) {
+    if (!pieces.open(*path, error)) {
         failure = HttpReply::text(500, "the day file cannot be read");
         return std::nullopt;
     }
+    DayRecord record;
+    record.date = date;
+    std::vector<DayFilePieces::Point> points;
+    std::vector<bool> startsRun;
+    // Room made once: grown by doubling, a day's points would be held up to three times over.
+    record.points.reserve(size_t(pieces.pointsGuess()));
+    startsRun.reserve(size_t(pieces.pointsGuess()));
+    while (pieces.next(points))
+        for (const DayFilePieces::Point &p : points) {
+            record.points.push_back(p.point);
+            startsRun.push_back(p.startsRun);
+        }
+    if (pieces.failed()) {
+        failure = HttpReply::text(500, "the day file cannot be read");
+        return std::nullopt;
+    }
+    // A clock set back logs earlier times after later ones; the chart goes by
+    // the time of day.
+    std::vector<size_t> order(record.points.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto earlier = [&](size_t a, size_t b) {
+        return record.points[a].time < record.points[b].time;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), earlier)) {
+        std::stable_sort(order.begin(), order.end(), earlier);
+        std::vector<DayPoint> sorted;
+        std::vector<bool> sortedStarts;
+        sorted.reserve(order.size());
+        for (size_t i : order) {
+            sorted.push_back(record.points[i]);
+            sortedStarts.push_back(startsRun[i]);
+        }
+        record.points = std::move(sorted);
+        startsRun = std::move(sortedStarts);
+    }
+    for (size_t i = 1; i < startsRun.size(); ++i)
+        if (startsRun[i])
+            record.runStarts.push_back(qsizetype(i));
     return record;
 }
 
@@ -64,14 +108,14 @@ double seconds(const QTime &t)
 
 } // namespace
 
-std::optional<DaySpanQuery> parseDaySpanQuery(const QUrlQuery &query, const QDate &today,
+std::optional<DaySpanQuery> parseDaySpanQuery(const HttpQuery &query, const QDate &today,
                                               QString &error)
 {
     static const QRegularExpression dateForm(QStringLiteral(R"(^\d{4}-\d\d-\d\d$)"));
     DaySpanQuery out;
     out.date = today;
-    if (query.hasQueryItem(QStringLiteral("date"))) {
-        const QString text = query.queryItemValue(QStringLiteral("date"), QUrl::FullyDecoded);
+    if (query.contains(QStringLiteral("date"))) {
+        const QString text = query.value(QStringLiteral("date"));
         out.date = dateForm.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
         if (!out.date.isValid()) {
             error = QStringLiteral("bad date: YYYY-MM-DD expected");
@@ -80,9 +124,9 @@ std::optional<DaySpanQuery> parseDaySpanQuery(const QUrlQuery &query, const QDat
     }
     for (const char *name : {"from", "to"}) {
         const QString key = QString::fromLatin1(name);
-        if (!query.hasQueryItem(key))
+        if (!query.contains(key))
             continue;
-        const std::optional<QTime> t = parseClock(query.queryItemValue(key, QUrl::FullyDecoded));
+        const std::optional<QTime> t = parseClock(query.value(key));
         if (!t) {
             error = QStringLiteral("bad %1: HH:MM or HH:MM:SS expected").arg(key);
             return std::nullopt;
@@ -96,15 +140,15 @@ std::optional<DaySpanQuery> parseDaySpanQuery(const QUrlQuery &query, const QDat
     return out;
 }
 
-std::optional<ChartSize> parseChartSize(const QUrlQuery &query, QString &error)
+std::optional<ChartSize> parseChartSize(const HttpQuery &query, QString &error)
 {
     ChartSize size;
     const auto take = [&](const char *name, int &value, int low, int high) {
         const QString key = QString::fromLatin1(name);
-        if (!query.hasQueryItem(key))
+        if (!query.contains(key))
             return true;
         bool ok = false;
-        const QString text = query.queryItemValue(key);
+        const QString text = query.value(key);
         value = text.toInt(&ok);
         if (ok && !text.startsWith(u'+') && value >= low && value <= high)
             return true;
@@ -142,30 +186,54 @@ QByteArray dayListJson(const QList<QDate> &days)
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 
-HttpReply dayCsvReply(const QString &directory, const DaySpanQuery &query)
+bool DayCsvStream::open(const QString &directory, const DaySpanQuery &query, HttpReply &failure)
 {
-    HttpReply reply;
-    const std::optional<DayRecord> record = readDay(directory, query.date, reply);
-    if (!record)
-        return reply;
-    const TimeSpan span{query.from ? seconds(*query.from) : 0.0,
-                        query.to ? seconds(*query.to) : TimeSpan::DaySeconds};
-    auto [first, last] = pointsInside(*record, span);
-    // A span's end is left out: 10:00 to 10:05 gives five minutes of lines.
-    while (query.to && last > first && record->points[size_t(last - 1)].time >= *query.to)
-        --last;
-    reply.contentType = "text/csv; charset=utf-8";
-    reply.body = dayCsv(*record, first, last);
-    reply.extraHeaders = "Content-Disposition: inline; filename=\"ortavix-" +
-                         query.date.toString(Qt::ISODate).toUtf8() + ".csv\"\r\n";
-    return reply;
+    m_query = query;
+    const std::optional<QString> path = dayFilePath(directory, query.date);
+    if (!path) {
+        failure = HttpReply::text(404, "no day file for " + query.date.toString(Qt::ISODate).toUtf8());
+        return false;
+    }
+    QString error;
+    if (!m_pieces.open(*path, error)) {
+        failure = HttpReply::text(500, "the day file cannot be read");
+        return false;
+    }
+    m_out = dayCsvHeader();
+    return true;
+}
+
+QByteArray DayCsvStream::fileName() const
+{
+    return "ortavix-" + m_query.date.toString(Qt::ISODate).toUtf8() + ".csv";
+}
+
+qsizetype DayCsvStream::read(char *to, qsizetype most)
+{
+    while (m_sent == m_out.size()) {
+        m_out.clear();
+        m_sent = 0;
+        if (!m_pieces.next(m_points))
+            return m_pieces.failed() ? -1 : 0;
+        for (const DayFilePieces::Point &p : m_points) {
+            const QTime &t = p.point.time;
+            // A span's end is left out: 10:00 to 10:05 gives five minutes of lines.
+            if ((m_query.from && t < *m_query.from) || (m_query.to && t >= *m_query.to))
+                continue;
+            m_out += dayCsvRow(m_query.date, p.point);
+        }
+    }
+    const qsizetype n = std::min(most, m_out.size() - m_sent);
+    std::memcpy(to, m_out.constData() + m_sent, size_t(n));
+    m_sent += n;
+    return n;
 }
 
 HttpReply chartReply(const QString &directory, const DaySpanQuery &query, ChartSize size,
                      const QDateTime &now)
 {
     HttpReply reply;
-    const std::optional<DayRecord> record = readDay(directory, query.date, reply);
+    std::optional<DayRecord> record = readDay(directory, query.date, reply);
     if (!record)
         return reply;
     TimeSpan span = TimeSpan::wholeDay();
@@ -177,9 +245,14 @@ HttpReply chartReply(const QString &directory, const DaySpanQuery &query, ChartS
         span = TimeSpan::between(std::max(0.0, end - 600), end);
     }
     const DaySeries series(*record);
+    // Gone before the picture is made: a day's points and its picture would
+    // otherwise be held at once.
+    const QDate date = record->date;
+    record.reset();
+    returnFreedMemory();
     HistoryView view;
     view.span = span;
-    view.date = record->date;
+    view.date = date;
     view.volts = voltRangeIn(series, span, view.shown);
     QImage picture(size.width, size.height, QImage::Format_RGB32);
     HistoryStyle style;

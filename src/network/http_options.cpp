@@ -8,7 +8,9 @@ const char *const HttpOptionsUsage =
     "  --http [АДРЕС:]ПОРТ  страница, JSON, CSV и метрики Prometheus по HTTP, только\n"
     "                       для чтения; без адреса - только на 127.0.0.1\n"
     "  --http-token-file ФАЙЛ  ключ доступа к HTTP, в файле, который читает только\n"
-    "                       владелец; с ним запрос без ключа получает 401\n";
+    "                       владелец; с ним запрос без ключа получает 401\n"
+    "  --http-host ИМЯ      имя этой машины, под которым к ней обращаются по HTTP,\n"
+    "                       кроме её адреса и localhost (можно несколько раз)\n";
 
 namespace {
 
@@ -49,7 +51,8 @@ HttpOptionTaken takeHttpOption(const QStringList &args, qsizetype &i, HttpOption
     const QString &value = word.value;
     const bool listen = name == QLatin1String("--http");
     const bool token = name == QLatin1String("--http-token-file");
-    if (!listen && !token)
+    const bool host = name == QLatin1String("--http-host");
+    if (!listen && !token && !host)
         return HttpOptionTaken::NotOurs;
     if (!takeOptionValue(args, i, word)) {
         error = QStringLiteral("%1: не указано значение").arg(name);
@@ -61,6 +64,16 @@ HttpOptionTaken takeHttpOption(const QStringList &args, qsizetype &i, HttpOption
     }
     if (token) {
         options.tokenFile = value;
+        return HttpOptionTaken::Taken;
+    }
+    if (host) {
+        // A name as a Host header gives it: letters, digits, dots and hyphens.
+        static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+        if (!form.match(value).hasMatch()) {
+            error = QStringLiteral("--http-host: неверное имя «%1»").arg(value);
+            return HttpOptionTaken::BadValue;
+        }
+        options.hostNames << value.toLower();
         return HttpOptionTaken::Taken;
     }
     if (!parseListenAddress(value, options)) {
@@ -77,6 +90,8 @@ QString httpOptionsConflict(const HttpOptions &options)
 {
     if (!options.enabled && !options.tokenFile.isEmpty())
         return QStringLiteral("--http-token-file: нужен --http [АДРЕС:]ПОРТ");
+    if (!options.enabled && !options.hostNames.isEmpty())
+        return QStringLiteral("--http-host: нужен --http [АДРЕС:]ПОРТ");
     return {};
 }
 

@@ -10,6 +10,7 @@ struct HttpOptions {
     QHostAddress address{QHostAddress::LocalHost}; // "--http [ADDR:]PORT"
     quint16 port = 0;                              // 0: any free port (tests)
     QString tokenFile;                             // "--http-token-file"
+    QStringList hostNames;                         // "--http-host", each time given
 };
 
 enum class HttpOptionTaken { NotOurs, Taken, BadValue };
@@ -20,7 +21,7 @@ enum class HttpOptionTaken { NotOurs, Taken, BadValue };
 HttpOptionTaken takeHttpOption(const QStringList &args, qsizetype &i, HttpOptions &options,
                                QString &error);
 
-// A token file without "--http"; empty when the options fit.
+// A token file or a host name without "--http"; empty when the options fit.
 QString httpOptionsConflict(const HttpOptions &options);
 
 // What to say on standard error before listening: a warning when the server

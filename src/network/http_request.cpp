@@ -1,107 +1,116 @@
 #include "network/http_request.h"
 
 #include <QCryptographicHash>
-#include <QList>
-#include <QUrl>
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
-qsizetype headEnd(QByteArrayView buffer, qsizetype &terminatorLength)
+bool isPort(QByteArrayView text)
 {
-    for (qsizetype i = 0; i + 1 < buffer.size(); ++i) {
-        if (buffer[i] != '\n')
-            continue;
-        if (buffer[i + 1] == '\n') {
-            terminatorLength = 2;
-            return i;
-        }
-        if (buffer[i + 1] == '\r' && i + 2 < buffer.size() && buffer[i + 2] == '\n') {
-            terminatorLength = 3;
-            return i;
-        }
-    }
-    return -1;
-}
-
-bool isToken(QByteArrayView word)
-{
-    if (word.isEmpty())
+    if (text.isEmpty() || text.size() > 5)
         return false;
-    for (char c : word)
-        if (!(QChar::isLetterOrNumber(uchar(c)) && uchar(c) < 0x80) &&
-            !strchr("!#$%&'*+-.^_`|~", c))
+    for (char c : text)
+        if (c < '0' || c > '9')
             return false;
     return true;
 }
 
 } // namespace
 
-HttpHeadParse parseHttpHead(QByteArrayView buffer)
+bool hostAllowed(QByteArrayView hostHeader, const HttpHostRule &rule)
 {
-    HttpHeadParse out;
-    qsizetype terminator = 0;
-    const qsizetype end =
-        headEnd(buffer.first(std::min(buffer.size(), MaxHttpHeadBytes)), terminator);
-    if (end < 0) {
-        out.outcome =
-            buffer.size() >= MaxHttpHeadBytes ? HttpHeadParse::TooLarge : HttpHeadParse::Incomplete;
-        return out;
+    QByteArrayView host = hostHeader.trimmed();
+    // "[v6]:port", "[v6]", "name:port", "name"
+    if (host.startsWith('[')) {
+        const qsizetype close = host.indexOf(']');
+        if (close < 0)
+            return false;
+        const QByteArrayView rest = host.sliced(close + 1);
+        if (!rest.isEmpty() && !(rest.startsWith(':') && isPort(rest.sliced(1))))
+            return false;
+        host = host.sliced(1, close - 1);
+    } else if (const qsizetype colon = host.lastIndexOf(':'); colon >= 0) {
+        if (!isPort(host.sliced(colon + 1)))
+            return false;
+        host = host.first(colon);
     }
-    out.consumed = end + terminator;
-    out.outcome = HttpHeadParse::Bad;
-    QList<QByteArray> lines = buffer.first(end + 1).toByteArray().split('\n');
-    for (QByteArray &line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty())
-        return out;
-    const QList<QByteArray> words = lines.first().split(' ');
-    if (words.size() != 3 || !isToken(words[0]) || !words[1].startsWith('/'))
-        return out;
-    const QByteArray &version = words[2];
-    if (version != "HTTP/1.1" && version != "HTTP/1.0")
-        return out;
-    HttpRequest &request = out.request;
-    request.method = words[0];
-    const qsizetype mark = words[1].indexOf('?');
-    const QByteArray rawPath = mark < 0 ? words[1] : words[1].left(mark);
-    request.path = QUrl::fromPercentEncoding(rawPath);
-    if (mark >= 0)
-        request.query = QUrlQuery(QString::fromUtf8(words[1].mid(mark + 1)));
-    bool keepAlive = version == "HTTP/1.1";
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines[i];
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon)))
-            return out;
-        const QByteArray name = line.left(colon).toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "authorization") {
-            request.authorization = value;
-        } else if (name == "connection") {
-            const QByteArray v = value.toLower();
-            if (v.contains("close"))
-                keepAlive = false;
-            else if (v.contains("keep-alive"))
-                keepAlive = true;
-        } else if (name == "transfer-encoding") {
-            out.outcome = HttpHeadParse::HasBody;
-            return out;
-        } else if (name == "content-length") {
-            bool ok = false;
-            if (value.toLongLong(&ok) != 0 || !ok) {
-                out.outcome = HttpHeadParse::HasBody;
-                return out;
-            }
+    if (host.isEmpty())
+        return false;
+    const QString name = QString::fromLatin1(host).toLower();
+    if (name == QLatin1String("localhost") || rule.names.contains(name, Qt::CaseInsensitive))
+        return true;
+    // An address literal goes through no name lookup, so no page can rebind it.
+    QHostAddress address;
+    if (!address.setAddress(name) || !address.scopeId().isEmpty())
+        return false;
+    const QHostAddress &on = rule.listening;
+    if (on == QHostAddress(QHostAddress::Any) || on == QHostAddress(QHostAddress::AnyIPv4) ||
+        on == QHostAddress(QHostAddress::AnyIPv6))
+        return true;
+    return address.isEqual(on, QHostAddress::TolerantConversion);
+}
+
+QByteArray cookieValue(QByteArrayView cookies, QByteArrayView name)
+{
+    // "a=1; b=2": pairs split by semicolons, spaces around them.
+    qsizetype from = 0;
+    while (from <= cookies.size()) {
+        qsizetype end = cookies.indexOf(';', from);
+        if (end < 0)
+            end = cookies.size();
+        const QByteArrayView pair = cookies.sliced(from, end - from).trimmed();
+        const qsizetype equals = pair.indexOf('=');
+        if (equals > 0 && pair.first(equals).trimmed() == name) {
+            QByteArrayView value = pair.sliced(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.sliced(1, value.size() - 2);
+            return value.toByteArray();
         }
+        from = end + 1;
     }
-    request.keepAlive = keepAlive;
-    out.outcome = HttpHeadParse::Complete;
-    return out;
+    return {};
+}
+
+QByteArray bearerToken(QByteArrayView authorization)
+{
+    const QByteArrayView value = authorization.trimmed();
+    const qsizetype space = value.indexOf(' ');
+    if (space < 0 || value.first(space).compare("Bearer", Qt::CaseInsensitive) != 0)
+        return {};
+    return value.sliced(space + 1).trimmed().toByteArray();
+}
+
+QByteArray sessionCookieValue(QByteArrayView token)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData("ortavix HTTP session\n");
+    hash.addData(token);
+    return hash.result().toHex();
+}
+
+QByteArray sessionSetCookie(QByteArrayView token)
+{
+    return QByteArray(HttpSessionCookie) + '=' + sessionCookieValue(token) +
+           "; Path=/; HttpOnly; SameSite=Strict";
+}
+
+HttpAccess accessOf(const HttpRequest &request, QByteArrayView token)
+{
+    if (token.isEmpty())
+        return HttpAccess::Granted;
+    const QByteArray bearer = bearerToken(request.authorization);
+    if (!bearer.isEmpty() && sameSecret(bearer, token))
+        return HttpAccess::Granted;
+    // Taken in a query only by the page, and only once: it answers with the
+    // cookie and a way back to itself without the token.
+    const bool page = request.path == "/" || request.path == "/index.html";
+    if (page && request.query.contains(QStringLiteral("token")))
+        return sameSecret(request.query.value(QStringLiteral("token")).toUtf8(), token)
+                   ? HttpAccess::TokenInQuery
+                   : HttpAccess::Refused;
+    const QByteArray cookie = cookieValue(request.cookies, HttpSessionCookie);
+    if (!cookie.isEmpty() && sameSecret(cookie, sessionCookieValue(token)))
+        return HttpAccess::Granted;
+    return HttpAccess::Refused;
 }
 
 bool sameSecret(QByteArrayView a, QByteArrayView b)

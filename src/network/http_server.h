@@ -2,21 +2,28 @@
 
 #include "network/http_live_texts.h"
 #include "network/http_reply.h"
+#include "network/http_request.h"
 #include "network/mqtt_publisher.h"
 
 #include <QDateTime>
-#include <QSet>
-#include <QTcpServer>
+#include <QHostAddress>
+#include <QObject>
 #include <QThreadPool>
+
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <vector>
 
 class Clock;
-class HttpConnection;
-struct HttpRequest;
+struct MHD_Connection;
+struct MHD_Daemon;
 
 // Where the server's answers come from: the live values and their readings
 // in the user's units, the engine's counters, the directory of the day files,
-// and the access token (empty: none asked).
+// the access token (empty: none asked) and the names a Host may give besides
+// the address listened on and "localhost".
 struct HttpSources {
     const LiveValues *live = nullptr;
     const Clock *clock = nullptr;
@@ -25,55 +32,85 @@ struct HttpSources {
     std::function<bool()> readingsLive; // asked once a tick, so kept cheap
     QString directory;                  // empty: the working directory
     QByteArray token;
+    QStringList hostNames;
 };
 
-// A read-only HTTP/1.1 server on the engine's event loop: the page, the live
-// values as JSON and metrics, the day files as CSV and pictures. It answers
-// GET and HEAD only, takes no request body, and nothing it is asked changes
-// an output, a setting or a file. What could hold up the ticks is bounded:
-// at most MaxConnections at once (more are refused with 503), a head of at
-// most MaxHttpHeadBytes, a client that sends no whole request or reads no
-// reply for IdleMs is dropped, one request per connection at a time, and
-// the day files are read and drawn on a worker thread of its own.
-class HttpServer final : public QTcpServer
+// A read-only HTTP/1.1 server: libmicrohttpd on a thread of its own, so that
+// no client ever holds up a tick. It answers GET and HEAD only, takes no
+// request body, and nothing it is asked changes an output, a setting or a
+// file. What a client can take is bounded: MaxConnections at once and
+// MaxPerAddress from one address, ConnectionMemoryBytes for each (a head
+// that does not fit is refused), IdleSeconds without a byte either way and
+// it is dropped. Day files go out as CSV a piece at a time as the client
+// reads them; pictures are drawn on a worker thread, MostChartsAtOnce at
+// most. The live texts are made on the engine's thread, at most once a tick
+// however many ask, and handed over whole.
+class HttpServer final : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int MaxConnections = 64;
-    static constexpr int IdleMs = 10000;
-    static constexpr int MaxQueuedFileWork = 16;
+    static constexpr unsigned MaxConnections = 64;
+    static constexpr unsigned MaxPerAddress = 16;
+    static constexpr unsigned IdleSeconds = 10;
+    static constexpr size_t ConnectionMemoryBytes = 16 * 1024;
+    static constexpr int MostChartsAtOnce = 2;
 
     explicit HttpServer(QObject *parent = nullptr);
-    // Waits for the file work under way.
+    // Ends what is under way, then the server's thread.
     ~HttpServer() override;
 
-    // Answers from these from now on; until then every request gets 503
-    // (the server listens before the engine is made, so that an address in
-    // use is told before anything starts).
-    void serve(HttpSources sources);
+    // Listens there (port 0: any free one). Until serve() every request gets
+    // 503 (the service listens before the engine is made, so that an address
+    // in use is told before anything starts).
+    bool listen(const QHostAddress &address, quint16 port = 0);
+    QString errorString() const { return m_error; }
+    QHostAddress serverAddress() const { return m_address; }
+    quint16 serverPort() const { return m_port; }
 
+    // Answers from these from now on.
+    void serve(HttpSources sources);
     // New scales and units (the service's settings read again).
     void useReadings(ReadingSource readings) { m_sources.readings = std::move(readings); }
-    qsizetype openConnections() const { return m_connections.size(); }
 
-protected:
-    void incomingConnection(qintptr socketDescriptor) override;
+    struct Exchange; // one request, from its head to its reply's end
 
 private:
-    friend class HttpConnection;
-    // The reply now, or none when file work will send it later.
-    std::optional<HttpReply> answer(const HttpRequest &request, HttpConnection *connection);
-    bool authorised(const HttpRequest &request) const;
-    void runFileWork(HttpConnection *connection, std::function<HttpReply()> work);
-    void tickDone();
+    enum class LiveText { Now, Metrics };
 
-    HttpSources m_sources;
+    friend struct HttpServerCallbacks; // libmicrohttpd's, on the server's thread
+
+    // On the server's thread.
+    void answer(Exchange &exchange);
+    void waitForLiveText(Exchange &exchange, LiveText which);
+    void drawChart(Exchange &exchange, const struct DaySpanQuery &span, struct ChartSize size);
+    void streamCsv(Exchange &exchange, const DaySpanQuery &span);
+    // From any thread: the reply is ready, the request goes on.
+    void finish(Exchange &exchange, HttpReply reply);
+
+    // On the engine's thread.
+    void tickDone();
+    void makeLiveTexts();
+
+    MHD_Daemon *m_daemon = nullptr;
+    QString m_error;
+    QHostAddress m_address;
+    quint16 m_port = 0;
+    HttpHostRule m_hosts;
     QByteArray m_page;
+    HttpSources m_sources; // set once by serve(); the engine's thread reads the rest
+    std::atomic<bool> m_serving{false};
+    QByteArray m_token;
+
     QDateTime m_lastReading; // when the readings were last live
     bool m_readingsLive = false;
-    // Worked out at most once per tick however many ask.
-    QByteArray m_nowBody, m_metricsBody;
-    QThreadPool m_fileWork;
-    QSet<HttpConnection *> m_connections;
-    int m_queuedFileWork = 0;
+
+    // Shared by the threads.
+    std::mutex m_mutex;
+    QByteArray m_nowBody, m_metricsBody; // this tick's, once made
+    std::vector<std::pair<Exchange *, LiveText>> m_waiting;
+    bool m_textsAsked = false;
+    std::set<Exchange *> m_suspended;
+    bool m_stopping = false;
+    std::atomic<int> m_charts{0};
+    QThreadPool m_chartWork;
 };

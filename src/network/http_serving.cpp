@@ -50,6 +50,7 @@ void serveEngine(HttpServer &server, const HttpSetup &setup, const Engine &engin
     };
     sources.readingsLive = [&engine] { return engine.readingsLive(); };
     sources.token = setup.token;
+    sources.hostNames = setup.options.hostNames;
     server.serve(std::move(sources));
 }
 

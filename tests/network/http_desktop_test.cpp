@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -48,7 +49,7 @@ private slots:
         // The server runs on this thread: the answer is waited for, not blocked on.
         QTcpSocket client;
         client.connectToHost(QStringLiteral("127.0.0.1"), server->serverPort());
-        client.write("GET /api/now HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        client.write("GET /api/now HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
         QByteArray answer;
         QTRY_VERIFY_WITH_TIMEOUT(
             (answer += client.readAll(), client.state() == QAbstractSocket::UnconnectedState),

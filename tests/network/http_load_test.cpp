@@ -24,8 +24,9 @@ constexpr qint64 MostRequests = 5'000'000; // the count's bound beside the time'
 class LoadClient : public QObject
 {
 public:
-    LoadClient(quint16 port, const bool &stop) : m_stop(stop)
+    LoadClient(quint16 port, const QHostAddress &from, const bool &stop) : m_stop(stop)
     {
+        m_socket.bind(from);
         connect(&m_socket, &QTcpSocket::connected, this, &LoadClient::ask);
         connect(&m_socket, &QTcpSocket::readyRead, this, &LoadClient::take);
         connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -108,7 +109,9 @@ private slots:
         bool stop = false;
         std::vector<std::unique_ptr<LoadClient>> clients;
         for (int i = 0; i < Clients; ++i)
-            clients.push_back(std::make_unique<LoadClient>(port, stop));
+            // From four addresses: the server takes at most 16 from each.
+            clients.push_back(std::make_unique<LoadClient>(
+                port, QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + i % 4)), stop));
         QElapsedTimer load;
         load.start();
         const auto total = [&clients](qint64 LoadClient::*count) {

@@ -1,6 +1,7 @@
 // The page in a real browser: Debian's Chromium, headless, against the
 // service on a simulated box with fixed codes.
 
+#include "broker_process.h"
 #include "http_service_process.h"
 #include "support/test_registry.h"
 
@@ -118,6 +119,33 @@ private slots:
             QCOMPARE(textOf(dom, "output-" + n), n + (output["on"].toBool() ? ": Вкл" : ": Выкл"));
         }
         QVERIFY(dom.contains("api/day.csv?date=" + now["time"].toString().left(10)));
+    }
+
+    // With a token: the browser brings it once, gets the cookie and is sent
+    // on to "/", and the page's requests go by the cookie, the token in none.
+    void aTokenOnceThenTheCookie()
+    {
+        BoxSimProcess box(fixedBoxCodes);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        FixedBoxService service;
+        const QString token = writeSecretFile(service.dir(), "token", "page-s3cret\n");
+        const quint16 port = service.startServing(box, {"--http-token-file", token});
+        QVERIFY2(port != 0, qPrintable(service.errors()));
+        const QByteArray bearer = "Authorization: Bearer page-s3cret\r\n";
+        QTRY_VERIFY_WITH_TIMEOUT(askGet(port, "/api/now", bearer).body.contains("\"high\""),
+                                 WaitMs);
+        const QString dom = QString::fromUtf8(
+            runChromium({"--dump-dom"}, QStringLiteral("http://127.0.0.1:%1/?token=page-s3cret").arg(port)));
+        QVERIFY2(!dom.isEmpty(), "chromium did not run");
+        const QJsonObject now =
+            QJsonDocument::fromJson(askGet(port, "/api/now", bearer).body).object();
+        QCOMPARE(textOf(dom, "link"), now["link"].toString());
+        QCOMPARE(classOf(dom, "alarm-2"), QString("alarm high"));
+        QVERIFY(dom.contains("api/day.csv?date=" + now["time"].toString().left(10)));
+        QVERIFY2(!dom.contains("s3cret"), qPrintable(dom));
+        // Without the token or the cookie, nothing.
+        QVERIFY(runChromium({"--dump-dom"}, QStringLiteral("http://127.0.0.1:%1/").arg(port))
+                    .contains("a token is needed"));
     }
 
     void layoutAtPhoneAndDesktopWidths_data()

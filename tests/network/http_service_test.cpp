@@ -6,6 +6,7 @@
 #include "daylog/detail_log_text.h"
 #include "desktop/program_version.h"
 #include "http_service_process.h"
+#include "network/http_request.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -148,29 +149,55 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
         const QByteArray bearer = "Authorization: Bearer s3cret-token\r\n";
-        const auto get = [](const QByteArray &target, const QByteArray &headers) {
-            return "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers +
-                   "\r\n";
+        const auto to = [](const QByteArray &host, const QByteArray &target,
+                           const QByteArray &headers) {
+            return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" +
+                   headers + "\r\n";
         };
+        const auto get = [&to](const QByteArray &target, const QByteArray &headers) {
+            return to("localhost", target, headers);
+        };
+        const QByteArray cookie = "Cookie: theme=dark; " + QByteArray(HttpSessionCookie) + '=' +
+                                  sessionCookieValue("s3cret-token") + "\r\n";
         QTest::newRow("no token") << get("/api/now", {}) << 401;
         QTest::newRow("wrong bearer") << get("/api/now", "Authorization: Bearer s3cret\r\n") << 401;
         QTest::newRow("bearer") << get("/api/now", bearer) << 200;
-        QTest::newRow("token in the query") << get("/api/now?token=s3cret-token", {}) << 200;
+        QTest::newRow("bearer in another case") << get("/metrics", "authorization: bearer s3cret-token\r\n") << 200;
+        QTest::newRow("token in the page's query") << get("/?token=s3cret-token", {}) << 303;
+        QTest::newRow("token in another query") << get("/api/now?token=s3cret-token", {}) << 401;
         QTest::newRow("wrong token in the query") << get("/?token=s3cret-tokem", {}) << 401;
+        QTest::newRow("the cookie") << get("/api/now", cookie) << 200;
+        QTest::newRow("the cookie, for a day file") << get("/api/day.csv?date=2001-02-05", cookie) << 200;
+        QTest::newRow("a wrong cookie")
+            << get("/api/now", "Cookie: ortavix_session=" + sessionCookieValue("s3cret") + "\r\n")
+            << 401;
+        QTest::newRow("the token itself as the cookie")
+            << get("/api/now", "Cookie: ortavix_session=s3cret-token\r\n") << 401;
         QTest::newRow("page") << get("/", bearer) << 200;
-        QTest::newRow("head") << ("HEAD /metrics HTTP/1.1\r\nConnection: close\r\n" + bearer +
-                                  "\r\n")
+        QTest::newRow("head") << ("HEAD /metrics HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n" +
+                                  bearer + "\r\n")
                               << 200;
+        QTest::newRow("its own address as the host") << to("127.0.0.1", "/api/now", bearer) << 200;
+        QTest::newRow("its own address and port") << to("127.0.0.1:9", "/api/now", bearer) << 200;
+        QTest::newRow("a name given by --http-host") << to("Board.lan:80", "/api/now", bearer) << 200;
+        QTest::newRow("a foreign host") << to("attacker.example", "/api/now", bearer) << 421;
+        QTest::newRow("a foreign host, no token")
+            << to("attacker.example:9105", "/api/day.csv", {}) << 421;
+        QTest::newRow("another address") << to("10.0.0.1", "/api/now", bearer) << 421;
+        QTest::newRow("a host with a bad port") << to("localhost:x", "/api/now", bearer) << 421;
+        QTest::newRow("no host") << ("GET /api/now HTTP/1.1\r\nConnection: close\r\n" + bearer +
+                                     "\r\n")
+                                 << 400;
         QTest::newRow("unknown path") << get("/api/later", bearer) << 404;
         QTest::newRow("not found before unauthorised is not told") << get("/api/later", {}) << 401;
-        QTest::newRow("POST") << ("POST /api/now HTTP/1.1\r\nContent-Length: 0\r\n" + bearer +
-                                  "Connection: close\r\n\r\n")
+        QTest::newRow("POST") << ("POST /api/now HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n" +
+                                  bearer + "Connection: close\r\n\r\n")
                               << 405;
-        QTest::newRow("DELETE") << ("DELETE /api/days HTTP/1.1\r\n" + bearer +
+        QTest::newRow("DELETE") << ("DELETE /api/days HTTP/1.1\r\nHost: localhost\r\n" + bearer +
                                     "Connection: close\r\n\r\n")
                                 << 405;
-        QTest::newRow("a body") << ("PUT /api/now HTTP/1.1\r\nContent-Length: 5\r\n" + bearer +
-                                    "\r\nhello")
+        QTest::newRow("a body") << ("PUT /api/now HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n" +
+                                    bearer + "\r\nhello")
                                 << 413;
         QTest::newRow("bad date") << get("/api/day.csv?date=2026-13-01", bearer) << 400;
         QTest::newRow("date as a path") << get("/api/day.csv?date=../../etc/passwd", bearer) << 400;
@@ -181,7 +208,7 @@ private slots:
         QTest::newRow("dots in the path") << get("/../../etc/passwd", bearer) << 404;
         QTest::newRow("encoded dots in the path")
             << get("/%2e%2e/%2e%2e/etc/passwd", bearer) << 404;
-        QTest::newRow("absolute form") << get("http://x/api/now", bearer) << 400;
+        QTest::newRow("absolute form") << get("http://x/api/now", bearer) << 404;
         QTest::newRow("a day without a file") << get("/api/day.csv?date=2001-02-03", bearer) << 404;
         QTest::newRow("a day file that is a link out")
             << get("/api/day.csv?date=2001-02-04", bearer) << 404;
@@ -196,9 +223,9 @@ private slots:
             << get("/chart.png?date=2001-02-05&width=100000", bearer) << 400;
         QTest::newRow("a picture")
             << get("/chart.png?date=2001-02-05&width=300&height=150", bearer) << 200;
-        QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << 400;
+        QTest::newRow("not HTTP: dropped unanswered") << QByteArray("HELLO\r\n\r\n") << 0;
         QTest::newRow("a head too large")
-            << get("/api/now", "X-Filler: " + QByteArray(9000, 'a') + "\r\n") << 431;
+            << get("/api/now", "X-Filler: " + QByteArray(20000, 'a') + "\r\n") << 431;
     }
     void refusesWhatItMust()
     {
@@ -223,7 +250,8 @@ private slots:
             QVERIFY(QFile::copy(day.fileName(), outside.filePath("elsewhere.txt")));
             QVERIFY(QFile::link(outside.filePath("elsewhere.txt"),
                                 dir.filePath("Детализация_02.04.01.txt")));
-            port = service->startServing(*box, {"--http-token-file", token});
+            port = service->startServing(*box, {"--http-token-file", token, "--http-host",
+                                                "board.lan"});
             QVERIFY2(port != 0, qPrintable(service->errors()));
         }
         const HttpAnswer answer = askRaw(port, request);
@@ -232,6 +260,15 @@ private slots:
             QVERIFY(answer.headers.contains("WWW-Authenticate: Bearer"));
         if (status == 405)
             QVERIFY(answer.headers.contains("Allow: GET, HEAD"));
+        if (status == 303) {
+            // The token leaves the address: a cookie that is not the token, and back to "/".
+            QVERIFY2(answer.headers.contains("\r\nLocation: /\r\n"), answer.headers.constData());
+            const QByteArray setCookie = "Set-Cookie: " + sessionSetCookie("s3cret-token");
+            QVERIFY2(answer.headers.contains(setCookie), answer.headers.constData());
+            QVERIFY(setCookie.contains("; HttpOnly") && setCookie.contains("; SameSite=Strict"));
+            QVERIFY(!answer.headers.contains("s3cret-token"));
+        }
+        QVERIFY2(answer.headers.contains("\r\nDate: ") || status == 0, answer.headers.constData());
         if (status == 200 && request.contains("day.csv"))
             QVERIFY2(answer.body.startsWith("time,ch1"), answer.body.constData());
         if (QByteArray(QTest::currentDataTag()) == "a span") {
@@ -244,29 +281,6 @@ private slots:
             service.reset();
             box.reset();
         }
-    }
-
-    void boundsConnections()
-    {
-        BoxSimProcess box(fixedBoxCodes);
-        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
-        FixedBoxService service;
-        const quint16 port = service.startServing(box, {});
-        QVERIFY2(port != 0, qPrintable(service.errors()));
-        // As many as it takes, all silent, one halfway through a head.
-        std::vector<std::unique_ptr<QTcpSocket>> held;
-        for (int i = 0; i < 64; ++i) {
-            held.push_back(std::make_unique<QTcpSocket>());
-            held.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
-            QVERIFY(held.back()->waitForConnected(WaitMs));
-        }
-        held.front()->write("GET /api/now HTTP/1.1\r\nHost:");
-        QCOMPARE(askGet(port, "/api/now").status, 503);
-        // Those that send no whole request are dropped, and room is made.
-        QTRY_VERIFY_WITH_TIMEOUT((held.front()->waitForReadyRead(100),
-                                  held.front()->state() == QAbstractSocket::UnconnectedState),
-                                 WaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(askGet(port, "/api/now").status, 200, WaitMs);
     }
 
     void refusesToStart_data()
