@@ -155,9 +155,11 @@ void PollingLink::requestNextInput()
         return;
     const bool wraps = m_phase == Phase::Armed || m_awaitedInput >= ChannelCount;
     const int next = wraps ? 1 : m_awaitedInput + 1;
-    writeRequest(next); // a write that fails leaves the chain where it was
+    // Awaited before the write: a write that fails may still have reached
+    // the box, and its reply must land in this input, not the one before.
     m_awaitedInput = next;
     m_phase = Phase::Awaiting;
+    writeRequest(next);
 }
 
 void PollingLink::writeRequest(int input)

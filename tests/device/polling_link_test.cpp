@@ -169,6 +169,19 @@ private slots:
         QCOMPARE(l.live.codes[2], 0);
     }
 
+    void aFailedWriteThatReachedTheBoxIsAnsweredIntoItsOwnInput()
+    {
+        Link l;
+        l.awaitInput(2);
+        l.port.failNextWrite(QStringLiteral("Ошибка записи в порт"));
+        l.port.receive(bytes({0x00, 0x14})); // input 2's reply; "3" then fails
+        QCOMPARE(l.errors.texts, QStringList{"Ошибка записи в порт"});
+        QCOMPARE(l.live.codes[2], 20);
+        l.port.receive(bytes({0x03, 0x09})); // the box got "3" all the same
+        QCOMPARE(l.live.codes[2], 20);
+        QVERIFY(l.live.codes[3] == 0 || l.live.codes[3] == 777);
+    }
+
     void sendNextWhenStoppedOnlyCounts()
     {
         Link l;
