@@ -155,6 +155,7 @@ void JournalThread::ask(Kind kind, QString text)
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({kind, std::move(text)});
+        ++m_asked;
     }
     m_changed.notify_all();
 }
@@ -190,6 +191,18 @@ void JournalThread::wait()
     m_changed.wait(lock, [this] { return m_requests.empty() && !m_working; });
 }
 
+quint64 JournalThread::asked()
+{
+    std::lock_guard lock(m_mutex);
+    return m_asked;
+}
+
+quint64 JournalThread::done()
+{
+    std::lock_guard lock(m_mutex);
+    return m_done;
+}
+
 std::vector<JournalThread::Failure> JournalThread::takeFailures()
 {
     std::lock_guard lock(m_mutex);
@@ -208,16 +221,19 @@ void JournalThread::run()
     // Named for top -H and for measuring what it writes.
     pthread_setname_np(pthread_self(), "ortavix-journal");
 #endif
+    quint64 batchEnd = 0;
     for (;;) {
         std::deque<Request> requests;
         {
             std::unique_lock lock(m_mutex);
+            m_done = batchEnd;
             m_working = false;
             m_changed.notify_all();
             m_changed.wait(lock, [this] { return m_quit || !m_requests.empty(); });
             if (m_requests.empty())
                 break; // asked to end, and nothing left
             requests.swap(m_requests);
+            batchEnd = m_asked;
             m_working = true;
         }
         bool appended = false;

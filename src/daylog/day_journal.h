@@ -89,6 +89,11 @@ public:
     void discard(const QString &dayFilePath);
     // Waits until everything asked is done.
     void wait();
+    // Requests asked so far, and those done (their failures, if any, are
+    // among takeFailures' by then): a request is done once done() reaches
+    // the asked() read after asking it.
+    quint64 asked();
+    quint64 done();
 
     struct Failure {
         QString path;
@@ -116,6 +121,8 @@ private:
     std::deque<Request> m_requests;
     bool m_working = false;
     bool m_quit = false;
+    quint64 m_asked = 0;
+    quint64 m_done = 0;
     std::vector<Failure> m_failures;
     std::thread m_thread; // last: starts once the rest is set
 };

@@ -135,7 +135,7 @@ void DetailLog::useDay(const QDate &date)
     if (!m_day.path.isEmpty()) {
         takeResult();
         if (!m_pending.isEmpty()) {
-            m_endedDays.push_back({m_day.path, m_pending, m_notJournaled});
+            m_endedDays.push_back({m_day.path, m_pending, m_notJournaled, m_journal.asked(), {}});
             handOver(true);
         } else if (m_journalOpen) {
             m_journal.clear(); // every line in it is in the file
@@ -324,6 +324,7 @@ void DetailLog::takeResult()
         if (m_journalBytes >= JournalKeptBytes)
             emptyJournal();
     }
+    tellEndedDaysLost();
 }
 
 void DetailLog::takeEndedDayResult(const DayFileWritten &result)
@@ -336,13 +337,32 @@ void DetailLog::takeEndedDayResult(const DayFileWritten &result)
                                     [&](const EndedDay &d) { return d.path == result.path; });
     if (!result.ok) {
         fileFailed(result.path, result.failedStep, result.error);
-        if (ended != m_endedDays.end())
-            tellLost(ended->lines, ended->notJournaled, m_lastFailure);
+        if (ended != m_endedDays.end()) {
+            // Which of its lines are lost is known once the journal has
+            // tried them all (tellEndedDaysLost).
+            ended->failure = m_lastFailure;
+            return;
+        }
     } else if (result.path != m_day.path) {
         m_journal.discard(result.path); // the day did not come back (a clock set back)
     }
     if (ended != m_endedDays.end())
         m_endedDays.erase(ended);
+}
+
+void DetailLog::tellEndedDaysLost()
+{
+    // done() before the failures: those of the requests done are in by then.
+    const quint64 journalDone = m_journal.done();
+    takeJournalFailures();
+    for (auto it = m_endedDays.begin(); it != m_endedDays.end();) {
+        if (it->failure.isEmpty() || it->journalAsked > journalDone) {
+            ++it;
+            continue;
+        }
+        tellLost(it->lines, it->notJournaled, it->failure);
+        it = m_endedDays.erase(it);
+    }
 }
 
 void DetailLog::emptyJournal()

@@ -157,7 +157,10 @@ private:
         QString path;
         QStringList lines;        // handed over
         QStringList notJournaled; // times of those the journal did not take
+        quint64 journalAsked = 0; // the journal's requests when the day ended
+        QString failure;          // its last update failed: what is lost waits to be told
     };
+    void tellEndedDaysLost();
     std::vector<EndedDay> m_endedDays;
     bool m_journalOpen = false;
     qint64 m_journalBytes = 0; // as the journal's thread will have it

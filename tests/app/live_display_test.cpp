@@ -183,6 +183,7 @@ private slots:
         f.acquisitionButton->click();
         f.supervisionButton->click(); // the first running tick with recording off closes the run
         QTest::mouseClick(f.emulationButton, Qt::LeftButton);
+        t.engine().detailLog().waitForWriter(); // emulation off hands the file over
         const QByteArray text = [&] {
             QFile file(path);
             file.open(QIODevice::ReadOnly);

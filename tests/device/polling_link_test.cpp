@@ -455,7 +455,7 @@ private slots:
         l.port.receive(bytes({0x00, 0x09}));
         QCOMPARE(l.errors.texts, QStringList({"Ошибка записи в порт"}));
         QCOMPARE(l.live.codes[1], 9);
-        QCOMPARE(l.link.awaitedInput(), 1); // kept: the request did not go out
+        QCOMPARE(l.link.awaitedInput(), 2); // it may have reached the box
 
         l.port.failNextRead("Ошибка чтения из порта");
         l.port.receive(bytes({0x00, 0x0A}));
