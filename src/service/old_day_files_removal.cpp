@@ -61,9 +61,9 @@ void OldDayFilesRemoval::wait()
 OldDayFilesRemoval::Result OldDayFilesRemoval::removeNow(const QString &dir, const QDate &today,
                                                          int keepDays)
 {
-    Result result{.today = today, .keepDays = keepDays};
-    result.removed = removeOldDayFiles(QDir(dir), today, keepDays, &result.failed);
-    return result;
+    QStringList failed;
+    QStringList removed = removeOldDayFiles(QDir(dir), today, keepDays, &failed);
+    return {.today = today, .keepDays = keepDays, .removed = removed, .failed = failed};
 }
 
 QStringList OldDayFilesRemoval::lines(const Result &result)

@@ -148,8 +148,11 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(results.size(), 2);
 
-        OldDayFilesRemoval::Result failed{.today = QDate(2026, 3, 16), .keepDays = 3};
-        failed.failed << "Детализация_03.01.26.txt: Отказано в доступе";
+        const OldDayFilesRemoval::Result failed{
+            .today = QDate(2026, 3, 16),
+            .keepDays = 3,
+            .removed = {},
+            .failed = {"Детализация_03.01.26.txt: Отказано в доступе"}};
         QCOMPARE(OldDayFilesRemoval::lines(failed),
                  QStringList{"старый дневной файл не удалён: Детализация_03.01.26.txt: "
                              "Отказано в доступе"});
