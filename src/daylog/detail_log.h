@@ -22,9 +22,11 @@ class LiveValues;
 // output states, newest first under a fixed header, in a file named for the
 // day.
 //
-// A step costs the same at any hour and does no disk work: its line goes
-// into memory and, on the journal's thread (JournalThread), into the day's
-// journal; the day file is rewritten whole on the writer's thread
+// A step costs the same at any hour and does no disk work but once a day:
+// the day's first step that needs it reads the head of the day's file (the
+// separator guard, the newest time), and recording makes the file when
+// there is none. Its line goes into memory and, on the journal's thread
+// (JournalThread), into the day's journal; the day file is rewritten whole on the writer's thread
 // (DayFileWriter) at most once per rewrite period, with every line that came
 // since. Stop, emulation off, the change of day and the exit hand the lines
 // not yet written to the writer at once and go on: the program's thread

@@ -182,6 +182,8 @@ void HeadlessService::stop()
     // Handed to the writer: the detail log's destructor waits for it once
     // the event loop is done.
     runGuarded(*m_platform.errors, [this] { m_engine->detailLog().startWriting(); });
+    // No tick runs any more: its lines are said before the process ends.
+    m_removal.wait();
 }
 
 void HeadlessService::afterSupervisionTick()
@@ -200,22 +202,26 @@ void HeadlessService::afterSupervisionTick()
 
 void HeadlessService::removeOldDayFiles(const QDate &today)
 {
-    m_prunedOn = today;
-    if (m_options.keepDays <= 0)
+    if (m_options.keepDays <= 0) {
+        m_prunedOn = today;
         return;
-    QStringList failed;
-    const QStringList removed =
-        ::removeOldDayFiles(QDir::current(), today, m_options.keepDays, &failed);
-    QStringList told;
-    for (const QString &name : removed)
-        told << printableFileName(name);
-    if (!removed.isEmpty())
-        say(QStringLiteral("--keep-days %1: удалены дневные файлы раньше %2: %3")
-                .arg(m_options.keepDays)
-                .arg(today.addDays(1 - m_options.keepDays).toString(QStringLiteral("dd.MM.yyyy")),
-                     told.join(QStringLiteral(", "))));
-    for (const QString &f : failed)
-        say(QStringLiteral("старый дневной файл не удалён: %1").arg(f));
+    }
+    // At start nothing runs yet: the files go before the first tick.
+    if (!m_prunedOn.isValid()) {
+        m_prunedOn = today;
+        sayRemoved(OldDayFilesRemoval::removeNow(QDir::currentPath(), today, m_options.keepDays));
+        return;
+    }
+    // One still under way (a slow card, a clock set to and fro): the next
+    // tick tries again.
+    if (m_removal.start(QDir::currentPath(), today, m_options.keepDays))
+        m_prunedOn = today;
+}
+
+void HeadlessService::sayRemoved(const OldDayFilesRemoval::Result &result)
+{
+    for (const QString &line : OldDayFilesRemoval::lines(result))
+        say(line);
 }
 
 void HeadlessService::tryOpenPort()

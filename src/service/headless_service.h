@@ -4,6 +4,7 @@
 #include "engine/engine_options.h"
 #include "platform/platform_services.h"
 #include "platform/service_manager.h"
+#include "service/old_day_files_removal.h"
 #include "settings/settings_record.h"
 
 #include <QDate>
@@ -62,7 +63,8 @@ public:
     // was refused at start (the windows' defaults are in force then).
     const std::optional<SettingsRecord> &settingsRecord() const { return m_record; }
     // Exit's steps: all outputs off, the port closed, the day file's last
-    // lines handed to its writer; the engine's destructor waits for it.
+    // lines handed to its writer; the engine's destructor waits for it. A
+    // removal of old day files under way is waited for and said.
     void stop();
 
     Engine &engine() const { return *m_engine; }
@@ -74,6 +76,7 @@ private:
     void portLost();
     void afterSupervisionTick();
     void removeOldDayFiles(const QDate &today);
+    void sayRemoved(const OldDayFilesRemoval::Result &result);
 
     Options m_options;
     SharedSettings m_settings;
@@ -92,5 +95,7 @@ private:
     bool m_waitingSaid = false;
     QElapsedTimer m_sinceAlive;
     QDate m_prunedOn;
+    // At each new day, off the engine's thread; its lines come back to it.
+    OldDayFilesRemoval m_removal{this, [this](const auto &result) { sayRemoved(result); }};
     std::optional<SettingsRecord> m_record;
 };

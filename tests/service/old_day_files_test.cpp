@@ -1,12 +1,14 @@
 // --keep-days: which files of a service's directory go, in a real folder.
 
 #include "service/old_day_files.h"
+#include "service/old_day_files_removal.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 class OldDayFilesTest : public QObject
 {
@@ -104,6 +106,56 @@ private slots:
         QCOMPARE(removeOldDayFiles(QDir(dir.path()), QDate(2026, 3, 15), 0, nullptr),
                  QStringList{});
         QVERIFY(f.exists());
+    }
+
+    // At a new day the service's removal runs on a thread of its own: the
+    // caller goes on at once, and the result comes back on its thread.
+    void newDayRemovalComesBackOnTheCallersThread()
+    {
+        QTemporaryDir dir;
+        const auto touch = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        };
+        touch("Детализация_03.12.26.txt");
+        touch("Детализация_03.13.26.txt");
+        QObject context;
+        QList<OldDayFilesRemoval::Result> results;
+        QList<QThread *> threads;
+        OldDayFilesRemoval removal(&context, [&](const OldDayFilesRemoval::Result &r) {
+            results << r;
+            threads << QThread::currentThread();
+        });
+        QVERIFY(removal.start(dir.path(), QDate(2026, 3, 15), 3));
+        QVERIFY(results.isEmpty()); // not given within the call
+        QVERIFY(removal.running());
+        QVERIFY(!removal.start(dir.path(), QDate(2026, 3, 16), 3)); // one at a time
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(threads.first(), QThread::currentThread());
+        QVERIFY(!removal.running());
+        QCOMPARE(results.first().removed, QStringList{"Детализация_03.12.26.txt"});
+        QCOMPARE(OldDayFilesRemoval::lines(results.first()),
+                 QStringList{"--keep-days 3: удалены дневные файлы раньше 13.03.2026: "
+                             "Детализация_03.12.26.txt"});
+        QVERIFY(!QFile::exists(dir.filePath("Детализация_03.12.26.txt")));
+        QVERIFY(QFile::exists(dir.filePath("Детализация_03.13.26.txt")));
+
+        // The service's stop: waited for and given at once, and only once.
+        QVERIFY(removal.start(dir.path(), QDate(2026, 3, 16), 3));
+        removal.wait();
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results.last().removed, QStringList{"Детализация_03.13.26.txt"});
+        QCoreApplication::processEvents();
+        QCOMPARE(results.size(), 2);
+
+        const OldDayFilesRemoval::Result failed{
+            .today = QDate(2026, 3, 16),
+            .keepDays = 3,
+            .removed = {},
+            .failed = {"Детализация_03.01.26.txt: Отказано в доступе"}};
+        QCOMPARE(OldDayFilesRemoval::lines(failed),
+                 QStringList{"старый дневной файл не удалён: Детализация_03.01.26.txt: "
+                             "Отказано в доступе"});
     }
 };
 
