@@ -13,6 +13,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// The lines as the log writes them: code page 1251, CR LF.
+bool writeDayFile(const QString &path, const QStringList &lines)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(encodeCp1251(lines.join("\r\n") + "\r\n")) >= 0;
+}
+
+} // namespace
+
 class CsvCommandTest : public QObject
 {
     Q_OBJECT
@@ -28,10 +40,7 @@ private slots:
               << detailDataLine({"10:00:01", "1.2500", "-2.5000", "3.0000", "4.0000", "5.0000", "1",
                                  "0", "0", "0", "0", "1"})
               << "a damaged line" << detailSeparatorLine();
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(encodeCp1251(lines.join("\r\n") + "\r\n"));
-        f.close();
+        QVERIFY(writeDayFile(path, lines));
 
         const ProgramRun run = runProgramWithoutDisplay({"--csv", path});
         QCOMPARE(run.status, 0);
@@ -55,10 +64,7 @@ private slots:
         for (const char *time : {"10:00:01", "10:00:00"})
             lines << detailDataLine({time, "1,0000", "2,0000", "3,0000", "4,0000", "5,0000", "0",
                                      "0", "0", "0", "0", "0"});
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(encodeCp1251(lines.join("\r\n") + "\r\n"));
-        f.close();
+        QVERIFY(writeDayFile(path, lines));
 
         const ProgramRun run = runProgramWithoutDisplay({"--csv", path});
         QCOMPARE(run.status, 0);

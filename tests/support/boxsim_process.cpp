@@ -88,16 +88,24 @@ QString BoxSimProcess::start(int timeoutMs)
 #endif
 }
 
-QByteArray BoxSimProcess::received() const
+QList<BoxSimProcess::ReceivedByte> BoxSimProcess::receivedBytes() const
 {
-    QByteArray bytes;
+    QList<ReceivedByte> bytes;
     for (const QByteArray &line : logLines(logPath())) {
         const QList<QByteArray> fields = line.split(' ');
         bool ok = false;
         const uint byte = fields.value(1).toUInt(&ok, 16);
         if (ok)
-            bytes.append(char(byte));
+            bytes.append({fields.value(0).toLongLong(), char(byte)});
     }
+    return bytes;
+}
+
+QByteArray BoxSimProcess::received() const
+{
+    QByteArray bytes;
+    for (const ReceivedByte &b : receivedBytes())
+        bytes.append(b.byte);
     return bytes;
 }
 
@@ -105,13 +113,7 @@ QString BoxSimProcess::letterBeforeEveryAnswer(int latencyMs) const
 {
     int asked = 0;
     qint64 fifthAskedMs = -1;
-    for (const QByteArray &line : logLines(logPath())) {
-        const QList<QByteArray> fields = line.split(' ');
-        bool ok = false;
-        const char byte = char(fields.value(1).toUInt(&ok, 16));
-        if (!ok)
-            continue;
-        const qint64 ms = fields.value(0).toLongLong();
+    for (const auto &[ms, byte] : receivedBytes()) {
         if (byte >= '1' && byte <= '5') {
             if (++asked == 5)
                 fifthAskedMs = ms;

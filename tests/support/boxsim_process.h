@@ -27,7 +27,14 @@ public:
     qint64 processId() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
-    // Every byte the box has received so far, in order.
+    // Every byte the box has received so far, in order, with the time it
+    // arrived (ms since the box started).
+    struct ReceivedByte {
+        qint64 ms;
+        char byte;
+    };
+    QList<ReceivedByte> receivedBytes() const;
+    // The same bytes run together.
     QByteArray received() const;
     // The box's outputs after the last output letter, "000000" before any:
     // one '0' or '1' per output, output 1 first.

@@ -3,8 +3,6 @@
 #include "support/boxsim_process.h"
 #include "support/settings_records.h"
 
-#include <QFile>
-
 QString StalledBox::name() const
 {
     return QStringLiteral("%1 ms replies, frozen %2 s, %3")
@@ -39,21 +37,10 @@ SettingsRecord stalledBoxSettings()
 FreezeWire freezeWire(const BoxSimProcess &box, const StalledBox &row)
 {
     FreezeWire wire;
-    QFile file(box.logPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return wire;
-    QByteArray text = file.readAll();
-    text.truncate(text.lastIndexOf('\n') + 1); // a line being written is left out
     int requests = 0;
     qint64 frozenAt = -1;
     QByteArray letters;
-    for (const QByteArray &line : text.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        bool ok = false;
-        const char byte = char(fields.value(1).toUInt(&ok, 16));
-        if (!ok)
-            continue;
-        const qint64 ms = fields.value(0).toLongLong();
+    for (const auto &[ms, byte] : box.receivedBytes()) {
         const bool after = frozenAt >= 0 && ms >= frozenAt + row.freezeMs;
         if (byte >= '1' && byte <= '5') {
             if (++requests == StalledBox::FreezeAt)
