@@ -69,10 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(written == expected);
 
     // The next second goes on from what the file now holds, put into the
-    // writer's kept bytes; a separator closes the run and writes at once.
+    // writer's kept bytes; a separator closes the run and hands the file
+    // to the writer.
     clock.advanceMs(1000);
     log.logReadings();
     log.writeSeparator(true);
+    log.waitForWriter();
     FUZZ_CHECK(errors.texts.isEmpty());
     const QStringList after = linesOf(fileBytes(path));
     FUZZ_CHECK(after.size() == expected.size() + 2);

@@ -19,6 +19,21 @@ namespace {
 constexpr int Connections = 64;
 constexpr int AttackMs = 8000;
 constexpr qint64 MostGrowthKb = 20 * 1024;
+
+// AddressSanitizer keeps freed memory in quarantine and pads every block, so
+// the service's resident size says nothing about its own use there; the
+// other checks still run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ResidentSizeMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ResidentSizeMeaningful = false;
+#else
+constexpr bool ResidentSizeMeaningful = true;
+#endif
+#else
+constexpr bool ResidentSizeMeaningful = true;
+#endif
 const QByteArray BigDay = "2001-02-05";
 
 qint64 residentKb(qint64 pid)
@@ -179,7 +194,7 @@ private slots:
         clients.clear();
         qInfo("idle %lld kB, at most %lld kB under attack; %d answers to another address", idleKb,
               mostKb, answered);
-        QVERIFY2(mostKb - idleKb <= MostGrowthKb,
+        QVERIFY2(!ResidentSizeMeaningful || mostKb - idleKb <= MostGrowthKb,
                  qPrintable(QStringLiteral("grew by %1 kB").arg(mostKb - idleKb)));
         if (from > to)
             QSKIP("midnight passed");
