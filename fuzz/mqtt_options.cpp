@@ -17,8 +17,8 @@ namespace {
 // more) uses under the prefix is one libmosquitto publishes.
 void checkPublishable(const QString &prefix, bool discovery)
 {
-    QStringList topics{statusTopic(prefix), inputTopic(prefix, 5), outputTopic(prefix, 6),
-                       alarmTopic(prefix, 1), linkTopic(prefix), liveTopic(prefix)};
+    QStringList topics{statusTopic(prefix),   inputTopic(prefix, 5), outputTopic(prefix, 6),
+                       alarmTopic(prefix, 1), linkTopic(prefix),     liveTopic(prefix)};
     if (discovery) {
         DiscoveredChannels channels;
         channels.units.fill(QStringLiteral("°C"));

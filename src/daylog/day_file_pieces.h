@@ -43,8 +43,8 @@ private:
     qint64 m_dataStart = 0; // just past the header
     qint64 m_unread = 0;    // [m_dataStart, m_unread) is still to read
     qint64 m_unreadAtOpen = 0;
-    QByteArray m_carry;     // a line's start, in the piece before the one read
-    QStringList m_journal;  // its lines the file lacks, oldest first
+    QByteArray m_carry;    // a line's start, in the piece before the one read
+    QStringList m_journal; // its lines the file lacks, oldest first
     bool m_journalGiven = false;
     bool m_separatorSeen = false;
     bool m_pointGiven = false;

@@ -191,7 +191,8 @@ bool DayCsvStream::open(const QString &directory, const DaySpanQuery &query, Htt
     m_query = query;
     const std::optional<QString> path = dayFilePath(directory, query.date);
     if (!path) {
-        failure = HttpReply::text(404, "no day file for " + query.date.toString(Qt::ISODate).toUtf8());
+        failure =
+            HttpReply::text(404, "no day file for " + query.date.toString(Qt::ISODate).toUtf8());
         return false;
     }
     QString error;

@@ -71,13 +71,14 @@ QByteArray nowJson(const LiveValues &live, const ReadingSource &readings, const 
     const bool readingsLive = readings.readingsLive();
     const QJsonValue last =
         lastReading.isValid() ? QJsonValue(isoTimeWithOffset(lastReading)) : QJsonValue();
-    const QJsonObject root{{"time", isoTimeWithOffset(now)},
-                           {"link", live.linkStatus},
-                           {"live", readingsLive},
-                           {"last_reading", readingsLive ? QJsonValue(isoTimeWithOffset(now)) : last},
-                           {"stale_since", readingsLive ? QJsonValue() : last},
-                           {"inputs", inputs},
-                           {"outputs", outputs}};
+    const QJsonObject root{
+        {"time", isoTimeWithOffset(now)},
+        {"link", live.linkStatus},
+        {"live", readingsLive},
+        {"last_reading", readingsLive ? QJsonValue(isoTimeWithOffset(now)) : last},
+        {"stale_since", readingsLive ? QJsonValue() : last},
+        {"inputs", inputs},
+        {"outputs", outputs}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -107,8 +108,8 @@ QByteArray metricsText(const LiveValues &live, const ReadingSource &readings,
                 continue;
             const QByteArray state = alarmWord(live.extremes[k]);
             for (const char *word : {"norm", "low", "high"})
-                alarms += "ortavix_input_alarm{channel=\"" + QByteArray::number(k) +
-                          "\",state=\"" + word + "\"} " + (state == word ? "1" : "0") + '\n';
+                alarms += "ortavix_input_alarm{channel=\"" + QByteArray::number(k) + "\",state=\"" +
+                          word + "\"} " + (state == word ? "1" : "0") + '\n';
         }
         if (!alarms.isEmpty()) {
             family(out, "ortavix_input_alarm", "gauge",

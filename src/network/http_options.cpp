@@ -68,7 +68,8 @@ HttpOptionTaken takeHttpOption(const QStringList &args, qsizetype &i, HttpOption
     }
     if (host) {
         // A name as a Host header gives it: letters, digits, dots and hyphens.
-        static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+        static const QRegularExpression form(
+            QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
         if (!form.match(value).hasMatch()) {
             error = QStringLiteral("--http-host: неверное имя «%1»").arg(value);
             return HttpOptionTaken::BadValue;

@@ -34,8 +34,8 @@ bool hostAllowed(QByteArrayView hostHeader, const HttpHostRule &rule);
 
 // How a request is let in when a token is asked.
 enum class HttpAccess {
-    Granted,        // no token asked, or a right bearer token or cookie
-    TokenInQuery,   // "/?token=…" right: set the cookie and send it on to "/"
+    Granted,      // no token asked, or a right bearer token or cookie
+    TokenInQuery, // "/?token=…" right: set the cookie and send it on to "/"
     Refused,
 };
 HttpAccess accessOf(const HttpRequest &request, QByteArrayView token);

@@ -19,10 +19,10 @@
 struct HttpServer::Exchange {
     MHD_Connection *connection = nullptr;
     HttpRequest request;
-    bool answered = false;              // the reply is worked out or under way
-    std::optional<HttpReply> reply;     // to queue when the handler is next called
-    std::unique_ptr<DayCsvStream> csv;  // instead of a reply: a CSV made as it is read
-    bool chart = false;                 // counts against MostChartsAtOnce
+    bool answered = false;             // the reply is worked out or under way
+    std::optional<HttpReply> reply;    // to queue when the handler is next called
+    std::unique_ptr<DayCsvStream> csv; // instead of a reply: a CSV made as it is read
+    bool chart = false;                // counts against MostChartsAtOnce
 };
 
 namespace {
@@ -213,9 +213,9 @@ void HttpServer::tickDone()
     m_readingsLive = live;
 }
 
-MHD_Result HttpServerCallbacks::onRequest(void *server, MHD_Connection *connection,
-                                          const char *url, const char *method, const char *,
-                                          const char *, size_t *uploadDataSize, void **context)
+MHD_Result HttpServerCallbacks::onRequest(void *server, MHD_Connection *connection, const char *url,
+                                          const char *method, const char *, const char *,
+                                          size_t *uploadDataSize, void **context)
 {
     using Exchange = HttpServer::Exchange;
     auto &self = *static_cast<HttpServer *>(server);
@@ -227,8 +227,7 @@ MHD_Result HttpServerCallbacks::onRequest(void *server, MHD_Connection *connecti
         HttpRequest &request = exchange->request;
         request.method = method;
         request.path = url;
-        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &headerValues,
-                                  &request.query);
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &headerValues, &request.query);
         request.host = header(connection, MHD_HTTP_HEADER_HOST);
         request.authorization = header(connection, MHD_HTTP_HEADER_AUTHORIZATION);
         request.cookies = header(connection, MHD_HTTP_HEADER_COOKIE);
@@ -323,8 +322,8 @@ void HttpServer::answer(Exchange &exchange)
     if (path == "/metrics")
         return waitForLiveText(exchange, LiveText::Metrics);
     if (path == "/api/days")
-        return reply(HttpReply{200, "application/json",
-                               dayListJson(dayFilesIn(m_sources.directory)), {}});
+        return reply(
+            HttpReply{200, "application/json", dayListJson(dayFilesIn(m_sources.directory)), {}});
     QString error;
     const std::optional<DaySpanQuery> span =
         parseDaySpanQuery(request.query, m_sources.clock->now().date(), error);
@@ -384,10 +383,10 @@ void HttpServer::waitForLiveText(Exchange &exchange, LiveText which)
         std::lock_guard lock(m_mutex);
         const QByteArray &ready = which == LiveText::Now ? m_nowBody : m_metricsBody;
         if (!ready.isEmpty()) {
-            exchange.reply = which == LiveText::Now
-                                 ? HttpReply{200, "application/json", ready, {}}
-                                 : HttpReply{200, "text/plain; version=0.0.4; charset=utf-8",
-                                             ready, {}};
+            exchange.reply =
+                which == LiveText::Now
+                    ? HttpReply{200, "application/json", ready, {}}
+                    : HttpReply{200, "text/plain; version=0.0.4; charset=utf-8", ready, {}};
             return;
         }
         if (m_stopping) {
@@ -422,10 +421,10 @@ void HttpServer::makeLiveTexts()
                 body = metricsText(*m_sources.live, m_sources.readings, m_sources.counters());
             }
         }
-        exchange->reply = which == LiveText::Now
-                              ? HttpReply{200, "application/json", body, {}}
-                              : HttpReply{200, "text/plain; version=0.0.4; charset=utf-8", body,
-                                          {}};
+        exchange->reply =
+            which == LiveText::Now
+                ? HttpReply{200, "application/json", body, {}}
+                : HttpReply{200, "text/plain; version=0.0.4; charset=utf-8", body, {}};
         m_suspended.erase(exchange);
         MHD_resume_connection(exchange->connection);
     }

@@ -309,9 +309,9 @@ void MqttClient::publish(const MqttMessage &message)
 bool MqttClient::sendOrKeep(const MqttMessage &message)
 {
     const QByteArray topic = message.topic.toUtf8();
-    const int rc = mosquitto_publish(m_mosq, nullptr, topic.constData(),
-                                     int(message.payload.size()), message.payload.constData(), 0,
-                                     message.retained);
+    const int rc =
+        mosquitto_publish(m_mosq, nullptr, topic.constData(), int(message.payload.size()),
+                          message.payload.constData(), 0, message.retained);
     if (rc == MOSQ_ERR_SUCCESS)
         return true;
     // Kept for the next connection, which the socket's end starts.
