@@ -26,7 +26,7 @@ class Feed
 public:
     explicit Feed(QSize panel)
     {
-        m_in.grid = {panel, "10", "10", QColor(0, 102, 204), QColor(0xC0, 0xC0, 0xC0)};
+        m_in.grid = {panel, 10, 10, QColor(0, 102, 204), QColor(0xC0, 0xC0, 0xC0)};
         m_in.step = 1;
         const QColor colours[] = {Qt::cyan, Qt::blue, Qt::red, Qt::green, Qt::yellow};
         for (int k = 1; k <= ChannelCount; ++k)

@@ -42,7 +42,7 @@ constexpr int SmallDayLines = 100;
 class Controls final : public DetailLogControls
 {
 public:
-    QString fullScaleText() const override { return QStringLiteral("10"); }
+    TypedNumber<int> fullScale() const override { return 10; }
     bool recordingOn() const override { return recording; }
     void setRecordingOn(bool on) override { recording = on; }
     bool running() const override { return true; }
@@ -194,7 +194,7 @@ struct LogRig {
     explicit LogRig(int lines, std::chrono::seconds period) : day(lines)
     {
         for (int k = 1; k <= ChannelCount; ++k)
-            live.voltageTexts[k] = QString::number(k) + ",25";
+            live.volts[k] = k + 0.25;
         log.setRewritePeriod(period);
         // The first step looks at the file's head; its rewrite reads the file.
         log.logReadings();

@@ -115,23 +115,19 @@ qint64 askFor(quint16 port, const QByteArray &path, int ms)
 void compareRequestRates(int seconds)
 {
     LiveValues live;
-    live.linkStatus = QStringLiteral("Идёт обмен");
+    LiveSnapshot &snapshot = live.snapshot;
+    snapshot.time = QDateTime::currentDateTime();
+    snapshot.linkStatus = QStringLiteral("Идёт обмен");
+    snapshot.readingsLive = true;
+    for (int k = 1; k <= ChannelCount; ++k)
+        snapshot.inputs[k] = {.volts = 0, .value = 12.5, .unit = QStringLiteral("°C"),
+                              .alarm = Extreme::NotChecked, .alarmOn = true};
+    snapshot.replies = 1000;
+    snapshot.logLines = 100;
     SystemClock clock;
     HttpServer ours;
     ours.listen(QHostAddress::LocalHost);
-    ours.serve({.live = &live,
-                .clock = &clock,
-                .readings = {.value = [](int) -> std::optional<double> { return 12.5; },
-                             .unit = [](int) { return QStringLiteral("°C"); },
-                             .alarmOn = [](int) { return true; },
-                             .live = [] { return true; }},
-                .counters =
-                    [] {
-                        return HttpCounters{true, 1000, 0, 100};
-                    },
-                .readingsLive = [] { return true; },
-                .directory = {},
-                .token = {}});
+    ours.serve({.live = &live, .clock = &clock, .directory = {}, .token = {}});
     BareServer bare;
     bare.listen(QHostAddress::LocalHost);
     // The same bytes as ours sends, so that only the work differs.

@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList old = linesOf(bytes);
 
     LiveValues live;
-    const QString volts[] = {"1", "2,5", "0", "9,999", "10"};
+    const double volts[] = {1, 2.5, 0, 9.999, 10};
     for (int k = 1; k <= ChannelCount; ++k)
-        live.voltageTexts[k] = volts[k - 1];
+        live.volts[k] = volts[k - 1];
     FakeLogControls controls;
     controls.recording = true;
     ManualClock clock(QDateTime(Day, QTime(10, 20, 30)));

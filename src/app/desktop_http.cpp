@@ -1,6 +1,5 @@
 #include "app/desktop_http.h"
 
-#include "app/desktop_readings.h"
 #include "app/program.h"
 #include "engine/engine.h"
 #include "platform/error_report.h"
@@ -15,7 +14,7 @@ std::unique_ptr<HttpServer> startDesktopHttp(Program &program, const HttpSetup &
         program.platform.errors->report(error);
         return nullptr;
     }
-    serveEngine(*server, setup, *program.engine, *program.platform.clock, desktopReadings(program));
+    serveEngine(*server, setup, *program.engine, *program.platform.clock);
     std::fprintf(stderr, "ortavix: HTTP: %s\n", httpServerUrl(*server).toUtf8().constData());
     return server;
 }

@@ -1,6 +1,5 @@
 #include "app/desktop_mqtt.h"
 
-#include "app/desktop_readings.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "device/port_window.h"
@@ -20,8 +19,7 @@ std::unique_ptr<MqttClient> startDesktopMqtt(Program &program, MqttSetup setup, 
             setup, defaultMqttTopicPrefix(
                        ports->currentIndex() >= 0 ? ports->currentText() : QString(), false));
     std::unique_ptr<MqttClient> client =
-        startMqttPublishing(std::move(setup), program.engine->live(), *program.platform.clock,
-                            desktopReadings(program));
+        startMqttPublishing(std::move(setup), program.engine->live());
     // The broker's state beside the others, once per change.
     QStatusBar *bar = program.windows.mainWindow->statusBar();
     auto *panel = new QLabel(bar);

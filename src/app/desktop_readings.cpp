@@ -7,13 +7,11 @@
 
 ReadingSource desktopReadings(const Program &program)
 {
-    const Engine &engine = *program.engine;
-    const LiveValues &live = engine.live();
+    const LiveValues &live = program.engine->live();
     const ReadingsWindow *readings = program.windows.readingsWindow;
     const AlarmLimits *alarms = program.windows.alarmsWindow;
     return {.value = [&live](int k) -> std::optional<double> { return live.readings[k]; },
             .unit = [readings](int k) { return readings->unitText(k); },
             // As its check box stands now.
-            .alarmOn = [alarms](int k) { return alarms->alarm(k, QString()).enabled; },
-            .live = [&engine] { return engine.readingsLive(); }};
+            .alarmOn = [alarms](int k) { return alarms->alarm(k, 0).enabled; }};
 }

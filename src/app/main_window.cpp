@@ -7,6 +7,7 @@
 #include "core/date_words.h"
 #include "core/live_values.h"
 #include "core/shared_settings.h"
+#include "core/voltage.h"
 #include "desktop/program_icon.h"
 #include "pictures/chart_capture.h"
 #include "platform/desktop.h"
@@ -256,6 +257,14 @@ void MainWindow::buildReadoutColumn()
     fullScaleEdit = readoutEdit(readoutPanel, "Edit9", 200,
                                 QStringLiteral("Максимальное напряжение на входе АЦП"),
                                 QStringLiteral("10"), false);
+    // The column's numbers are read once, as they are typed.
+    for (auto [edit, number] : {std::pair{stepPixelsEdit, &m_readout.stepPixels},
+                                {pollIntervalEdit, &m_readout.pollInterval},
+                                {gridLinesEdit, &m_readout.gridLines},
+                                {fullScaleEdit, &m_readout.fullScale}})
+        connect(edit, &QLineEdit::textChanged, this, [number](const QString &text) {
+            *number = TypedNumber<int>::read(text);
+        });
 
     caption(readoutPanel, QStringLiteral("Детализация"), 224);
     recordingSwitch = named(new BevelPanel(readoutPanel), "Panel4");
@@ -342,22 +351,23 @@ void MainWindow::showBackColour(const QColor &colour)
 void MainWindow::showLiveValues(LiveValues &live)
 {
     // The model starts from what the boxes show; from now on the boxes show
-    // the model, and what the user types into one goes into it.
+    // the model, and what the user types into one goes into it: the one
+    // place where a voltage enters as text.
     for (int k = 1; k <= ChannelCount; ++k) {
         VoltageBox *box = voltageEdit(k);
-        live.voltageTexts[k] = box->voltage();
-        connect(box, &VoltageBox::typed, this,
-                [&live, k](const QString &text) { live.voltageTexts[k] = text; });
+        live.volts[k] = TypedNumber<double>::read(box->voltage());
+        connect(box, &VoltageBox::typed, this, [&live, k](const QString &text) {
+            live.volts[k] = TypedNumber<double>::read(text);
+        });
     }
     connect(&live, &LiveValues::changed, this, [this, &live] {
-        for (int k = 1; k <= ChannelCount; ++k)
-            voltageEdit(k)->setVoltage(live.voltageTexts[k]);
+        // A voltage typed stays as it was typed.
+        for (int k = 1; k <= ChannelCount; ++k) {
+            const TypedNumber<double> &volts = live.volts[k];
+            voltageEdit(k)->setVoltage(volts.text().isEmpty() ? formatVoltage(volts.valueOr(0))
+                                                              : volts.text());
+        }
     });
-}
-
-QString MainWindow::fullScaleText() const
-{
-    return fullScaleEdit->text();
 }
 
 void MainWindow::showExtreme(int k, Extreme extreme)
@@ -370,21 +380,6 @@ void MainWindow::showOutputState(int n, bool on)
     statusPanels.at(std::size_t(n + 1))
         ->setText(QStringLiteral("%1 %2").arg(n).arg(on ? QStringLiteral("сраб.")
                                                         : QStringLiteral("откл.")));
-}
-
-QString MainWindow::stepPixelsText() const
-{
-    return stepPixelsEdit->text();
-}
-
-QString MainWindow::pollIntervalText() const
-{
-    return pollIntervalEdit->text();
-}
-
-QString MainWindow::gridLinesText() const
-{
-    return gridLinesEdit->text();
 }
 
 QSize MainWindow::chartPanelSize() const

@@ -99,14 +99,11 @@ public:
     void showLiveValues(LiveValues &live);
 
     // What the other windows and the engine read of this one and show on it.
-    QString fullScaleText() const override;
     void showExtreme(int k, Extreme extreme) override;
     void showOutputState(int n, bool on) override;
     QRect outerGeometry() const override { return frameGeometry(); }
     QRect clientGeometry() const override { return geometry(); }
-    QString stepPixelsText() const override;
-    QString pollIntervalText() const override;
-    QString gridLinesText() const override;
+    const ReadoutNumbers &readout() const override { return m_readout; }
     QSize chartPanelSize() const override;
     bool recordingOn() const override;
     void setRecordingOn(bool on) override;
@@ -144,6 +141,7 @@ private:
 
     SharedSettings &m_state;
     PlatformServices &m_platform;
+    ReadoutNumbers m_readout; // the readout column's boxes, as typed
     struct RightAnchor {
         QToolButton *button;
         int designX;

@@ -16,10 +16,10 @@ void MainWindow::loadSettings()
         return;
     SharedSettings &s = m_state;
     const ReadoutSettings readout = readoutSettingsFrom(record);
-    stepPixelsEdit->setText(readout.stepPixels);
-    pollIntervalEdit->setText(readout.pollInterval);
-    gridLinesEdit->setText(readout.gridLines);
-    fullScaleEdit->setText(readout.fullScale);
+    stepPixelsEdit->setText(boxText(readout.numbers.stepPixels));
+    pollIntervalEdit->setText(boxText(readout.numbers.pollInterval));
+    gridLinesEdit->setText(boxText(readout.numbers.gridLines));
+    fullScaleEdit->setText(boxText(readout.numbers.fullScale));
     s.ChannelColor = record->ChannelColor;
     s.GridColor = record->GridColor;
     s.BackColor = record->BackColor;

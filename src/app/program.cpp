@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/desktop_readings.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
 #include "chart/chart_image.h"
@@ -118,7 +119,8 @@ void Program::start()
                            .readings = windows.readingsWindow,
                            .outputs = windows.outputsWindow,
                            .alarms = windows.alarmsWindow,
-                           .main = main};
+                           .main = main,
+                           .readingSource = desktopReadings(*this)};
     std::copy(indicators.begin(), indicators.end(), ticked.indicators.begin());
     engine->start(ticked);
     // Fill the status panels once; from now on they follow the hint.
@@ -138,5 +140,5 @@ IndicatorWindow *Program::indicator(int channel) const
 
 QString Program::linkStatusText() const
 {
-    return windows.portWindow->linkStatusEdit->text();
+    return engine->live().linkStatus;
 }

@@ -49,7 +49,7 @@ public:
     // The indicator window of channel 1..5.
     IndicatorWindow *indicator(int channel) const;
 
-    // The link status text: the port window's status box.
+    // The link status text, as the live values hold it.
     QString linkStatusText() const;
     // The main window's status bar: the hint, the link status, the date.
     void refreshStatus();

@@ -10,9 +10,9 @@ const QString VoltsPattern = QStringLiteral("0.0#");
 }
 
 ChartGridInput chartGridInput(const SharedSettings &settings, QSize panel,
-                              const QString &lineCountText, const QString &fullScaleText)
+                              const TypedNumber<int> &lineCount, const TypedNumber<int> &fullScale)
 {
-    return {panel, lineCountText, fullScaleText, toQColor(settings.GridColor),
+    return {panel, lineCount, fullScale, toQColor(settings.GridColor),
             toQColor(settings.BackColor)};
 }
 
@@ -31,8 +31,8 @@ void redrawChart(const ChartGridInput &in, ChartSurface &chart)
     chart.clear(in.backColor);
     cursor.GridHeight = h;
     cursor.GridWidth = w;
-    cursor.GridLines = limitGridLines(parseIntOr(in.lineCountText, 1));
-    cursor.GridVolts = parseIntOr(in.fullScaleText, 1);
+    cursor.GridLines = limitGridLines(in.lineCount.valueOr(1));
+    cursor.GridVolts = in.fullScale.valueOr(1);
 
     // Lines are (H - 40) / N apart; a panel of 40 pixels or less has no room
     // for them and its line step would never reach the bottom.

@@ -4,22 +4,25 @@
 #include <QSize>
 #include <QString>
 
+#include "core/typed_number.h"
+
 class ChartSurface;
 struct SharedSettings;
 
 // What a chart redraw reads: the chart panel's size, the line-count and
-// full-scale boxes as typed, and the two chart colours.
+// full-scale boxes' numbers, and the two chart colours.
 struct ChartGridInput {
     QSize panel;           // W × H of the chart panel
-    QString lineCountText; // "Кол-во линий" (grid lines)
-    QString fullScaleText; // "Напряжение, max" (full scale)
+    TypedNumber<int> lineCount; // "Кол-во линий" (grid lines)
+    TypedNumber<int> fullScale; // "Напряжение, max" (full scale)
     QColor gridColor;
     QColor backColor;
 };
 
 // Gathers a redraw's input from the shared settings and the main window's boxes.
 ChartGridInput chartGridInput(const SharedSettings &settings, QSize panel,
-                              const QString &lineCountText, const QString &fullScaleText);
+                              const TypedNumber<int> &lineCount,
+                              const TypedNumber<int> &fullScale);
 
 // Line counts below 1 draw one line, above 100 draw 100.
 int limitGridLines(int lines);

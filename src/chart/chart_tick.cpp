@@ -24,11 +24,11 @@ constexpr int MaxStep = 10000;
 } // namespace
 
 ChartTickInput chartTickInput(const SharedSettings &settings, const LiveValues &live, int step,
-                              QSize panel, const QString &lineCountText,
-                              const QString &fullScaleText, const QDateTime &now)
+                              QSize panel, const TypedNumber<int> &lineCount,
+                              const TypedNumber<int> &fullScale, const QDateTime &now)
 {
     ChartTickInput in;
-    in.grid = chartGridInput(settings, panel, lineCountText, fullScaleText);
+    in.grid = chartGridInput(settings, panel, lineCount, fullScale);
     in.step = step;
     for (int k = 1; k <= ChannelCount; ++k) {
         in.code[k] = live.codes[k];
@@ -56,8 +56,8 @@ int traceHeight(long double correctedCode, int panelHeight)
 
 bool chartRedrawDue(const ChartCursor &cursor, const ChartGridInput &in)
 {
-    return parseIntOr(in.lineCountText, 0) != cursor.GridLines ||
-           parseIntOr(in.fullScaleText, 0) != cursor.GridVolts ||
+    return in.lineCount.valueOr(0) != cursor.GridLines ||
+           in.fullScale.valueOr(0) != cursor.GridVolts ||
            in.panel.height() != cursor.GridHeight || in.panel.width() != cursor.GridWidth;
 }
 

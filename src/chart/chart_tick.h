@@ -30,8 +30,8 @@ struct ChartTickInput {
 // Gathers the tick's input from the shared settings, the live codes and the
 // main window's boxes.
 ChartTickInput chartTickInput(const SharedSettings &settings, const LiveValues &live, int step,
-                              QSize panel, const QString &lineCountText,
-                              const QString &fullScaleText, const QDateTime &now);
+                              QSize panel, const TypedNumber<int> &lineCount,
+                              const TypedNumber<int> &fullScale, const QDateTime &now);
 
 // The step a tick draws with: at least 1, and never so large that the pen
 // position leaves the range the painter can rasterise.

@@ -1,22 +1,24 @@
 #pragma once
 
 #include "core/extreme.h"
+#include "core/typed_number.h"
 
 #include <QRect>
 #include <QString>
 
-// The full-scale text ("Напряжение, max") as the main window's box holds it:
-// the ticks read it, and windows made after the main window start from it.
-class FullScaleText
+// The full scale ("Напряжение, max") as the main window's box holds it, read
+// once as it is typed: the ticks take the number, and windows made after the
+// main window start their boxes from it.
+class FullScaleSetting
 {
 public:
-    virtual ~FullScaleText() = default;
-    virtual QString fullScaleText() const = 0;
+    virtual ~FullScaleSetting() = default;
+    virtual TypedNumber<int> fullScale() const = 0;
 };
 
 // What the supervision tick and the other windows show on the main window and
 // read of it. The main window implements it; tests put a fake in its place.
-class MainWindowView : public virtual FullScaleText
+class MainWindowView : public virtual FullScaleSetting
 {
 public:
     // Channel k's (1..5) extreme-value label.

@@ -251,11 +251,21 @@ double parseFloatOr(const QString &text, double fallback, const QLocale &locale)
     return tryParseFloat(text, v, locale) ? v : fallback;
 }
 
+void throwNotAnInteger(const QString &text)
+{
+    throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+void throwNotAFloat(const QString &text)
+{
+    throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+
 int parseIntStrict(const QString &text)
 {
     int v;
     if (!tryParseInt(text, v))
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throwNotAnInteger(text);
     return v;
 }
 
@@ -263,6 +273,18 @@ double parseFloatStrict(const QString &text, const QLocale &locale)
 {
     double v;
     if (!tryParseFloat(text, v, locale))
-        throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throwNotAFloat(text);
     return v;
+}
+
+double shownValue(double value)
+{
+    if (!std::isfinite(value) || value == 0.0) // "0", never "-0"
+        return 0;
+    char digits[32];
+    const char *end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15).ptr;
+    double shown = 0;
+    std::from_chars(digits, end, shown);
+    return shown;
 }

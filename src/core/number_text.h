@@ -26,6 +26,14 @@ int parseIntOr(const QString &text, int fallback);
 // Locale floating-point number or the fallback.
 double parseFloatOr(const QString &text, double fallback, const QLocale &locale = QLocale());
 
+// The conversion errors of the strict parses, naming the text.
+[[noreturn]] void throwNotAnInteger(const QString &text);
+[[noreturn]] void throwNotAFloat(const QString &text);
+
+// The number formatGeneral's text stands for: the value to 15 significant
+// digits, what a box showing it holds. 0 for a value that is not finite.
+double shownValue(double value);
+
 // The same parses, raising AppError "'%s' is not a valid integer value" /
 // "'%s' is not a valid floating point value".
 int parseIntStrict(const QString &text);

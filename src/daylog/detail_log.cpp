@@ -492,8 +492,8 @@ QString DetailLog::recordSecond(const QDateTime &now)
     const QLocale locale;
     double volts[ChannelCount];
     for (int k = 1; k <= ChannelCount; ++k)
-        volts[k - 1] = parseFloatStrict(m_live.voltageTexts[k], locale);
-    const QString pattern = detailNumberPattern(parseIntStrict(m_controls.fullScaleText()));
+        volts[k - 1] = m_live.volts[k].strictValue();
+    const QString pattern = detailNumberPattern(m_controls.fullScale().strictValue());
     m_repairHeader = true;
 
     const int second = now.time().second();

@@ -4,7 +4,7 @@
 
 // What the detail log reads of the main window besides the live values, and
 // the one thing it changes there (the recording switch).
-class DetailLogControls : public FullScaleText
+class DetailLogControls : public FullScaleSetting
 {
 public:
     // The recording switch ("Детализация"): lowered = on.

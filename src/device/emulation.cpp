@@ -1,9 +1,8 @@
 #include "device/emulation.h"
 
+#include "core/input_switches.h"
 #include "core/live_values.h"
 #include "core/number_text.h"
-#include "core/shared_settings.h"
-#include "core/voltage.h"
 
 #include <cmath>
 #include <numbers>
@@ -14,19 +13,14 @@ int emulatedCode(double phaseDegrees, int k)
     return roundHalfEven(std::sin(radians) * 512.0) + 512;
 }
 
-void Emulation::step(LiveValues &live, const SharedSettings &settings, const EmulationIO &io)
+bool Emulation::stepCodes(LiveValues &live, const InputSwitches &inputs)
 {
     m_phase += 0.5;
     for (int k = 1; k <= ChannelCount; ++k) {
-        live.codes[k] = emulatedCode(m_phase, k);
-        if (!io.inputEnabled(k))
-            live.codes[k] = 0;
+        live.codes[k] = inputs.inputOn(k) ? emulatedCode(m_phase, k) : 0;
         live.codeFresh[k] = true; // the emulation's codes are as fresh as they come
-        const int fullScale = parseIntStrict(io.fullScaleText());
-        live.voltageTexts[k] =
-            formatVoltage(codeToVolts(live.codes[k], settings.OffsetStep[k], fullScale));
-        live.voltageFresh[k] = true;
     }
     if (m_phase == 360.0)
         m_phase = 0.0;
+    return true;
 }

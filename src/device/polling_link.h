@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/code_source.h"
 #include "platform/serial_service.h"
 
 #include <QByteArray>
@@ -48,7 +49,7 @@ struct LinkTiming {
 // been quiet for longer than the box's reply spacing, and asks a trial cycle
 // whose codes it holds aside; only when the line stays quiet as long again
 // after input 5 does it take them, all five at once.
-class PollingLink final : public QObject
+class PollingLink final : public QObject, public CodeSource
 {
     Q_OBJECT
 public:
@@ -98,7 +99,9 @@ public:
     bool recovering() const { return m_outOfStep; }
     // Polling, and no reply has been overdue since the last one stored: the
     // box answers each request within the overdue time.
-    bool answering() const { return polling() && !m_overdueSinceReply; }
+    bool answering() const override { return polling() && !m_overdueSinceReply; }
+    // Its codes arrive with the replies, not at the tick.
+    bool stepCodes(LiveValues &, const InputSwitches &) override { return false; }
     bool portOpen() const { return m_port.isOpen(); }
     // Replies stored since the start (a trial cycle's five once it is taken),
     // and replies that were overdue ("Нет ответа"): counters for monitoring.

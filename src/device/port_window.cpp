@@ -132,11 +132,11 @@ void PortWindow::portLost()
     scanPortsButton->setText(QStringLiteral("Опрос портов"));
     openPortButton->setEnabled(true);
     adcTestButton->setEnabled(false);
-    linkStatusEdit->setText(QString::fromUtf8(PollingLink::NoLink));
+    m_link.showStatus(QString::fromUtf8(PollingLink::NoLink));
 }
 
 void PortWindow::testAdc()
 {
     if (m_platform.serial->isOpen())
-        linkStatusEdit->setText(QStringLiteral("Порт включен"));
+        m_link.showStatus(QStringLiteral("Порт включен"));
 }

@@ -6,15 +6,16 @@
 #include "core/colors.h"
 #include "core/indicator_view.h"
 #include "core/input_switches.h"
-#include "core/number_text.h"
 #include "core/readings_view.h"
 #include "core/shared_settings.h"
+#include "core/number_text.h"
 #include "core/voltage.h"
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_controls.h"
 #include "device/polling_link.h"
 #include "indicators/indicator_text.h"
 #include "platform/error_report.h"
+#include "platform/clock.h"
 #include "platform/platform_services.h"
 #include "supervision/supervision_tick.h"
 
@@ -40,7 +41,7 @@ public:
         : m_controls(controls), m_engine(engine)
     {
     }
-    QString fullScaleText() const override { return m_controls.fullScaleText(); }
+    TypedNumber<int> fullScale() const override { return m_controls.fullScale(); }
     bool recordingOn() const override { return m_controls.recordingOn(); }
     void setRecordingOn(bool on) override { m_controls.setRecordingOn(on); }
     bool running() const override { return m_engine.running(); }
@@ -103,6 +104,20 @@ void Engine::start(const Windows &windows)
     m_supervisionTimer.start();
 }
 
+const CodeSource &Engine::codeSource() const
+{
+    // The emulation's timer runs while it stands in for the box; starting
+    // polling stops it.
+    if (m_emulationTimer.isActive())
+        return m_emulation;
+    return *m_link;
+}
+
+CodeSource &Engine::codeSource()
+{
+    return const_cast<CodeSource &>(std::as_const(*this).codeSource());
+}
+
 bool Engine::running() const
 {
     return m_acquisitionTimer.isActive() || m_emulationTimer.isActive();
@@ -113,10 +128,39 @@ template <class Steps> void Engine::runTick(const Steps &steps)
     try {
         steps();
     } catch (...) {
-        m_live.tickDone();
+        endTick();
         throw;
     }
+    endTick();
+}
+
+void Engine::endTick()
+{
+    m_live.snapshot = makeSnapshot();
     m_live.tickDone();
+}
+
+LiveSnapshot Engine::makeSnapshot() const
+{
+    const ReadingSource &readings = m_windows.readingSource;
+    LiveSnapshot s;
+    s.time = m_platform.clock->now();
+    s.linkStatus = m_live.linkStatus;
+    s.readingsLive = readingsLive();
+    for (int k = 1; k <= ChannelCount; ++k) {
+        LiveSnapshot::Input &input = s.inputs[k];
+        input.volts = m_live.volts[k].value();
+        input.value = readings.value ? readings.value(k) : std::nullopt;
+        input.unit = readings.unit ? readings.unit(k) : QString();
+        input.alarm = m_live.extremes[k];
+        input.alarmOn = readings.alarmOn && readings.alarmOn(k);
+    }
+    for (int n = 1; n <= OutputCount; ++n)
+        s.outputsOn[n] = m_live.outputSwitchedOn(n);
+    s.replies = m_link->repliesStored();
+    s.lateReplies = m_link->overdueReplies();
+    s.logLines = m_log->linesLogged();
+    return s;
 }
 
 void Engine::acquisitionTick()
@@ -124,46 +168,49 @@ void Engine::acquisitionTick()
     runTick([this] { acquisitionSteps(); });
 }
 
+void Engine::workOutVolts(int fullScale)
+{
+    // To the 15 digits the voltage boxes show: what every reader takes.
+    for (int k = 1; k <= ChannelCount; ++k)
+        m_live.volts[k] = shownValue(
+            static_cast<double>(codeToVolts(m_live.codes[k], m_settings.OffsetStep[k], fullScale)));
+}
+
 void Engine::acquisitionSteps()
 {
     LiveValues &live = m_live;
-    AcquisitionControls &controls = m_controls;
+    const ReadoutNumbers &readout = m_controls.readout();
     const InputSwitches &inputs = *m_windows.inputs;
 
-    // 1. Step and interval, read afresh at every tick.
-    const int step = parseIntOr(controls.stepPixelsText(), 1);
-    int interval = parseIntOr(controls.pollIntervalText(), 1000);
+    // 1. Step and interval, as the readout column holds them now.
+    const int step = readout.stepPixels.valueOr(1);
+    int interval = readout.pollInterval.valueOr(1000);
     if (interval <= 0) // a negative interval ticks at 1 ms like 0
         interval = 1;
     setTickInterval(m_acquisitionTimer, interval);
     setTickInterval(m_emulationTimer, interval);
 
-    // 2. Voltage texts; a switched-off input reads 0. The full-scale box is
-    // read once: nothing in a tick changes it.
-    const QString fullScaleText = controls.fullScaleText();
-    const int fullScale = parseIntOr(fullScaleText, 10);
-    for (int k = 1; k <= ChannelCount; ++k) {
-        const bool on = inputs.inputOn(k);
-        if (!on)
+    // 2. Voltages; a switched-off input reads 0.
+    for (int k = 1; k <= ChannelCount; ++k)
+        if (!inputs.inputOn(k))
             live.codes[k] = 0;
-        live.voltageTexts[k] =
-            formatVoltage(codeToVolts(live.codes[k], m_settings.OffsetStep[k], fullScale));
-        live.voltageFresh[k] = live.codeFresh[k] || !on;
-    }
+    workOutVolts(readout.fullScale.valueOr(10));
+    for (int k = 1; k <= ChannelCount; ++k)
+        live.voltageFresh[k] = live.codeFresh[k] || !inputs.inputOn(k);
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
     if (m_chart)
-        chartTick(chartTickInput(m_settings, live, step, controls.chartPanelSize(),
-                                 controls.gridLinesText(), fullScaleText, m_platform.clock->now()),
+        chartTick(chartTickInput(m_settings, live, step, m_controls.chartPanelSize(),
+                                 readout.gridLines, readout.fullScale, m_platform.clock->now()),
                   *m_chart);
 
-    // 9. Emulation.
-    if (m_emulationTimer.isActive())
-        m_emulation.step(live, m_settings,
-                         EmulationIO{
-                             [&inputs](int k) { return inputs.inputOn(k); },
-                             [&fullScaleText] { return fullScaleText; },
-                         });
+    // 9. The code source's step (the emulation's waves); its codes' voltages
+    // take a full scale that is not a number as the conversion error.
+    if (codeSource().stepCodes(live, inputs)) {
+        workOutVolts(readout.fullScale.strictValue());
+        for (int k = 1; k <= ChannelCount; ++k)
+            live.voltageFresh[k] = live.codeFresh[k] || !inputs.inputOn(k);
+    }
 
     // 10. Readings in the user's units.
     if (!m_windows.readings)
@@ -182,16 +229,15 @@ void Engine::redrawChart()
 {
     if (!m_chart)
         return;
-    ::redrawChart(chartGridInput(m_settings, m_controls.chartPanelSize(),
-                                 m_controls.gridLinesText(), m_controls.fullScaleText()),
+    const ReadoutNumbers &readout = m_controls.readout();
+    ::redrawChart(chartGridInput(m_settings, m_controls.chartPanelSize(), readout.gridLines,
+                                 readout.fullScale),
                   *m_chart);
 }
 
 bool Engine::readingsLive() const
 {
-    if (!m_live.voltagesFresh())
-        return false;
-    return m_emulationTimer.isActive() || m_link->answering();
+    return m_live.voltagesFresh() && codeSource().answering();
 }
 
 void Engine::supervisionTick()
@@ -204,7 +250,7 @@ void Engine::supervisionTick()
         emit holdingChanged(hold);
     }
     if (hold) {
-        m_live.tickDone();
+        endTick();
         return;
     }
     openLog();

@@ -2,11 +2,13 @@
 
 #include "core/channel_count.h"
 #include "core/live_values.h"
+#include "core/reading_source.h"
 #include "device/emulation.h"
 
 #include <QObject>
 #include <QTimer>
 #include <array>
+#include <utility>
 #include <memory>
 
 class AcquisitionControls;
@@ -55,16 +57,25 @@ public:
         OutputRules *outputs = nullptr;
         const AlarmLimits *alarms = nullptr;
         MainWindowView *main = nullptr;
+        // The readings in the user's units for each tick's snapshot.
+        ReadingSource readingSource;
     };
     // Takes the windows and starts the supervision tick.
     void start(const Windows &windows);
 
-    // The box's live values; `LiveValues::changed` once per tick.
+    // New readings in the user's units (the service's settings read again).
+    void useReadings(ReadingSource readings) { m_windows.readingSource = std::move(readings); }
+
+    // The box's live values; `LiveValues::changed` once per tick, with the
+    // tick's `LiveValues::snapshot`.
     LiveValues &live() { return m_live; }
     const LiveValues &live() const { return m_live; }
     PollingLink &link() const { return *m_link; }
     DetailLog &detailLog() const { return *m_log; }
     Emulation &emulation() { return m_emulation; }
+    // Where the codes come from now: the link, or the emulation while it runs.
+    const CodeSource &codeSource() const;
+    CodeSource &codeSource();
     // Acquisition takes the box's replies; emulation feeds made-up codes; the
     // supervision tick runs the output rules, the detail log and the alarms.
     QTimer *acquisitionTimer() { return &m_acquisitionTimer; }
@@ -74,7 +85,7 @@ public:
     bool running() const;
     // The live voltages are the box's own and current: each from a code read
     // since the port opened or polling started (or made by the emulation),
-    // and, unless emulating, the box answers in time (`PollingLink::answering`).
+    // and the code source answers in time (`CodeSource::answering`).
     bool readingsLive() const;
     // The service's rule: while the readings are not live, the supervision
     // tick does nothing (no output switched, no line logged, no alarm
@@ -82,7 +93,7 @@ public:
     void setHoldWhileNotLive(bool hold) { m_holdWhileNotLive = hold; }
     bool holding() const { return m_holding; }
 
-    // The voltage texts from the codes, one step of the chart, the emulation
+    // The voltages from the codes, one step of the chart, the code source's
     // step, the readings and the indicator texts.
     void acquisitionTick();
     // Clears the chart to its background and draws the grid afresh.
@@ -93,7 +104,8 @@ public:
     // the journals a kill left taken in, the separator that closes the
     // recording run left open in today's file.
     void openLog();
-    // Emulation on or off; either way the box's replies are no longer taken.
+    // Emulation on or off (the code source the emulation, or the link
+    // again); either way the box's replies are no longer taken.
     void toggleEmulation();
     // The detail log's switch was clicked.
     void toggleRecording();
@@ -104,9 +116,14 @@ signals:
 
 private:
     void acquisitionSteps();
-    // Runs a tick's steps, then says the live values changed: also when a
-    // step ended the tick with an error, since the steps before it wrote.
+    // Each channel's voltage from its code, the offsets and the full scale.
+    void workOutVolts(int fullScale);
+    // Runs a tick's steps, then ends the tick: also when a step ended it with
+    // an error, since the steps before it wrote.
     template <class Steps> void runTick(const Steps &steps);
+    // The tick's snapshot, then `LiveValues::changed`.
+    void endTick();
+    LiveSnapshot makeSnapshot() const;
 
     SharedSettings &m_settings;
     PlatformServices &m_platform;

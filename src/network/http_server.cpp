@@ -2,6 +2,7 @@
 
 #include "core/live_values.h"
 #include "network/http_days.h"
+#include "network/now_json_and_metrics.h"
 #include "platform/clock.h"
 #include "platform/freed_memory.h"
 
@@ -205,12 +206,10 @@ void HttpServer::tickDone()
         m_nowBody.clear();
         m_metricsBody.clear();
     }
-    // The clock is read only when the readings stop being live; while they
-    // are, the last reading is as good as now (a tick ago at most).
-    const bool live = m_sources.readingsLive();
-    if (m_readingsLive && !live)
-        m_lastReading = m_sources.clock->now();
-    m_readingsLive = live;
+    const LiveSnapshot &snapshot = m_sources.live->snapshot;
+    if (m_readingsLive && !snapshot.readingsLive)
+        m_lastReading = snapshot.time;
+    m_readingsLive = snapshot.readingsLive;
 }
 
 MHD_Result HttpServerCallbacks::onRequest(void *server, MHD_Connection *connection, const char *url,
@@ -413,13 +412,9 @@ void HttpServer::makeLiveTexts()
     for (const auto &[exchange, which] : m_waiting) {
         QByteArray &body = which == LiveText::Now ? m_nowBody : m_metricsBody;
         if (body.isEmpty()) {
-            if (which == LiveText::Now) {
-                const QDateTime time = m_sources.clock->now();
-                body = nowJson(*m_sources.live, m_sources.readings, time,
-                               m_readingsLive ? time : m_lastReading);
-            } else {
-                body = metricsText(*m_sources.live, m_sources.readings, m_sources.counters());
-            }
+            const LiveSnapshot &snapshot = m_sources.live->snapshot;
+            body = which == LiveText::Now ? nowJson(snapshot, m_lastReading)
+                                          : metricsText(snapshot);
         }
         exchange->reply =
             which == LiveText::Now

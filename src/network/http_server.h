@@ -1,9 +1,7 @@
 #pragma once
 
-#include "network/http_live_texts.h"
 #include "network/http_reply.h"
 #include "network/http_request.h"
-#include "network/mqtt_publisher.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -17,20 +15,18 @@
 #include <vector>
 
 class Clock;
+class LiveValues;
 struct MHD_Connection;
 struct MHD_Daemon;
 
-// Where the server's answers come from: the live values and their readings
-// in the user's units, the engine's counters, the directory of the day files,
-// the access token (empty: none asked) and the names a Host may give besides
-// the address listened on and "localhost".
+// Where the server's answers come from: the live values' snapshot of each
+// tick, the clock (which day is today), the directory of the day files, the
+// access token (empty: none asked) and the names a Host may give besides the
+// address listened on and "localhost".
 struct HttpSources {
     const LiveValues *live = nullptr;
     const Clock *clock = nullptr;
-    ReadingSource readings;
-    std::function<HttpCounters()> counters;
-    std::function<bool()> readingsLive; // asked once a tick, so kept cheap
-    QString directory;                  // empty: the working directory
+    QString directory; // empty: the working directory
     QByteArray token;
     QStringList hostNames;
 };
@@ -69,8 +65,6 @@ public:
 
     // Answers from these from now on.
     void serve(HttpSources sources);
-    // New scales and units (the service's settings read again).
-    void useReadings(ReadingSource readings) { m_sources.readings = std::move(readings); }
 
     struct Exchange; // one request, from its head to its reply's end
 
@@ -101,7 +95,7 @@ private:
     std::atomic<bool> m_serving{false};
     QByteArray m_token;
 
-    QDateTime m_lastReading; // when the readings were last live
+    QDateTime m_lastReading; // the first tick whose readings were not live, after live ones
     bool m_readingsLive = false;
 
     // Shared by the threads.

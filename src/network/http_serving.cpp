@@ -38,17 +38,11 @@ std::unique_ptr<HttpServer> listenForHttp(const HttpOptions &options, QString &e
 }
 
 void serveEngine(HttpServer &server, const HttpSetup &setup, const Engine &engine,
-                 const Clock &clock, ReadingSource readings)
+                 const Clock &clock)
 {
     HttpSources sources;
     sources.live = &engine.live();
     sources.clock = &clock;
-    sources.readings = std::move(readings);
-    sources.counters = [&engine] {
-        return HttpCounters{engine.readingsLive(), engine.link().repliesStored(),
-                            engine.link().overdueReplies(), engine.detailLog().linesLogged()};
-    };
-    sources.readingsLive = [&engine] { return engine.readingsLive(); };
     sources.token = setup.token;
     sources.hostNames = setup.options.hostNames;
     server.serve(std::move(sources));

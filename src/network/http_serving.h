@@ -20,10 +20,10 @@ std::optional<HttpSetup> httpSetupFrom(const HttpOptions &options, QString &erro
 // when the address cannot be taken; error then says which and why.
 std::unique_ptr<HttpServer> listenForHttp(const HttpOptions &options, QString &error);
 
-// The server answers from the engine's live values and counters, the day
-// files in the working directory.
+// The server answers from the engine's snapshots, the day files in the
+// working directory.
 void serveEngine(HttpServer &server, const HttpSetup &setup, const Engine &engine,
-                 const Clock &clock, ReadingSource readings);
+                 const Clock &clock);
 
 // Where it listens, as a URL ("http://127.0.0.1:8080/").
 QString httpServerUrl(const HttpServer &server);

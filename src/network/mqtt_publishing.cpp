@@ -1,16 +1,9 @@
 #include "network/mqtt_publishing.h"
 
-#include "core/app_error.h"
-#include "core/live_values.h"
-#include "core/number_text.h"
 #include "device/polling_link.h"
 #include "network/mqtt_client.h"
 #include "network/mqtt_messages.h"
 #include "network/mqtt_password.h"
-#include "settings/reading_scale.h"
-#include "settings/readout_settings.h"
-#include "settings/settings_record.h"
-#include "settings/unit_text.h"
 
 #include <QFileInfo>
 
@@ -46,12 +39,10 @@ void useMqttTopicPrefix(MqttSetup &setup, const QString &prefix)
     setup.client.will = {statusTopic(prefix), QByteArrayLiteral("offline"), true};
 }
 
-std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live,
-                                                const Clock &clock, ReadingSource readings)
+std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live)
 {
     auto client = std::make_unique<MqttClient>(std::move(setup.client));
-    new MqttPublisher(live, clock, std::move(readings), *client, setup.prefix,
-                      setup.homeAssistant); // owned by the client
+    new MqttPublisher(live, *client, setup.prefix, setup.homeAssistant); // owned by the client
     client->start();
     return client;
 }
@@ -60,37 +51,4 @@ void finishMqttPublishing(MqttClient &client, const PollingLink &link)
 {
     if (auto *publisher = client.findChild<MqttPublisher *>())
         publisher->finish(link.outputsLeftOff());
-}
-
-ReadingSource readingsFromSettings(const LiveValues &live,
-                                   const std::optional<SettingsRecord> &record,
-                                   std::function<bool()> readingsLive)
-{
-    // As the readings window loads its boxes.
-    OneBased<ScaleTexts, ChannelCount> scales;
-    OneBased<QString, ChannelCount> units;
-    OneBased<bool, ChannelCount> alarmsOn{};
-    const QString fullScale = readoutSettingsFrom(record).fullScale;
-    for (int k = 1; k <= ChannelCount; ++k) {
-        if (record) {
-            const SettingsRecord::ScaleLine &line = record->Scale[k];
-            scales[k] = {formatGeneral(line.UpperVolts), formatGeneral(line.LowerVolts),
-                         formatGeneral(line.UpperValue), formatGeneral(line.LowerValue)};
-            units[k] = unitTextFromCodes(record->UnitChar[k]);
-            alarmsOn[k] = record->AlarmEnabled[k] == 1; // as alarmSettingsFrom reads it
-        } else {
-            scales[k] = {fullScale, QStringLiteral("0"), fullScale, QStringLiteral("0")};
-            units[k] = QStringLiteral("В");
-        }
-    }
-    return {.value = [&live, scales](int k) -> std::optional<double> {
-                try {
-                    return scaledReading(scales[k], live.voltageTexts[k]);
-                } catch (const AppError &) {
-                    return std::nullopt; // a voltage text that is not a number
-                }
-            },
-            .unit = [units](int k) { return units[k]; },
-            .alarmOn = [alarmsOn](int k) { return alarmsOn[k]; },
-            .live = std::move(readingsLive)};
 }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-class Clock;
 class LiveValues;
 
 // What publishing needs from the options, read before anything starts: the
@@ -28,21 +27,10 @@ void useMqttTopicPrefix(MqttSetup &setup, const QString &prefix);
 
 // The client, connecting, with the publisher on the live values. Destroying
 // it stops cleanly: "offline", then goodbye.
-std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live,
-                                                const Clock &clock, ReadingSource readings);
+std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live);
 
 class PollingLink;
 
 // A clean stop, after the program's port step: the outputs as the link left
 // the box, then "offline" and goodbye (MqttPublisher::finish).
 void finishMqttPublishing(MqttClient &client, const PollingLink &link);
-
-struct SettingsRecord;
-
-// The readings in the user's units as the readings window would work them
-// out from this settings file (or its defaults without one), and whether each
-// channel's alarm is on, for the service, which has no such windows;
-// readingsLive says whether the readings are live.
-ReadingSource readingsFromSettings(const LiveValues &live,
-                                   const std::optional<SettingsRecord> &record,
-                                   std::function<bool()> readingsLive);

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 
 AlarmAnnouncer::AlarmAnnouncer(const LiveValues &live, const ServiceAlarms &limits,
-                               const FullScaleText &fullScale, Say say, SteadyMs steadyMs)
+                               const FullScaleSetting &fullScale, Say say, SteadyMs steadyMs)
     : m_live(live), m_limits(limits), m_fullScale(fullScale), m_say(std::move(say)),
       m_steadyMs(std::move(steadyMs))
 {
@@ -62,18 +62,17 @@ void AlarmAnnouncer::tell(int k, qint64 now, int heldBack)
     Channel &c = m_channels[k];
     c.said = {now, c.said[0]};
     c.held = 0;
-    const QString volts =
-        formatPattern(parseFloatOr(m_live.voltageTexts[k], 0),
-                      detailNumberPattern(parseIntOr(m_fullScale.fullScaleText(), 10)));
+    const QString volts = formatPattern(m_live.volts[k].valueOr(0),
+                                        detailNumberPattern(m_fullScale.fullScale().valueOr(10)));
     QString line;
     if (c.seen == Kind::BelowMin)
         line = QStringLiteral("канал %1: тревога, %2 В ниже MIN %3")
                    .arg(k)
-                   .arg(volts, m_limits.limits()[k].min);
+                   .arg(volts, formatGeneral(m_limits.limits()[k].min));
     else if (c.seen == Kind::AboveMax)
         line = QStringLiteral("канал %1: тревога, %2 В выше MAX %3")
                    .arg(k)
-                   .arg(volts, m_limits.limits()[k].max);
+                   .arg(volts, formatGeneral(m_limits.limits()[k].max));
     else
         line = QStringLiteral("канал %1: тревога снята, %2 В").arg(k).arg(volts);
     if (heldBack > 0)

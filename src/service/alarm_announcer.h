@@ -9,7 +9,7 @@
 #include <functional>
 #include <limits>
 
-class FullScaleText;
+class FullScaleSetting;
 class ServiceAlarms;
 
 // Tells, as a line, each alarm raised or cleared, from the live alarm states
@@ -29,7 +29,7 @@ public:
     // alarm names; fullScale: for the day file's number format. steadyMs:
     // a clock that never goes back (the system's steady one by default).
     AlarmAnnouncer(const LiveValues &live, const ServiceAlarms &limits,
-                   const FullScaleText &fullScale, Say say, SteadyMs steadyMs = {});
+                   const FullScaleSetting &fullScale, Say say, SteadyMs steadyMs = {});
 
     // Runs at the end of every tick.
     void announceChanges();
@@ -49,7 +49,7 @@ private:
 
     const LiveValues &m_live;
     const ServiceAlarms &m_limits;
-    const FullScaleText &m_fullScale;
+    const FullScaleSetting &m_fullScale;
     Say m_say;
     SteadyMs m_steadyMs;
     OneBased<Channel, ChannelCount> m_channels;

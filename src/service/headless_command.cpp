@@ -139,22 +139,11 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
             return ConfigurationStatus;
         }
     }
-    // The readings in the user's units, by the settings the service has in force.
-    const auto publishedReadings = [&service] {
-        const Engine &engine = service.engine();
-        return readingsFromSettings(engine.live(), service.settingsRecord(),
-                                    [&engine] { return engine.readingsLive(); });
-    };
     QObject::connect(&signalWatcher, &UnixSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {
-            // A refused file leaves the published scales as they are too.
-            if (!service.reloadSettings())
-                return;
-            const ReadingSource readings = publishedReadings();
-            if (auto *publisher = mqtt ? mqtt->findChild<MqttPublisher *>() : nullptr)
-                publisher->useReadings(readings);
-            if (http)
-                http->useReadings(readings);
+            // The engine's snapshots, all the publishers read, take the new
+            // scales; a refused file leaves them as they are.
+            service.reloadSettings();
             return;
         }
         service.stop();
@@ -166,12 +155,11 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     });
     service.start();
     if (http) {
-        serveEngine(*http, *httpSetup, service.engine(), publishersClock, publishedReadings());
+        serveEngine(*http, *httpSetup, service.engine(), publishersClock);
         sayError(QStringLiteral("HTTP: %1").arg(httpServerUrl(*http)));
     }
     if (mqttSetup) {
-        mqtt = startMqttPublishing(std::move(*mqttSetup), service.engine().live(), publishersClock,
-                                   publishedReadings());
+        mqtt = startMqttPublishing(std::move(*mqttSetup), service.engine().live());
         QObject::connect(mqtt.get(), &MqttClient::stateChanged, &app,
                          [&mqttReport](const QString &text) { mqttReport.report(text); });
     }

@@ -10,6 +10,7 @@
 #include "service/alarm_announcer.h"
 #include "service/old_day_files.h"
 #include "service/service_controls.h"
+#include "service/service_readings.h"
 #include "service/service_rules.h"
 #include "service/service_settings.h"
 #include "service/service_settings_file.h"
@@ -83,8 +84,10 @@ void HeadlessService::start()
     m_announcer = std::make_unique<AlarmAnnouncer>(m_engine->live(), *m_alarms, *m_controls,
                                                    [this](const QString &line) { say(line); });
     // No main window, readings window nor indicators without a screen.
-    m_engine->start(
-        {.inputs = m_controls.get(), .outputs = m_outputs.get(), .alarms = m_alarms.get()});
+    m_engine->start({.inputs = m_controls.get(),
+                     .outputs = m_outputs.get(),
+                     .alarms = m_alarms.get(),
+                     .readingSource = readingsFromRecord(m_engine->live(), m_record)});
     // After the engine's own slot: a tick that hangs sends no sign of life.
     connect(m_engine->supervisionTimer(), &QTimer::timeout, this,
             &HeadlessService::afterSupervisionTick);
@@ -126,6 +129,8 @@ void HeadlessService::useSettings(const ServiceSettings &settings)
     m_alarms->useSettings(settings.alarms);
     m_outputs->useSettings(settings.outputs);
     m_settings.OffsetStep = settings.offsetSteps;
+    // The readings in the user's units, by the record in force.
+    m_engine->useReadings(readingsFromRecord(m_engine->live(), m_record));
 }
 
 bool HeadlessService::reloadSettings()

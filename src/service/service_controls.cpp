@@ -1,7 +1,5 @@
 #include "service/service_controls.h"
 
-#include "core/number_text.h"
-
 #include <algorithm>
 
 ServiceControls::ServiceControls(const ReadoutSettings &readout, bool emulating)
@@ -12,14 +10,10 @@ ServiceControls::ServiceControls(const ReadoutSettings &readout, bool emulating)
 
 void ServiceControls::useSettings(const ReadoutSettings &readout)
 {
-    m_readout = readout;
+    m_readout = readout.numbers;
     m_recording = readout.recording;
-}
-
-QString ServiceControls::pollIntervalText() const
-{
-    if (m_emulating)
-        return m_readout.pollInterval;
-    // The engine reads a text that is not a number as 1000 ms.
-    return QString::number(std::max(parseIntOr(m_readout.pollInterval, 1000), PollingTickMs));
+    // The engine takes an interval that is not a number as 1000 ms.
+    if (!m_emulating)
+        m_readout.pollInterval =
+            std::max(readout.numbers.pollInterval.valueOr(1000), PollingTickMs);
 }

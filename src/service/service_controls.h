@@ -5,14 +5,14 @@
 #include "settings/readout_settings.h"
 
 // What the engine's ticks read in the service, in the main window's place:
-// the readout column's texts and the recording switch from the settings
-// file, and every input read, as the inputs window starts.
+// the readout column's numbers and the recording switch from the settings
+// record, and every input read, as the inputs window starts.
 //
 // While polling, the acquisition tick runs no faster than every
-// PollingTickMs: without a chart its only work is the live voltage texts,
-// which the supervision tick reads twice a second, and the box is polled at
-// its own pace whatever the tick. Emulation keeps the set interval, since
-// each tick is one step of its waves.
+// PollingTickMs: without a chart its only work is the live voltages, which
+// the supervision tick reads twice a second, and the box is polled at its own
+// pace whatever the tick. Emulation keeps the set interval, since each tick
+// is one step of its waves.
 class ServiceControls final : public AcquisitionControls, public InputSwitches
 {
 public:
@@ -20,10 +20,7 @@ public:
     ServiceControls(const ReadoutSettings &readout, bool emulating);
 
     // AcquisitionControls
-    QString fullScaleText() const override { return m_readout.fullScale; }
-    QString stepPixelsText() const override { return m_readout.stepPixels; }
-    QString pollIntervalText() const override;
-    QString gridLinesText() const override { return m_readout.gridLines; }
+    const ReadoutNumbers &readout() const override { return m_readout; }
     QSize chartPanelSize() const override { return {}; }
     bool recordingOn() const override { return m_recording; }
     void setRecordingOn(bool on) override { m_recording = on; }
@@ -34,7 +31,7 @@ public:
     void useSettings(const ReadoutSettings &readout);
 
 private:
-    ReadoutSettings m_readout;
+    ReadoutNumbers m_readout;
     bool m_recording = false;
     bool m_emulating;
 };

@@ -2,7 +2,7 @@
 
 #include "core/live_values.h"
 
-AlarmChannel ServiceAlarms::alarm(int k, const QString &voltage) const
+AlarmChannel ServiceAlarms::alarm(int k, double voltage) const
 {
     const AlarmLimitSettings &a = m_limits[k];
     return {voltage, a.min, a.max, a.enabled, alarmToneHz(a.tonePosition)};

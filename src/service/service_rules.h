@@ -13,7 +13,7 @@ class ServiceAlarms final : public AlarmLimits
 public:
     void useSettings(const AlarmSettings &limits) { m_limits = limits; }
     const AlarmSettings &limits() const { return m_limits; }
-    AlarmChannel alarm(int k, const QString &voltage) const override;
+    AlarmChannel alarm(int k, double voltage) const override;
 
 private:
     AlarmSettings m_limits;

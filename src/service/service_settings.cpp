@@ -10,7 +10,7 @@ ServiceSettings serviceSettingsFrom(const std::optional<SettingsRecord> &record)
         s.offsetSteps = record->OffsetStep;
     // The outputs' and alarms' windows start from the full scale the main
     // window shows once it has read the file.
-    s.outputs = outputSettingsFrom(record, s.readout.fullScale);
-    s.alarms = alarmSettingsFrom(record, s.readout.fullScale);
+    s.outputs = outputSettingsFrom(record, s.readout.numbers.fullScale);
+    s.alarms = alarmSettingsFrom(record, s.readout.numbers.fullScale);
     return s;
 }

@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 OffsetsWindow::OffsetsWindow(SharedSettings &state, PlatformServices &platform,
-                             const FullScaleText &main)
+                             const FullScaleSetting &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form6"), QStringLiteral("Смещения"), QSize(194, 226),
@@ -79,7 +79,7 @@ void OffsetsWindow::loadSettings()
     for (int k = 1; k <= ChannelCount; ++k)
         offsetUpDown(k)->setPosition(int16_t(record->OffsetStep[k] & 0xFFFF));
     // The labels follow the offsets the main window loaded from the same fields.
-    const int fullScale = parseIntStrict(m_main.fullScaleText());
+    const int fullScale = m_main.fullScale().strictValue();
     for (int k = 1; k <= ChannelCount; ++k)
         offsetVoltsLabel(k)->setText(offsetLabelText(m_state.OffsetStep[k], fullScale));
 }
@@ -88,7 +88,7 @@ void OffsetsWindow::changeOffset(int k)
 {
     m_state.OffsetStep[k] = offsetUpDown(k)->position();
     // Strict: a full scale that is not a whole number leaves the label as it was.
-    const int fullScale = parseIntStrict(m_main.fullScaleText());
+    const int fullScale = m_main.fullScale().strictValue();
     offsetVoltsLabel(k)->setText(offsetLabelText(m_state.OffsetStep[k], fullScale));
 }
 

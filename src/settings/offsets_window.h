@@ -9,7 +9,7 @@
 
 struct SharedSettings;
 struct PlatformServices;
-class FullScaleText;
+class FullScaleSetting;
 class QLabel;
 class QPushButton;
 class UpDown;
@@ -20,7 +20,7 @@ class OffsetsWindow final : public QWidget, public ColourView, public SettingsSe
 {
     Q_OBJECT
 public:
-    OffsetsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleText &main);
+    OffsetsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleSetting &main);
 
     static constexpr int OffsetLimit = 100;
 
@@ -46,7 +46,7 @@ private:
 
     SharedSettings &m_state;
     PlatformServices &m_platform;
-    const FullScaleText &m_main;
+    const FullScaleSetting &m_main;
     std::array<QLabel *, 5> m_channelLabels{};
     std::array<UpDown *, 5> m_offsetUpDowns{};
     std::array<QLabel *, 5> m_offsetVoltsLabels{};

@@ -2,16 +2,21 @@
 
 #include "core/number_text.h"
 
-std::optional<double> scaledReading(const ScaleTexts &scale, const QString &voltageText,
-                                    const QLocale &locale)
+ReadingScale readingScaleFrom(const ScaleTexts &texts, const QLocale &locale)
 {
-    const long double vHi = parseFloatOr(scale.upperVolts, 0, locale);
-    const long double vLo = parseFloatOr(scale.lowerVolts, 0, locale);
+    return {parseFloatOr(texts.upperVolts, 0, locale), parseFloatOr(texts.lowerVolts, 0, locale),
+            parseFloatOr(texts.upperValue, 0, locale), parseFloatOr(texts.lowerValue, 0, locale)};
+}
+
+std::optional<double> scaledReading(const ReadingScale &scale, const TypedNumber<double> &volts)
+{
+    const long double vHi = scale.upperVolts;
+    const long double vLo = scale.lowerVolts;
     if (vHi == vLo)
         return std::nullopt;
-    const long double xHi = parseFloatOr(scale.upperValue, 0, locale);
-    const long double xLo = parseFloatOr(scale.lowerValue, 0, locale);
-    const long double v = parseFloatStrict(voltageText, locale);
+    const long double xHi = scale.upperValue;
+    const long double xLo = scale.lowerValue;
+    const long double v = volts.strictValue();
     const long double slope = (xHi - xLo) / (vHi - vLo);
     return static_cast<double>(slope * v - (slope * vHi - xHi));
 }

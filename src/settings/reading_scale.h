@@ -1,11 +1,21 @@
 #pragma once
 
+#include "core/typed_number.h"
+
 #include <QLocale>
 #include <QString>
 #include <optional>
 
-// One channel's scaling line as the readings window's boxes hold it: two
+// One channel's scaling line as the readings window's boxes give it: two
 // points (upper voltage, upper value) and (lower voltage, lower value).
+struct ReadingScale {
+    double upperVolts = 0;
+    double lowerVolts = 0;
+    double upperValue = 0;
+    double lowerValue = 0;
+};
+
+// The four boxes' texts.
 struct ScaleTexts {
     QString upperVolts;
     QString lowerVolts;
@@ -13,8 +23,10 @@ struct ScaleTexts {
     QString lowerValue;
 };
 
-// The voltage text mapped through the line, in the user's unit. A box that is
-// not a number counts as 0. No value when the two voltages are equal: the
-// reading then stays as it was. The voltage text is parsed strictly (AppError).
-std::optional<double> scaledReading(const ScaleTexts &scale, const QString &voltageText,
-                                    const QLocale &locale = QLocale());
+// The boxes' texts as the line takes them: a text that is not a number counts as 0.
+ReadingScale readingScaleFrom(const ScaleTexts &texts, const QLocale &locale = QLocale());
+
+// The voltage mapped through the line, in the user's unit. No value when the
+// two voltages are equal: the reading then stays as it was. Otherwise a
+// voltage typed that is not a number raises the conversion error.
+std::optional<double> scaledReading(const ReadingScale &scale, const TypedNumber<double> &volts);

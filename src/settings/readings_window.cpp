@@ -28,7 +28,7 @@ const char *const FieldNames[] = {"верхнее напряжение", "ниж
 } // namespace
 
 ReadingsWindow::ReadingsWindow(SharedSettings &state, PlatformServices &platform,
-                               const FullScaleText &main, LiveValues &live,
+                               const FullScaleSetting &main, LiveValues &live,
                                const std::vector<SettingsSection *> &sections)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
       m_live(live), m_sections(sections)
@@ -68,6 +68,12 @@ ReadingsWindow::ReadingsWindow(SharedSettings &state, PlatformServices &platform
                                  channelCaption(k), QString::fromUtf8(FieldNames[field - 1])));
             m_boxes[std::size_t(n - 1)] = e;
         }
+        // The line is in force as it is typed.
+        for (int field = 1; field <= 4; ++field)
+            connect(box(k, field), &QLineEdit::textChanged, this, [this, k] {
+                m_scales[k] = readingScaleFrom({upperVoltsEdit(k)->text(), lowerVoltsEdit(k)->text(),
+                                                upperValueEdit(k)->text(), lowerValueEdit(k)->text()});
+            });
     }
 
     closeButton = okButton(this, QRect(208, 144, 75, 25));
@@ -89,9 +95,9 @@ void ReadingsWindow::setDefaultsAndLoad()
     move(dialogPlace(*m_platform.desktop, size()));
     showColours(*this, m_state);
 
-    m_fullScaleAtStart = m_main.fullScaleText();
+    const QString fullScale = boxText(m_main.fullScale());
     for (int k = 1; k <= ChannelCount; ++k) {
-        upperVoltsEdit(k)->setText(m_fullScaleAtStart);
+        upperVoltsEdit(k)->setText(fullScale);
         lowerVoltsEdit(k)->setText(QStringLiteral("0"));
         upperValueEdit(k)->setText(upperVoltsEdit(k)->text());
         lowerValueEdit(k)->setText(lowerVoltsEdit(k)->text());
@@ -128,9 +134,7 @@ void ReadingsWindow::loadSettings()
 void ReadingsWindow::updateReadings()
 {
     for (int k = 1; k <= ChannelCount; ++k) {
-        const ScaleTexts scale{upperVoltsEdit(k)->text(), lowerVoltsEdit(k)->text(),
-                               upperValueEdit(k)->text(), lowerValueEdit(k)->text()};
-        if (const std::optional<double> reading = scaledReading(scale, m_live.voltageTexts[k]))
+        if (const std::optional<double> reading = scaledReading(m_scales[k], m_live.volts[k]))
             m_live.readings[k] = *reading;
     }
 }

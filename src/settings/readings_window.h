@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/channel_count.h"
+#include "core/one_based.h"
 #include "core/readings_view.h"
+#include "settings/reading_scale.h"
 #include "settings/settings_section.h"
 
 #include "widgets/colour_views.h"
@@ -11,7 +14,7 @@
 
 struct SharedSettings;
 struct PlatformServices;
-class FullScaleText;
+class FullScaleSetting;
 class LiveValues;
 class QLabel;
 class QLineEdit;
@@ -30,7 +33,7 @@ public:
     // live: the voltages it maps and the readings it writes. sections: every
     // window whose fields the settings file keeps, in creation order; the
     // program fills it as it creates them.
-    ReadingsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleText &main,
+    ReadingsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleSetting &main,
                    LiveValues &live, const std::vector<SettingsSection *> &sections);
 
     QLabel *headingLabel;     // heading
@@ -72,11 +75,12 @@ private:
 
     SharedSettings &m_state;
     PlatformServices &m_platform;
-    const FullScaleText &m_main;
+    const FullScaleSetting &m_main;
     LiveValues &m_live;
     const std::vector<SettingsSection *> &m_sections;
     std::array<QLineEdit *, 25> m_boxes{};
     std::array<QLabel *, 5> m_titles{};
     // The main window's full scale as the windows created after this one see it.
-    QString m_fullScaleAtStart;
+    // Each channel's line as its boxes stand.
+    OneBased<ReadingScale, ChannelCount> m_scales;
 };

@@ -7,10 +7,7 @@ ReadoutSettings readoutSettingsFrom(const std::optional<SettingsRecord> &record)
     ReadoutSettings s;
     if (!record)
         return s;
-    s.stepPixels = QString::number(record->StepPixels);
-    s.pollInterval = QString::number(record->PollSpeed);
-    s.gridLines = QString::number(record->GridLineCount);
-    s.fullScale = QString::number(record->FullScale);
+    s.numbers = {record->StepPixels, record->PollSpeed, record->GridLineCount, record->FullScale};
     s.recording = record->DetailRecording == 1;
     return s;
 }

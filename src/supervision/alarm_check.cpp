@@ -1,6 +1,5 @@
 #include "supervision/alarm_check.h"
 
-#include "core/number_text.h"
 #include "platform/tone.h"
 
 QString extremeText(Extreme e)
@@ -25,16 +24,16 @@ WinColor extremeBackground(Extreme e)
     return WinColors::Black;
 }
 
-Extreme checkAlarm(const AlarmChannel &channel, Tone &tone, const QLocale &locale)
+Extreme checkAlarm(const AlarmChannel &channel, Tone &tone)
 {
     Extreme result = Extreme::Normal;
-    const double v = parseFloatOr(channel.voltage, 0, locale);
-    if (v < parseFloatOr(channel.min, 0, locale)) {
+    const double v = channel.voltage;
+    if (v < channel.min) {
         result = Extreme::BelowMin;
         if (channel.enabled)
             tone.beep(channel.toneHz, AlarmBeepMs);
     }
-    if (v > parseFloatOr(channel.max, 0, locale)) {
+    if (v > channel.max) {
         result = Extreme::AboveMax;
         if (channel.enabled)
             tone.beep(channel.toneHz, AlarmBeepMs);

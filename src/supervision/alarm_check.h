@@ -24,11 +24,12 @@ inline int alarmToneHz(int position)
     return (position + 1) * 100;
 }
 
-// One channel's alarm as the fields hold it; texts that are not numbers count as 0.
+// One channel's alarm as the fields hold it: a voltage or limit typed that is
+// not a number counts as 0.
 struct AlarmChannel {
-    QString voltage;
-    QString min;
-    QString max;
+    double voltage = 0;
+    double min = 0;
+    double max = 0;
     bool enabled = false;
     int toneHz = AlarmToneStartHz;
 };
@@ -36,4 +37,4 @@ struct AlarmChannel {
 // Checks the voltage against MIN, then against MAX, both strictly; each limit
 // crossed sounds the channel's tone when its alarm is on. With MIN above MAX a
 // voltage between them crosses both and ends as AboveMax.
-Extreme checkAlarm(const AlarmChannel &channel, Tone &tone, const QLocale &locale = QLocale());
+Extreme checkAlarm(const AlarmChannel &channel, Tone &tone);

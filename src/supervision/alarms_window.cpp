@@ -28,7 +28,7 @@ constexpr int RowStep = 32;
 } // namespace
 
 AlarmsWindow::AlarmsWindow(SharedSettings &state, PlatformServices &platform,
-                           const FullScaleText &main)
+                           const FullScaleSetting &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"),
@@ -62,12 +62,17 @@ AlarmsWindow::AlarmsWindow(SharedSettings &state, PlatformServices &platform,
         min->setGeometry(72, y, 49, 21);
         setSpokenName(min, QStringLiteral("MIN, канал %1").arg(k));
         m_minEdits[i] = min;
+        // A limit is in force as typed.
+        connect(min, &QLineEdit::textChanged, this,
+                [this, k](const QString &text) { m_limits[k].min = typedLimit(text, 0); });
 
         auto *max = new QLineEdit(this);
         max->setObjectName(QStringLiteral("Edit%1").arg(k + 5));
         max->setGeometry(128, y, 49, 21);
         setSpokenName(max, QStringLiteral("MAX, канал %1").arg(k));
         m_maxEdits[i] = max;
+        connect(max, &QLineEdit::textChanged, this,
+                [this, k](const QString &text) { m_limits[k].max = typedLimit(text, 0); });
 
         auto *box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(k));
@@ -100,7 +105,7 @@ void AlarmsWindow::setUpFromSettings()
     move(dialogPlace(*m_platform.desktop, size()));
     showColours(*this, m_state);
     for (int k = 1; k <= ChannelCount; ++k)
-        maxEdit(k)->setText(alarmSettingsFrom(std::nullopt, m_main.fullScaleText())[k].max);
+        maxEdit(k)->setText(boxText(m_main.fullScale()));
     m_toneHz.fill(AlarmToneStartHz);
     runGuarded(*m_platform.errors, [this] {
         if (const std::optional<SettingsRecord> record = readSettingsRecord())
@@ -118,9 +123,9 @@ void AlarmsWindow::showBackColour(const QColor &colour)
     setWindowColour(this, colour);
 }
 
-AlarmChannel AlarmsWindow::alarm(int k, const QString &voltage) const
+AlarmChannel AlarmsWindow::alarm(int k, double voltage) const
 {
-    return {voltage, minEdit(k)->text(), maxEdit(k)->text(), alarmSoundBox(k)->isChecked(),
+    return {voltage, m_limits[k].min, m_limits[k].max, alarmSoundBox(k)->isChecked(),
             m_toneHz[k]};
 }
 
@@ -139,14 +144,14 @@ void AlarmsWindow::hideWindow()
 
 void AlarmsWindow::applySettings(const SettingsRecord &record)
 {
-    showLimits(alarmSettingsFrom(record, m_main.fullScaleText()));
+    showLimits(alarmSettingsFrom(record, m_main.fullScale()));
 }
 
 void AlarmsWindow::showLimits(const AlarmSettings &limits)
 {
     for (int k = 1; k <= ChannelCount; ++k) {
-        minEdit(k)->setText(limits[k].min);
-        maxEdit(k)->setText(limits[k].max);
+        minEdit(k)->setText(formatGeneral(limits[k].min));
+        maxEdit(k)->setText(formatGeneral(limits[k].max));
     }
     for (int k = 1; k <= ChannelCount; ++k)
         alarmSoundBox(k)->setChecked(limits[k].enabled);

@@ -10,7 +10,7 @@
 
 struct SharedSettings;
 struct PlatformServices;
-class FullScaleText;
+class FullScaleSetting;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -27,7 +27,7 @@ class AlarmsWindow final : public QWidget,
 {
     Q_OBJECT
 public:
-    AlarmsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleText &main);
+    AlarmsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleSetting &main);
 
     QPushButton *closeButton; // ОК
     std::array<QLabel *, 5> channelCaptionLabels{};
@@ -40,7 +40,7 @@ public:
     QSlider *toneSlider(int k) const { return m_toneSliders.at(std::size_t(k - 1)); }
 
     // Channel k's alarm as the fields and its tone stand now, for the given voltage text.
-    AlarmChannel alarm(int k, const QString &voltage) const override;
+    AlarmChannel alarm(int k, double voltage) const override;
 
     // A moved track bar sets the channel's tone and, when its alarm is on, plays it.
     void changeAlarmTone(int k);
@@ -64,10 +64,12 @@ private:
 
     SharedSettings &m_state;
     PlatformServices &m_platform;
-    const FullScaleText &m_main;
+    const FullScaleSetting &m_main;
     std::array<QLineEdit *, 5> m_minEdits{};
     std::array<QLineEdit *, 5> m_maxEdits{};
     std::array<QCheckBox *, 5> m_alarmSoundBoxes{};
     std::array<QSlider *, 5> m_toneSliders{};
     OneBased<int32_t, ChannelCount> m_toneHz;
+    // The MIN and MAX boxes' numbers, kept as they are typed.
+    OneBased<AlarmLimitSettings, ChannelCount> m_limits;
 };

@@ -128,14 +128,23 @@ OutputsWindow::OutputsWindow(SharedSettings &state, PlatformServices &platform,
     connect(closeButton, &QPushButton::clicked, this,
             guarded(*platform.errors, [this] { hideWindow(); }));
 
+    // The rules are in force as the fields are edited.
+    const auto takeRules = [this] { m_rules = outputSettings(); };
+    for (QComboBox *list : m_channelLists)
+        connect(list, &QComboBox::currentIndexChanged, this, takeRules);
+    for (const auto *edits : {&m_onVoltageEdits, &m_offVoltageEdits})
+        for (QLineEdit *edit : *edits)
+            connect(edit, &QLineEdit::textChanged, this, takeRules);
+
     setUpFromSettings();
+    takeRules();
 }
 
 void OutputsWindow::setUpFromSettings()
 {
     move(dialogPlace(*m_platform.desktop, size()));
     showBackColour(toQColor(m_state.BackColor));
-    showRules(outputSettingsFrom(std::nullopt, m_main.fullScaleText()));
+    showRules(outputSettingsFrom(std::nullopt, m_main.fullScale()));
     runGuarded(*m_platform.errors, [this] {
         if (const std::optional<SettingsRecord> record = readSettingsRecord())
             applySettings(*record);
@@ -169,7 +178,7 @@ void OutputsWindow::showState(int output)
 
 void OutputsWindow::evaluateOutputs()
 {
-    switchOutputs(m_evaluation, outputSettings(), m_live, &m_main, m_link,
+    switchOutputs(m_evaluation, m_rules, m_live, &m_main, m_link,
                   [this](int output) { showState(output); });
 }
 
@@ -189,7 +198,7 @@ void OutputsWindow::showRules(const OutputSettings &rules)
 
 void OutputsWindow::applySettings(const SettingsRecord &record)
 {
-    const OutputSettings rules = outputSettingsFrom(record, m_main.fullScaleText());
+    const OutputSettings rules = outputSettingsFrom(record, m_main.fullScale());
     showRules(rules);
     for (int n = 1; n <= OutputCount + 1; ++n) {
         QComboBox *list = channelList(n);

@@ -81,6 +81,7 @@ private:
     LiveValues &m_live;
     PollingLink &m_link;
     OutputEvaluation m_evaluation;
+    OutputSettings m_rules; // as the fields stand
     std::array<QComboBox *, 7> m_channelLists{};
     std::array<QLineEdit *, 6> m_onVoltageEdits{};
     std::array<QLineEdit *, 6> m_offVoltageEdits{};

@@ -2,7 +2,6 @@
 
 #include "core/live_values.h"
 #include "core/main_window_view.h"
-#include "core/number_text.h"
 #include "device/polling_link.h"
 
 void switchOutputs(OutputEvaluation &evaluation, const OutputSettings &settings, LiveValues &live,
@@ -13,7 +12,8 @@ void switchOutputs(OutputEvaluation &evaluation, const OutputSettings &settings,
     // opened or polling started, and the outputs keep their states.
     if (link.portOpen() && !live.voltagesFresh())
         return;
-    const auto channel = [&live](int p) { return parseFloatStrict(live.voltageTexts[p]); };
+    // A voltage typed that is not a number ends the evaluation (the conversion error).
+    const auto channel = [&live](int p) { return live.volts[p].strictValue(); };
     evaluation.run(settings, live.outputOn, channel, shown);
     for (int n = 1; main && n <= OutputCount; ++n)
         main->showOutputState(n, live.outputSwitchedOn(n));

@@ -26,12 +26,12 @@ class AlarmLimits
 {
 public:
     virtual ~AlarmLimits() = default;
-    // Channel k's (1..5) alarm for the voltage text.
-    virtual AlarmChannel alarm(int k, const QString &voltage) const = 0;
+    // Channel k's (1..5) alarm for the voltage.
+    virtual AlarmChannel alarm(int k, double voltage) const = 0;
 };
 
 // What evaluating the outputs does, whoever holds the rules: the six rules
-// on the live voltage texts into the live output states (`shown(k)` after
+// on the live voltages into the live output states (`shown(k)` after
 // output k has its new state), the states in the main window's status bar
 // where there is one, then the six letters on the wire. While the port is
 // open and a voltage is not fresh (`LiveValues::voltagesFresh`), nothing is

@@ -4,7 +4,6 @@
 #include "settings/settings_record.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -19,25 +18,24 @@ int listPosition(int32_t stored)
 
 double storedThreshold(double stored, double fallback)
 {
-    if (!std::isfinite(stored))
-        return fallback;
-    char digits[32];
-    const char *end =
-        std::to_chars(digits, digits + sizeof digits, stored, std::chars_format::general, 15).ptr;
-    double value = fallback;
-    std::from_chars(digits, end, value);
-    return value;
+    return std::isfinite(stored) ? shownValue(stored) : fallback;
+}
+
+double typedLimit(const QString &text, double fallback)
+{
+    return TypedNumber<double>::read(text).valueOr(fallback);
 }
 
 OutputSettings outputSettingsFrom(const std::optional<SettingsRecord> &record,
-                                  const QString &fullScaleText)
+                                  const TypedNumber<int> &fullScale)
 {
     OutputSettings s;
     if (!record) {
-        const double fullScale = parseFloatOr(fullScaleText, 10);
+        // As its fields take the full-scale box's text.
+        const double fullScaleVolts = typedLimit(boxText(fullScale), 10);
         for (OutputRule &rule : s.rules)
-            rule = {Selector::NoneChosen, fullScale, 0};
-        s.on6 = fullScale;
+            rule = {Selector::NoneChosen, fullScaleVolts, 0};
+        s.on6 = fullScaleVolts;
         s.off6 = 0;
         return s;
     }
@@ -53,17 +51,19 @@ OutputSettings outputSettingsFrom(const std::optional<SettingsRecord> &record,
 }
 
 AlarmSettings alarmSettingsFrom(const std::optional<SettingsRecord> &record,
-                                const QString &fullScaleText)
+                                const TypedNumber<int> &fullScale)
 {
     AlarmSettings s;
     for (int k = 1; k <= ChannelCount; ++k) {
         AlarmLimitSettings &a = s[k];
         if (!record) {
-            a.max = fullScaleText;
+            a.max = typedLimit(boxText(fullScale), 0);
             continue;
         }
-        a.min = formatGeneral(record->AlarmMin[k]);
-        a.max = formatGeneral(record->AlarmMax[k]);
+        // As the fields show them: 15 digits, and a value that is not
+        // finite counts as 0.
+        a.min = shownValue(record->AlarmMin[k]);
+        a.max = shownValue(record->AlarmMax[k]);
         a.enabled = record->AlarmEnabled[k] == 1;
         a.tonePosition = std::clamp(record->AlarmTonePos[k], TonePositionMin, TonePositionMax);
     }

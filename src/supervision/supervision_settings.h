@@ -5,6 +5,8 @@
 #include "supervision/alarm_check.h"
 #include "supervision/output_evaluation.h"
 
+#include "core/typed_number.h"
+
 #include <QString>
 #include <optional>
 
@@ -23,13 +25,13 @@ double storedThreshold(double stored, double fallback);
 // and no list has a choice. A list keeps a stored position it has an entry
 // for (0..5), and has nothing chosen otherwise.
 OutputSettings outputSettingsFrom(const std::optional<SettingsRecord> &record,
-                                  const QString &fullScaleText);
+                                  const TypedNumber<int> &fullScale);
 
-// One channel's limits as the alarms window's fields hold them: texts, since
-// an edit is in force as typed and a text that is not a number counts as 0.
+// One channel's limits as the alarms window's fields hold them; a limit typed
+// that is not a number counts as 0.
 struct AlarmLimitSettings {
-    QString min = QStringLiteral("0");
-    QString max;
+    double min = 0;
+    double max = 0;
     bool enabled = false;
     int tonePosition = TonePositionMin; // 0..15
 };
@@ -38,4 +40,8 @@ using AlarmSettings = OneBased<AlarmLimitSettings, ChannelCount>;
 // Without a record MIN is 0 and MAX the full scale, no alarm sounds and
 // every tone is at its lowest. Tone positions are kept within 0..15.
 AlarmSettings alarmSettingsFrom(const std::optional<SettingsRecord> &record,
-                                const QString &fullScaleText);
+                                const TypedNumber<int> &fullScale);
+
+// A limit or threshold box's text as the rules take it: a text that is not a
+// number counts as `fallback`.
+double typedLimit(const QString &text, double fallback);

@@ -8,7 +8,7 @@
 void checkAlarms(const AlarmLimits &alarms, LiveValues &live, MainWindowView *main, Tone &tone)
 {
     for (int k = 1; k <= ChannelCount; ++k) {
-        const Extreme e = checkAlarm(alarms.alarm(k, live.voltageTexts[k]), tone);
+        const Extreme e = checkAlarm(alarms.alarm(k, live.volts[k].valueOr(0)), tone);
         live.extremes[k] = e;
         if (main)
             main->showExtreme(k, e);

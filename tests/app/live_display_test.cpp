@@ -110,18 +110,18 @@ private slots:
         QCOMPARE(t.engine().emulationTimer()->interval(), ms);
     }
 
-    // The tick hands its voltage text over at once; a shown box shows it
-    // soon after, a hidden one when it is shown, each from its first
-    // character, and a tick that leaves a voltage as it was does not disturb
-    // a user copying it.
-    void voltageTextsHandedOverAndShown()
+    // The tick hands its voltage over at once; a shown box shows it soon
+    // after, a hidden one when it is shown, each from its first character,
+    // and a tick that leaves a voltage as it was does not disturb a user
+    // copying it. A voltage typed is the newest, shown as typed.
+    void voltagesHandedOverAndShown()
     {
         TestProgram t;
         MainWindow &f = t.mainWindow();
         const QString before = f.voltageEdit(1)->text();
         t.live().codes[1] = 513;
         f.acquisitionButton->click();
-        QCOMPARE(t.live().voltageTexts[1], QString("5,009765625"));
+        QCOMPARE(t.live().volts[1].value(), std::optional<double>(5.009765625));
         QCOMPARE(t.live().readings[1], 5.009765625); // read back in the same tick
         waitOneFrame();
         QCOMPARE(f.voltageEdit(1)->text(), before);
@@ -136,15 +136,19 @@ private slots:
         QVERIFY(f.voltageEdit(1)->hasSelectedText());
         t.live().codes[1] = 512;
         f.acquisitionButton->click();
-        QCOMPARE(t.live().voltageTexts[1], QString("5"));
+        QCOMPARE(t.live().volts[1].value(), std::optional<double>(5.0));
         QTRY_COMPARE(f.voltageEdit(1)->text(), QString("5"));
         QCOMPARE(f.voltageEdit(1)->cursorPosition(), 0);
 
-        // Typed or set directly, the text is the newest voltage too.
-        f.voltageEdit(1)->setText("7,5");
-        QCOMPARE(t.live().voltageTexts[1], QString("7,5"));
+        // Typed or set directly, the text is the newest voltage too, read
+        // once as it enters, and stays as typed.
+        f.voltageEdit(1)->setText("7,50");
+        QCOMPARE(t.live().volts[1].value(), std::optional<double>(7.5));
         waitOneFrame();
-        QCOMPARE(f.voltageEdit(1)->text(), QString("7,5"));
+        QCOMPARE(f.voltageEdit(1)->text(), QString("7,50"));
+        f.voltageEdit(1)->setText("abc");
+        QCOMPARE(t.live().volts[1].value(), std::nullopt);
+        QCOMPARE(t.live().volts[1].text(), QString("abc"));
     }
 
     void redrawPanelLooksPressed()

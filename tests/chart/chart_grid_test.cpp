@@ -67,7 +67,8 @@ private slots:
         QFETCH(Labels, labels);
         ChartCanvas chart(chartFont());
         chart.reset(Bitmap, Qt::white);
-        redrawChart({QSize(680, 265), lines, volts, Grid, Back}, chart);
+        redrawChart({QSize(680, 265), TypedNumber<int>::read(lines), TypedNumber<int>::read(volts), Grid, Back},
+                    chart);
         const QImage image = chart.grab();
 
         QCOMPARE(gridRows(image, 0), rows);
@@ -112,7 +113,8 @@ private slots:
         QFETCH(int, gridVolts);
         ChartCanvas chart(chartFont());
         chart.reset(Bitmap, Qt::white);
-        redrawChart({panel, lines, volts, Grid, Back}, chart);
+        redrawChart({panel, TypedNumber<int>::read(lines), TypedNumber<int>::read(volts), Grid, Back},
+                    chart);
         QCOMPARE(chart.cursor.GridLines, gridLines);
         QCOMPARE(chart.cursor.GridVolts, gridVolts);
         QCOMPARE(chart.cursor.GridHeight, panel.height());
@@ -125,7 +127,7 @@ private slots:
     {
         ChartCanvas chart(chartFont());
         chart.reset(Bitmap, Qt::white);
-        redrawChart({QSize(700, 40), "10", "10", Grid, Back}, chart);
+        redrawChart({QSize(700, 40), 10, 10, Grid, Back}, chart);
         QImage cleared(Bitmap, QImage::Format_RGB32);
         cleared.fill(Back);
         QCOMPARE(chart.grab(), cleared);

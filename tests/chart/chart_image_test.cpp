@@ -21,7 +21,7 @@ namespace {
 ChartTickInput input(QSize panel, int tick)
 {
     ChartTickInput in;
-    in.grid = {panel, "10", "10", Grid, Back};
+    in.grid = {panel, 10, 10, Grid, Back};
     in.step = 2;
     for (int k = 1; k <= ChannelCount; ++k) {
         in.code[k] = (tick * 7 + k * 200) % 1025;
@@ -71,8 +71,8 @@ private slots:
         };
         for (int tick = 0; tick < 600; ++tick) {
             if (tick == 300) {
-                redrawChart({panelSize, "7", "10", Grid, Back}, image->chart());
-                redrawChart({panelSize, "7", "10", Grid, Back}, model);
+                redrawChart({panelSize, 7, 10, Grid, Back}, image->chart());
+                redrawChart({panelSize, 7, 10, Grid, Back}, model);
             }
             if (tick == 450)
                 panelSize = QSize(360, 240); // the ring is made anew, narrower

@@ -23,7 +23,7 @@ const QColor Others(0x00, 0xFF, 0x00);
 ChartTickInput flatInput(int step, int traced = 1)
 {
     ChartTickInput in;
-    in.grid = {Panel, "10", "10", Grid, Back};
+    in.grid = {Panel, 10, 10, Grid, Back};
     in.step = step;
     for (int k = 1; k <= ChannelCount; ++k)
         in.traceColor[k] = k == traced ? Trace : Others;
@@ -250,8 +250,8 @@ private slots:
         QFETCH(bool, redrawn);
         Chart c;
         ChartTickInput in = flatInput(1);
-        in.grid.lineCountText = lines;
-        in.grid.fullScaleText = volts;
+        in.grid.lineCount = TypedNumber<int>::read(lines);
+        in.grid.fullScale = TypedNumber<int>::read(volts);
         in.code[1] = 512;
         c.s.TraceY[1] = 137;
         c.ticks(in, 1);

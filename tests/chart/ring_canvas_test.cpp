@@ -26,7 +26,7 @@ using Events = QList<Event>;
 ChartTickInput inputAt(int tick, QSize panel, int step, const Clock &clock)
 {
     ChartTickInput in;
-    in.grid = {panel, "10", "10", Grid, Back};
+    in.grid = {panel, 10, 10, Grid, Back};
     in.step = step;
     const QColor colours[] = {Qt::cyan, Qt::blue, Qt::red, Qt::green, Qt::yellow};
     for (int k = 1; k <= ChannelCount; ++k) {
@@ -84,7 +84,7 @@ private slots:
                 if (e.tick != tick)
                     continue;
                 if (e.panel.isEmpty()) {
-                    const ChartGridInput grid{panel, "10", "10", Grid, Back};
+                    const ChartGridInput grid{panel, 10, 10, Grid, Back};
                     redrawChart(grid, ring);
                     redrawChart(grid, model);
                 } else {

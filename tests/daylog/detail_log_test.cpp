@@ -73,7 +73,7 @@ struct Fixture {
     void setVolts(const QStringList &texts)
     {
         for (int k = 1; k <= ChannelCount; ++k)
-            live.voltageTexts[k] = texts.at(k - 1);
+            live.volts[k] = TypedNumber<double>::read(texts.at(k - 1));
     }
 
     QString path(const QDate &date = Day) const { return dir.filePath(detailFileName(date)); }
@@ -120,7 +120,7 @@ private slots:
     {
         Fixture f;
         f.controls.recording = true;
-        f.controls.fullScale = "9";
+        f.controls.fullScaleText = "9";
         f.setVolts({"1,2345", "0", "9,999", "0", "0"});
         f.live.outputOn[1] = 1;
         f.live.outputOn[6] = 1;
@@ -160,8 +160,8 @@ private slots:
         QFETCH(int, width);
         Fixture f;
         f.controls.recording = true;
-        f.controls.fullScale = fullScale;
-        f.live.voltageTexts[2] = volts; // channel 2
+        f.controls.fullScaleText = fullScale;
+        f.live.volts[2] = TypedNumber<double>::read(volts); // channel 2
         f.logAt(QTime(8, 0, 5));
 
         const QString line = f.lines().at(6);
@@ -183,7 +183,7 @@ private slots:
         Fixture f;
         QLocale::setDefault(QLocale::c());
         f.controls.recording = true;
-        f.live.voltageTexts[1] = "2.25";
+        f.live.volts[1] = TypedNumber<double>::read("2.25");
         f.logAt(QTime(8, 0, 5));
         QCOMPARE(f.lines().at(6).left(18), QStringLiteral("08:00:05 | 02.250 "));
     }
@@ -205,7 +205,7 @@ private slots:
         f.controls.isRunning = true;
         const double volts[] = {1.5, -2.25, 0, 10.5, 123.4}; // the last wider than its column
         for (int k = 0; k < 5; ++k)
-            f.live.voltageTexts[k + 1] = region.toString(volts[k]);
+            f.live.volts[k + 1] = TypedNumber<double>::read(region.toString(volts[k]));
         f.live.outputOn[2] = 1;
         f.logAt(QTime(12, 0, 1));
         f.logAt(QTime(12, 0, 2));
@@ -398,7 +398,7 @@ private slots:
     {
         Fixture f;
         f.controls.recording = true;
-        f.live.voltageTexts[5] = "3,5";
+        f.live.volts[5] = TypedNumber<double>::read("3,5");
         f.logAt(QTime(9, 0, 1));
         f.logAt(QTime(9, 0, 2));
         const QStringList lines = f.lines();
@@ -503,7 +503,10 @@ private slots:
         QFETCH(QString, error);
         Fixture f;
         f.controls.recording = true;
-        (channel == 0 ? f.controls.fullScale : f.live.voltageTexts[channel]) = text;
+        if (channel == 0)
+            f.controls.fullScaleText = text;
+        else
+            f.live.volts[channel] = TypedNumber<double>::read(text);
         for (const QTime &t : {QTime(9, 0, 1), QTime(9, 0, 2)}) {
             f.clock.set(QDateTime(Day, t));
             try {
@@ -517,7 +520,7 @@ private slots:
         QCOMPARE(f.bytes(), QByteArray());
         QCOMPARE(f.log.lastLogSecond(), 0);
         f.setVolts({"0", "0", "0", "0", "0"});
-        f.controls.fullScale = "10";
+        f.controls.fullScaleText = "10";
         f.logAt(QTime(9, 0, 3));
         QCOMPARE(f.lines(), (header() + QStringList{zeroLine("09:00:03"), Sep}));
     }
@@ -545,7 +548,7 @@ private slots:
         f.writeLines(foreign);
         const QByteArray before = f.bytes();
         f.controls.recording = true;
-        f.live.voltageTexts[3] = "abc";
+        f.live.volts[3] = TypedNumber<double>::read("abc");
         f.clock.set(QDateTime(Day, QTime(9, 0, 1)));
         QVERIFY_THROWS_EXCEPTION(AppError, f.log.logReadings());
         f.log.writeSeparator(guarded);

@@ -9,12 +9,12 @@
 class FakeLogControls final : public DetailLogControls
 {
 public:
-    QString fullScaleText() const override { return fullScale; }
+    TypedNumber<int> fullScale() const override { return TypedNumber<int>::read(fullScaleText); }
     bool recordingOn() const override { return recording; }
     void setRecordingOn(bool on) override { recording = on; }
     bool running() const override { return isRunning; }
 
-    QString fullScale = QStringLiteral("10");
+    QString fullScaleText = QStringLiteral("10");
     bool recording = false;
     bool isRunning = false;
 };

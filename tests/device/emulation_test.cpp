@@ -1,21 +1,17 @@
-#include "core/app_error.h"
+#include "core/input_switches.h"
 #include "core/live_values.h"
-#include "core/shared_settings.h"
 #include "device/emulation.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 namespace {
-struct Emulator {
-    SharedSettings settings;
+struct Emulator : InputSwitches {
     LiveValues live;
     Emulation emulation;
-    QString fullScale = "10";
     bool enabled[5] = {true, true, true, true, true};
-    EmulationIO io{[this](int k) { return enabled[k - 1]; }, [this] { return fullScale; }};
-    void step() { emulation.step(live, settings, io); }
-    QString &text(int k) { return live.voltageTexts[k]; }
+    bool inputOn(int k) const override { return enabled[k - 1]; }
+    void step() { QVERIFY(emulation.stepCodes(live, *this)); }
     QList<int> codes() const
     {
         QList<int> out;
@@ -54,13 +50,6 @@ private slots:
         QCOMPARE(e.emulation.phase(), phaseAfter);
     }
 
-    void firstVoltageText()
-    {
-        Emulator e;
-        e.step();
-        QCOMPARE(e.text(1), QString("5,0390625"));
-    }
-
     void wavesRepeatEvery720Ticks()
     {
         Emulator e;
@@ -76,38 +65,10 @@ private slots:
     {
         Emulator e;
         e.enabled[2] = false;
-        e.settings.OffsetStep[3] = 20;
         e.step();
         QCOMPARE(e.live.codes[3], 0);
-        QCOMPARE(e.text(3), QString("1")); // the offset alone: 20 × 0.05 V
         QCOMPARE(e.live.codes[4], 207);
-    }
-
-    void badFullScaleStopsAtChannelOne()
-    {
-        Emulator e;
-        e.fullScale = "12,5";
-        e.emulation.setPhase(359.5);
-        e.text(1) = "old";
-        try {
-            e.step();
-            QFAIL("no error");
-        } catch (const AppError &err) {
-            QCOMPARE(err.text(), QString("'12,5' is not a valid integer value"));
-        }
-        QCOMPARE(e.live.codes[1], 512); // set before the parse
-        QCOMPARE(e.live.codes[2], 0);
-        QCOMPARE(e.text(1), QString("old"));
-        QCOMPARE(e.emulation.phase(), 360.0); // advanced, not wrapped
-        try {
-            e.step();
-        } catch (const AppError &) {
-        }
-        QCOMPARE(e.emulation.phase(), 360.5); // and counts on
-        e.fullScale = "10";
-        e.step();
-        QCOMPARE(e.emulation.phase(), 361.0);
-        QCOMPARE(e.live.codes[1], emulatedCode(1.0, 1));
+        QVERIFY(e.live.codeFresh[3]); // 0 by choice is as fresh as the others
     }
 };
 

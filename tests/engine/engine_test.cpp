@@ -6,7 +6,6 @@
 #include "core/input_switches.h"
 #include "core/live_values.h"
 #include "core/shared_settings.h"
-#include "core/voltage.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_text.h"
 #include "device/polling_link.h"
@@ -34,20 +33,18 @@
 
 namespace {
 
-// The readout column's boxes as texts, every input on.
+// The readout column's numbers, every input on but one that may be off.
 class Controls final : public AcquisitionControls, public InputSwitches
 {
 public:
-    QString fullScaleText() const override { return QStringLiteral("10"); }
-    QString stepPixelsText() const override { return QStringLiteral("1"); }
-    QString pollIntervalText() const override { return QStringLiteral("50"); }
-    QString gridLinesText() const override { return QStringLiteral("10"); }
+    const ReadoutNumbers &readout() const override { return numbers; }
     QSize chartPanelSize() const override { return {}; }
     bool recordingOn() const override { return recording; }
     void setRecordingOn(bool) override {}
     bool inputOn(int k) const override { return k != offInput; }
     int offInput = 0; // an input switched off in the inputs window, 0 for none
     bool recording = false;
+    ReadoutNumbers numbers{.stepPixels = 1, .pollInterval = 50, .gridLines = 10, .fullScale = 10};
 };
 
 // A disk that holds every whole-file write until the test lets it go: what
@@ -131,9 +128,9 @@ private:
 class Alarms final : public AlarmLimits
 {
 public:
-    AlarmChannel alarm(int, const QString &voltage) const override
+    AlarmChannel alarm(int, double voltage) const override
     {
-        return {voltage, QStringLiteral("1"), QStringLiteral("9"), false, AlarmToneStartHz};
+        return {voltage, 1, 9, false, AlarmToneStartHz};
     }
 };
 
@@ -193,8 +190,7 @@ private slots:
         live.codes[2] = 512;
         r.engine->acquisitionTick();
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(live.voltageTexts[2], formatVoltage(codeToVolts(512, 0, 10)));
-        QCOMPARE(live.volts(2), std::optional<double>(5.0));
+        QCOMPARE(live.volts[2].value(), std::optional<double>(5.0)); // 512 of 1024 at 10 V
 
         r.engine->supervisionTick();
         QCOMPARE(changed.count(), 2);
@@ -326,6 +322,123 @@ private slots:
         QCOMPARE(dayFileTimes(r.dir.filePath(detailFileName(day.addDays(1)))),
                  QStringList({"~", "00:00:02", "00:00:01", "00:00:00", "~"}));
         QCOMPARE(QDir(r.dir.path()).entryList({"*.journal"}), QStringList()); // both gone
+    }
+
+    // The voltage worked out from the code is the number its box shows (15
+    // significant digits), the one every reader takes.
+    void voltagesFromCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("offsetStep");
+        QTest::addColumn<int>("fullScale");
+        QTest::addColumn<double>("volts");
+        QTest::newRow("half scale") << 512 << 0 << 10 << 5.0;
+        QTest::newRow("one code above") << 513 << 0 << 10 << 5.009765625;
+        QTest::newRow("offset of 3 steps") << 100 << 3 << 10 << 1.1265625;
+        QTest::newRow("offset alone") << 0 << 20 << 10 << 1.0;
+        QTest::newRow("negative offset, 12 V") << 1000 << -7 << 12 << 11.29875;
+    }
+    void voltagesFromCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(int, offsetStep);
+        QFETCH(int, fullScale);
+        QFETCH(double, volts);
+        Rig r;
+        r.start();
+        r.settings.OffsetStep[2] = offsetStep;
+        r.controls.numbers.fullScale = fullScale;
+        r.engine->live().codes[2] = code;
+        r.engine->acquisitionTick();
+        const std::optional<double> got = r.engine->live().volts[2].value();
+        QVERIFY(got);
+        QVERIFY2(*got == volts, qPrintable(QString::number(*got, 'g', 17)));
+        QCOMPARE(r.engine->live().snapshot.inputs[2].volts, got);
+    }
+
+    // The emulation is a code source: its codes go through the same
+    // arithmetic, and an input switched off reads its offset alone.
+    void emulatedTickWorksOutVoltagesAsTheLinkDoes()
+    {
+        Rig r;
+        r.controls.offInput = 3;
+        r.start();
+        r.settings.OffsetStep[3] = 20;
+        r.engine->toggleEmulation();
+        r.engine->acquisitionTick(); // phase 0.5
+        const LiveValues &live = r.engine->live();
+        QCOMPARE(live.codes[1], 516);
+        QVERIFY(live.volts[1].value() == 5.0390625); // 516 of 1024 at 10 V
+        QCOMPARE(live.codes[3], 0);
+        QVERIFY(live.volts[3].value() == 1.0); // 20 steps of 0.05 V
+        QVERIFY(live.voltagesFresh());
+        QVERIFY(r.engine->readingsLive());
+    }
+
+    // A full scale typed that is not a number: the link's voltages take 10 V,
+    // the emulation's raise the conversion error and leave the voltages.
+    void fullScaleThatIsNotANumber()
+    {
+        Rig r;
+        r.start();
+        r.controls.numbers.fullScale = TypedNumber<int>::read(QStringLiteral("12,5"));
+        LiveValues &live = r.engine->live();
+        live.codes[1] = 512;
+        r.engine->acquisitionTick();
+        QVERIFY(live.volts[1].value() == 5.0);
+        r.engine->toggleEmulation();
+        try {
+            r.engine->acquisitionTick();
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), QString("'12,5' is not a valid integer value"));
+        }
+        QCOMPARE(live.codes[1], 516);              // the emulation's step was made
+        QVERIFY(live.volts[1].value() == 5.0);     // the voltage of the code before
+        QCOMPARE(live.snapshot.inputs[1].volts, std::optional<double>(5.0));
+    }
+
+    // What publishers read: one value per tick, with the readings of the
+    // reading source, the outputs, whether live and the counters.
+    void eachTickEndsWithItsSnapshot()
+    {
+        Rig r;
+        auto &clock = static_cast<ManualClock &>(*r.platform.clock);
+        clock.set(QDateTime(QDate(2026, 12, 18), QTime(10, 0, 1)));
+        r.engine->start({.inputs = &r.controls,
+                         .outputs = r.outputs.get(),
+                         .alarms = &r.alarms,
+                         .readingSource = {
+                             .value = [](int k) -> std::optional<double> {
+                                 if (k == 4)
+                                     return std::nullopt;
+                                 return 10.0 * k;
+                             },
+                             .unit = [](int k) { return k == 2 ? QString("°C") : QString("В"); },
+                             .alarmOn = [](int k) { return k == 5; },
+                         }});
+        LiveValues &live = r.engine->live();
+        live.codes[5] = 1000; // above MAX 9 at 10 V
+        r.engine->acquisitionTick();
+        r.engine->supervisionTick();
+        const LiveSnapshot &s = live.snapshot;
+        QCOMPARE(s.time, clock.now());
+        QCOMPARE(s.inputs[2].value, std::optional<double>(20.0));
+        QCOMPARE(s.inputs[2].unit, QString("°C"));
+        QCOMPARE(s.inputs[4].value, std::nullopt);
+        QCOMPARE(s.inputs[5].alarm, Extreme::AboveMax);
+        QVERIFY(s.inputs[5].alarmOn);
+        QVERIFY(!s.inputs[1].alarmOn);
+        QVERIFY(s.inputs[5].volts == 9.765625);
+        QCOMPARE(s.outputsOn[1], true);
+        QCOMPARE(s.outputsOn[2], false);
+        QVERIFY(!s.readingsLive); // nothing was read from a box
+        QCOMPARE(s.replies, 0u);
+
+        // A typed voltage that is not a number has none.
+        live.volts[3] = TypedNumber<double>::read(QStringLiteral("abc"));
+        r.engine->supervisionTick();
+        QCOMPARE(live.snapshot.inputs[3].volts, std::nullopt);
     }
 
     void linkStatusIsALiveValue()

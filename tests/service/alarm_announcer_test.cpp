@@ -64,10 +64,10 @@ private slots:
         LiveValues live;
         ServiceAlarms alarms;
         AlarmSettings limits;
-        limits[1] = {QStringLiteral("1"), QStringLiteral("5"), enabled, 0};
+        limits[1] = {1, 5, enabled, 0};
         alarms.useSettings(limits);
         ReadoutSettings readout;
-        readout.fullScale = fullScale;
+        readout.numbers.fullScale = TypedNumber<int>::read(fullScale);
         const ServiceControls controls(readout, false);
         qint64 now = 0;
         QStringList said;
@@ -77,7 +77,7 @@ private slots:
         for (const Step &step : steps) {
             now = step.ms;
             live.extremes[1] = step.extreme;
-            live.voltageTexts[1] = step.voltage;
+            live.volts[1] = TypedNumber<double>::read(step.voltage);
             live.tickDone();
         }
         QCOMPARE(said, lines);

@@ -93,15 +93,15 @@ private slots:
     void withoutAFileTheWindowsDefaults()
     {
         const ServiceSettings s = serviceSettingsFrom(std::nullopt);
-        QCOMPARE(s.readout.pollInterval, QString("10"));
-        QCOMPARE(s.readout.fullScale, QString("10"));
+        QCOMPARE(s.readout.numbers.pollInterval.value(), std::optional<int>(10));
+        QCOMPARE(s.readout.numbers.fullScale.value(), std::optional<int>(10));
         QVERIFY(!s.readout.recording);
         for (int k = 1; k <= 5; ++k) {
             QCOMPARE(s.outputs.rules[k].selector, Selector::NoneChosen);
             QCOMPARE(s.outputs.rules[k].on, 10.0);
             QCOMPARE(s.outputs.rules[k].off, 0.0);
-            QCOMPARE(s.alarms[k].min, QString("0"));
-            QCOMPARE(s.alarms[k].max, QString("10"));
+            QCOMPARE(s.alarms[k].min, 0.0);
+            QCOMPARE(s.alarms[k].max, 10.0);
             QCOMPARE(alarmToneHz(s.alarms[k].tonePosition), AlarmToneStartHz);
         }
         QCOMPARE(s.outputs.first6, Selector::NoneChosen);
@@ -123,8 +123,8 @@ private slots:
         r.AlarmEnabled[1] = 1;
         r.AlarmTonePos = {3, 20, -4, 0, 15};
         const ServiceSettings s = serviceSettingsFrom(r);
-        QCOMPARE(s.readout.pollInterval, QString("250"));
-        QCOMPARE(s.readout.fullScale, QString("5"));
+        QCOMPARE(s.readout.numbers.pollInterval.value(), std::optional<int>(250));
+        QCOMPARE(s.readout.numbers.fullScale.value(), std::optional<int>(5));
         QVERIFY(s.readout.recording);
         QCOMPARE(s.offsetSteps[2], -7);
         // A list keeps a position it has an entry for, and nothing else.
@@ -137,8 +137,8 @@ private slots:
         QCOMPARE(s.outputs.second6, Selector::NoneChosen);
         QCOMPARE(s.outputs.rules[1].on, 2.5);
         QCOMPARE(s.outputs.rules[1].off, 1.25);
-        QCOMPARE(s.alarms[1].min, QLocale().toString(-0.5));
-        QCOMPARE(s.alarms[1].max, QLocale().toString(4.75));
+        QCOMPARE(s.alarms[1].min, -0.5);
+        QCOMPARE(s.alarms[1].max, 4.75);
         QVERIFY(s.alarms[1].enabled);
         // Tone positions as the slider takes them: 0..15, 100 Hz apart.
         QCOMPARE(alarmToneHz(s.alarms[1].tonePosition), 400);
@@ -150,21 +150,21 @@ private slots:
     {
         QTest::addColumn<QString>("interval");
         QTest::addColumn<bool>("emulating");
-        QTest::addColumn<QString>("paced");
-        QTest::newRow("polling, faster than the floor") << "10" << false << "100";
-        QTest::newRow("polling, slower") << "250" << false << "250";
-        QTest::newRow("polling, not a number") << "x" << false << "1000";
-        QTest::newRow("emulating keeps the set pace") << "10" << true << "10";
+        QTest::addColumn<int>("paced");
+        QTest::newRow("polling, faster than the floor") << "10" << false << 100;
+        QTest::newRow("polling, slower") << "250" << false << 250;
+        QTest::newRow("polling, not a number") << "x" << false << 1000;
+        QTest::newRow("emulating keeps the set pace") << "10" << true << 10;
     }
     void tickPace()
     {
         QFETCH(QString, interval);
         QFETCH(bool, emulating);
-        QFETCH(QString, paced);
+        QFETCH(int, paced);
         ReadoutSettings readout;
-        readout.pollInterval = interval;
+        readout.numbers.pollInterval = TypedNumber<int>::read(interval);
         const ServiceControls controls(readout, emulating);
-        QCOMPARE(controls.pollIntervalText(), paced);
+        QCOMPARE(controls.readout().pollInterval.value(), std::optional<int>(paced));
     }
 };
 

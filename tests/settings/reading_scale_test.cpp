@@ -5,8 +5,13 @@
 #include <QTest>
 
 namespace {
-const QLocale ru(QLocale::Russian, QLocale::Russia);
+// The boxes' texts and a voltage typed, all in the test programs' Russian
+// regional format.
+std::optional<double> readingOf(const ScaleTexts &texts, const QString &volts)
+{
+    return scaledReading(readingScaleFrom(texts), TypedNumber<double>::read(volts));
 }
+} // namespace
 
 class ReadingScaleTest : public QObject
 {
@@ -71,8 +76,7 @@ private slots:
         QFETCH(QString, lowerValue);
         QFETCH(QString, volts);
         QFETCH(double, reading);
-        const std::optional<double> r =
-            scaledReading({upperVolts, lowerVolts, upperValue, lowerValue}, volts, ru);
+        const std::optional<double> r = readingOf({upperVolts, lowerVolts, upperValue, lowerValue}, volts);
         QVERIFY(r.has_value());
         QCOMPARE(*r, reading);
     }
@@ -97,14 +101,13 @@ private slots:
         QFETCH(QString, upperVolts);
         QFETCH(QString, lowerVolts);
         // The voltage text is not even looked at.
-        QCOMPARE(scaledReading({upperVolts, lowerVolts, "10", "0"}, "not a number", ru),
-                 std::nullopt);
+        QCOMPARE(readingOf({upperVolts, lowerVolts, "10", "0"}, "not a number"), std::nullopt);
     }
 
     void voltageTextIsParsedStrictly()
     {
         try {
-            scaledReading({"10", "0", "10", "0"}, "000x", ru);
+            readingOf({"10", "0", "10", "0"}, "000x");
             QFAIL("no error");
         } catch (const AppError &e) {
             QCOMPARE(e.text(), QString("'000x' is not a valid floating point value"));

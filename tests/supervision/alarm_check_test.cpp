@@ -1,4 +1,5 @@
 #include "supervision/alarm_check.h"
+#include "supervision/supervision_settings.h"
 #include "support/recording_tone.h"
 #include "support/test_registry.h"
 
@@ -53,7 +54,9 @@ private slots:
         QFETCH(int, result);
         QFETCH(Calls, tones);
         RecordingTone tone;
-        const Extreme e = checkAlarm({voltage, min, max, enabled, 300}, tone);
+        // Each text as it enters: one that is not a number counts as 0.
+        const Extreme e = checkAlarm(
+            {typedLimit(voltage, 0), typedLimit(min, 0), typedLimit(max, 0), enabled, 300}, tone);
         QCOMPARE(int(e), result);
         QCOMPARE(tone.calls, tones);
     }

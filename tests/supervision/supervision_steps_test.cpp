@@ -29,7 +29,7 @@ namespace {
 class FakeMainWindow final : public MainWindowView
 {
 public:
-    QString fullScaleText() const override { return QStringLiteral("10"); }
+    TypedNumber<int> fullScale() const override { return 10; }
     void showExtreme(int k, Extreme extreme) override
     {
         extremes[k - 1] = extremeText(extreme);
@@ -74,7 +74,7 @@ struct Supervision {
         link = std::make_unique<PollingLink>(live, *port, acquisition, emulation, *platform.errors);
         alarms = std::make_unique<AlarmsWindow>(state, platform, main);
         outputs = std::make_unique<OutputsWindow>(state, platform, main, live, *link);
-        live.voltageTexts.fill(QStringLiteral("1"));
+        live.volts.fill(1.0);
         live.voltageFresh.fill(true); // as read from the box since the port opened
     }
     void tick(const std::function<void()> &logStep)
@@ -96,9 +96,9 @@ private slots:
         Supervision s;
         s.outputs->channelList(1)->setCurrentIndex(1); // output 1 follows channel 1
         s.outputs->onVoltageEdit(1)->setText("5");
-        s.live.voltageTexts[1] = "7";
+        s.live.volts[1] = 7.0;
         s.alarms->alarmSoundBox(2)->setChecked(true);
-        s.live.voltageTexts[2] = "-1";
+        s.live.volts[2] = -1.0;
         s.tone->calls.clear();
 
         QByteArray wireSeenByLog;
@@ -136,7 +136,7 @@ private slots:
         QFETCH(bool, lettersSent);
         Supervision s;
         s.outputs->channelList(2)->setCurrentIndex(2); // output 2 follows channel 2
-        s.live.voltageTexts[2] = badVoltage;
+        s.live.volts[2] = TypedNumber<double>::read(badVoltage); // typed into its box
         bool ran = false;
         QVERIFY_THROWS_EXCEPTION(AppError, s.tick([&] {
             ran = true;

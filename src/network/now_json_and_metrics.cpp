@@ -1,6 +1,6 @@
-#include "network/http_live_texts.h"
+#include "network/now_json_and_metrics.h"
 
-#include "core/live_values.h"
+#include "core/live_snapshot.h"
 #include "desktop/program_version.h"
 #include "network/mqtt_messages.h"
 #include "platform/process_stats.h"
@@ -51,29 +51,29 @@ void family(QByteArray &out, const char *name, const char *type, const char *hel
 
 } // namespace
 
-QByteArray nowJson(const LiveValues &live, const ReadingSource &readings, const QDateTime &now,
-                   const QDateTime &lastReading)
+QByteArray nowJson(const LiveSnapshot &snapshot, const QDateTime &lastReading)
 {
     QJsonArray inputs;
     for (int k = 1; k <= ChannelCount; ++k) {
-        const QString alarm = readings.alarmEnabled(k)
-                                  ? QString::fromLatin1(alarmWord(live.extremes[k]))
-                                  : QStringLiteral("off");
+        const LiveSnapshot::Input &input = snapshot.inputs[k];
+        const QString alarm =
+            input.alarmOn ? QString::fromLatin1(alarmWord(input.alarm)) : QStringLiteral("off");
         inputs.append(QJsonObject{{"channel", k},
-                                  {"volts", number(live.volts(k))},
-                                  {"value", number(readings.value(k))},
-                                  {"unit", readings.unit(k)},
+                                  {"volts", number(input.volts)},
+                                  {"value", number(input.value)},
+                                  {"unit", input.unit},
                                   {"alarm", alarm}});
     }
     QJsonArray outputs;
     for (int n = 1; n <= OutputCount; ++n)
-        outputs.append(QJsonObject{{"output", n}, {"on", live.outputSwitchedOn(n)}});
-    const bool readingsLive = readings.readingsLive();
+        outputs.append(QJsonObject{{"output", n}, {"on", snapshot.outputsOn[n]}});
+    const bool readingsLive = snapshot.readingsLive;
+    const QDateTime &now = snapshot.time;
     const QJsonValue last =
         lastReading.isValid() ? QJsonValue(isoTimeWithOffset(lastReading)) : QJsonValue();
     const QJsonObject root{
         {"time", isoTimeWithOffset(now)},
-        {"link", live.linkStatus},
+        {"link", snapshot.linkStatus},
         {"live", readingsLive},
         {"last_reading", readingsLive ? QJsonValue(isoTimeWithOffset(now)) : last},
         {"stale_since", readingsLive ? QJsonValue() : last},
@@ -82,8 +82,7 @@ QByteArray nowJson(const LiveValues &live, const ReadingSource &readings, const 
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-QByteArray metricsText(const LiveValues &live, const ReadingSource &readings,
-                       const HttpCounters &counters)
+QByteArray metricsText(const LiveSnapshot &snapshot)
 {
     QByteArray out;
     out.reserve(8192);
@@ -91,22 +90,22 @@ QByteArray metricsText(const LiveValues &live, const ReadingSource &readings,
     out += "ortavix_build_info{version=\"" + labelValue(programVersion()) + "\"} 1\n";
     family(out, "ortavix_readings_live", "gauge",
            "1 while the readings are the box's own and current, else 0.");
-    out += QByteArray("ortavix_readings_live ") + (counters.readingsLive ? "1" : "0") + '\n';
-    if (counters.readingsLive) {
+    out += QByteArray("ortavix_readings_live ") + (snapshot.readingsLive ? "1" : "0") + '\n';
+    if (snapshot.readingsLive) {
         family(out, "ortavix_input_volts", "gauge", "Input voltage in volts.");
         for (int k = 1; k <= ChannelCount; ++k)
             out += "ortavix_input_volts{channel=\"" + QByteArray::number(k) + "\"} " +
-                   sample(live.volts(k).value_or(std::nan(""))) + '\n';
+                   sample(snapshot.inputs[k].volts.value_or(std::nan(""))) + '\n';
         family(out, "ortavix_input_value", "gauge", "Input reading in the user's units.");
         for (int k = 1; k <= ChannelCount; ++k)
             out += "ortavix_input_value{channel=\"" + QByteArray::number(k) + "\",unit=\"" +
-                   labelValue(readings.unit(k)) + "\"} " +
-                   sample(readings.value(k).value_or(std::nan(""))) + '\n';
+                   labelValue(snapshot.inputs[k].unit) + "\"} " +
+                   sample(snapshot.inputs[k].value.value_or(std::nan(""))) + '\n';
         QByteArray alarms;
         for (int k = 1; k <= ChannelCount; ++k) {
-            if (!readings.alarmEnabled(k))
+            if (!snapshot.inputs[k].alarmOn)
                 continue;
-            const QByteArray state = alarmWord(live.extremes[k]);
+            const QByteArray state = alarmWord(snapshot.inputs[k].alarm);
             for (const char *word : {"norm", "low", "high"})
                 alarms += "ortavix_input_alarm{channel=\"" + QByteArray::number(k) + "\",state=\"" +
                           word + "\"} " + (state == word ? "1" : "0") + '\n';
@@ -121,15 +120,15 @@ QByteArray metricsText(const LiveValues &live, const ReadingSource &readings,
     family(out, "ortavix_output_on", "gauge", "Output switched on (1) or off (0).");
     for (int n = 1; n <= OutputCount; ++n)
         out += "ortavix_output_on{output=\"" + QByteArray::number(n) + "\"} " +
-               (live.outputSwitchedOn(n) ? "1" : "0") + '\n';
+               (snapshot.outputsOn[n] ? "1" : "0") + '\n';
     family(out, "ortavix_replies_total", "counter", "Replies of the box stored since the start.");
-    out += "ortavix_replies_total " + QByteArray::number(counters.replies) + '\n';
+    out += "ortavix_replies_total " + QByteArray::number(snapshot.replies) + '\n';
     family(out, "ortavix_late_replies_total", "counter",
            "Replies overdue since the start (\"no reply\").");
-    out += "ortavix_late_replies_total " + QByteArray::number(counters.lateReplies) + '\n';
+    out += "ortavix_late_replies_total " + QByteArray::number(snapshot.lateReplies) + '\n';
     family(out, "ortavix_log_lines_total", "counter",
            "Lines written to the day's detail log since the start.");
-    out += "ortavix_log_lines_total " + QByteArray::number(counters.logLines) + '\n';
+    out += "ortavix_log_lines_total " + QByteArray::number(snapshot.logLines) + '\n';
     if (const std::optional<ProcessStats> p = readProcessStats()) {
         family(out, "process_cpu_seconds_total", "counter",
                "Total user and system CPU time spent in seconds.");
