@@ -109,6 +109,9 @@ public:
     void toggleEmulation();
     // The detail log's switch was clicked.
     void toggleRecording();
+    // The end of every tick: the live values summed up in the tick's
+    // snapshot, then `LiveValues::changed`.
+    void endTick();
 
 signals:
     // The supervision tick began or stopped holding (setHoldWhileNotLive).
@@ -121,8 +124,6 @@ private:
     // Runs a tick's steps, then ends the tick: also when a step ended it with
     // an error, since the steps before it wrote.
     template <class Steps> void runTick(const Steps &steps);
-    // The tick's snapshot, then `LiveValues::changed`.
-    void endTick();
     LiveSnapshot makeSnapshot() const;
 
     SharedSettings &m_settings;

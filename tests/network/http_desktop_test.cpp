@@ -44,7 +44,7 @@ private slots:
         QVERIFY(server->serverAddress().isLoopback());
         t.live().readings[1] = 12.5;
         t.live().outputOn[3] = 1;
-        t.live().tickDone();
+        t.engine().endTick();
 
         // The server runs on this thread: the answer is waited for, not blocked on.
         QTcpSocket client;

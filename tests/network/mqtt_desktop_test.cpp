@@ -65,7 +65,7 @@ private slots:
         t.live().outputOn[3] = 1;
         t.live().readings[1] = 12.5;
         t.clock->advanceMs(1000);
-        t.live().tickDone();
+        t.engine().endTick();
         QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/output/3")),
                                   QByteArray("1"), WaitMs);
         QCOMPARE(payload(subscriber.last("ortavix/emulation/live")), QByteArray("false"));
@@ -75,7 +75,7 @@ private slots:
         // stay) with every voltage fresh: live.
         t.live().voltageFresh.fill(true);
         t.engine().emulationTimer()->start(3600 * 1000);
-        t.live().tickDone();
+        t.engine().endTick();
         QTRY_VERIFY_WITH_TIMEOUT(subscriber.last("ortavix/emulation/input/1").has_value(), WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/live")),
                                   QByteArray("true"), WaitMs);
@@ -119,7 +119,7 @@ private slots:
         if (portOpen)
             t.fakePort->open("COM1", 9600);
         t.live().outputOn[3] = 1;
-        t.live().tickDone();
+        t.engine().endTick();
         QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/output/3")),
                                   QByteArray("1"), WaitMs);
 
