@@ -7,7 +7,7 @@
 #include "daylog/day_journal.h"
 #include "daylog/detail_log_text.h"
 #include "history/history_chart.h"
-#include "history/history_plot.h"
+#include "history/history_picture.h"
 #include "history/history_window.h"
 #include "support/program_run.h"
 #include "support/special_files.h"
