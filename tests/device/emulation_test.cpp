@@ -107,7 +107,7 @@ private slots:
         e.fullScale = "10";
         e.step();
         QCOMPARE(e.emulation.phase(), 361.0);
-        QCOMPARE(e.live.codes[1], emulatedCode(1.0, 1));
+        QCOMPARE(e.live.codes[1], 521); // 512 + 512 sin 361° = 512 + 8.94, rounded
     }
 };
 
