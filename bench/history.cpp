@@ -11,7 +11,9 @@
 #include "daylog/cp1251_lines.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log_text.h"
+#include "history/day_series.h"
 #include "history/history_chart.h"
+#include "history/history_picture.h"
 #include "history/history_window.h"
 #include "widgets/error_report_window.h"
 

@@ -5,7 +5,8 @@
 
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log_text.h"
-#include "history/history_plot.h"
+#include "history/day_series.h"
+#include "history/history_picture.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/history_plot.h"
+#include "history/history_picture.h"
 
 #include <QImage>
 #include <QWidget>

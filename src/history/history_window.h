@@ -1,7 +1,7 @@
 #pragma once
 
 #include "daylog/day_file_reader.h"
-#include "history/history_plot.h"
+#include "history/history_picture.h"
 
 #include <QDateTime>
 #include <QMainWindow>

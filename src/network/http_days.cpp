@@ -3,7 +3,7 @@
 #include "daylog/day_csv.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/detail_log_text.h"
-#include "history/history_plot.h"
+#include "history/history_picture.h"
 #include "history/time_span.h"
 #include "platform/freed_memory.h"
 

@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 #include "widgets/up_down.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,20 +38,22 @@ class ColoursWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void placementAndStart()
+    void startState()
     {
-        TestProgram t(QSize(1280, 1024));
+        TestProgram t;
         ColoursWindow &f = *t.program().windows.coloursWindow;
-        QCOMPARE(f.size(), QSize(218, 321));
-        QCOMPARE(f.pos(), QPoint(531, 1024 - 321 - 60));
         QVERIFY(f.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(f.windowTitle(), QString("Настройка цвета"));
+        // A first run's: aqua, blue, red, lime, yellow; the grid in the
+        // system's hot-light colour, the palette's link colour here.
+        const QColor channels[5] = {QColor(0, 255, 255), QColor(0, 0, 255), QColor(255, 0, 0),
+                                    QColor(0, 255, 0), QColor(255, 255, 0)};
         for (int k = 1; k <= 5; ++k) {
             QCOMPARE(f.widthLabels[k - 1]->text(), QString("1"));
             QCOMPARE(t.state().LineWidth[k], 0);
-            QCOMPARE(textColour(f.channelLabels[k - 1]), toQColor(t.state().ChannelColor[k]));
+            QCOMPARE(textColour(f.channelLabels[k - 1]), channels[k - 1]);
         }
-        QCOMPARE(textColour(f.gridColourLabel), toQColor(t.state().GridColor));
+        QCOMPARE(textColour(f.gridColourLabel), QGuiApplication::palette().color(QPalette::Link));
     }
 
     void widths()

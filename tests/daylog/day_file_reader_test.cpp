@@ -253,9 +253,9 @@ private slots:
         QTest::newRow("a header and nothing that parses")
             << "damaged" << -1 << "не файл детализации: не разобрана ни одна строка данных";
         QTest::newRow("missing") << "missing" << -1 << "Не удалось открыть файл";
-        QTest::newRow("a directory") << "directory" << -1 << "Это папка, а не файл";
-        QTest::newRow("a FIFO, never waited on") << "fifo" << -1 << "Это именованный канал";
-        QTest::newRow("a device") << "device" << -1 << "Это устройство, а не файл";
+        // A FIFO among them, never waited on; a link to a day file is read.
+        for (const SpecialName &name : specialNames())
+            QTest::newRow(name.row) << name.kind << (name.reason.isEmpty() ? 1 : -1) << name.reason;
     }
     void loadsOnlyDayFiles()
     {
@@ -264,13 +264,15 @@ private slots:
         QFETCH(QString, why);
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath(DayName);
-        const auto write = [&](const QByteArray &bytes) {
-            QFile f(path);
+        const auto writeTo = [](const QString &name, const QByteArray &bytes) {
+            QFile f(name);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         };
+        const auto write = [&](const QByteArray &bytes) { writeTo(path, bytes); };
+        const QByteArray day = file({data("10:00:00", Volts), detailSeparatorLine()});
         if (kind == "valid") {
-            write(file({data("10:00:00", Volts), detailSeparatorLine()}));
+            write(day);
         } else if (kind == "empty") {
             write({});
         } else if (kind == "random") {
@@ -284,7 +286,9 @@ private slots:
         } else if (kind == "damaged") {
             write(file(QStringList(20, "10:00:00 | 1.0 | 2.0")));
         } else if (kind != "missing") {
-            QVERIFY(makeSpecialName(kind, path, {}));
+            const QString kept = QDir(dir.path()).filePath(QStringLiteral("kept.txt"));
+            writeTo(kept, day); // what a link leads to
+            QVERIFY(makeSpecialName(kind, path, kept));
         }
         DayRecord record;
         QString error;

@@ -11,6 +11,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,18 +20,10 @@ class DetailSpecialNamesTest : public QObject
     Q_OBJECT
 #ifdef Q_OS_UNIX
 private slots:
+    // A link to a file is logged through; anything else is refused.
     void nameThatIsNotAFile_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason"); // empty: logged through the link
-        // clang-format off
-        QTest::newRow("link to a file")  << "link"      << "";
-        QTest::newRow("directory")       << "directory" << "Это папка, а не файл";
-        QTest::newRow("FIFO")            << "fifo"      << "Это именованный канал, а не файл";
-        QTest::newRow("socket")          << "socket"    << "Это сокет, а не файл";
-        QTest::newRow("device")          << "device"    << "Это устройство, а не файл";
-        QTest::newRow("link to a FIFO")  << "fifo link" << "Это именованный канал, а не файл";
-        // clang-format on
+        addSpecialNameRows();
     }
     void nameThatIsNotAFile()
     {

@@ -320,7 +320,7 @@ void play(Watched &w, const Row &row, const QStringList &statuses, int timeoutMs
     QVERIFY2(w.wrongCode.isEmpty(), qPrintable(w.wrongCode));
     QCOMPARE(w.statuses, statuses);
     if (failingWrite(row) != 0)
-        QCOMPARE(w.errors.texts, QStringList{serialerror::writeFailed()});
+        QCOMPARE(w.errors.texts, QStringList{"Ошибка записи в порт"});
     else
         QCOMPARE(w.errors.texts, QStringList());
 }

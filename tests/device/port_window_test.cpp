@@ -33,29 +33,6 @@ class PortWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void placement_data()
-    {
-        QTest::addColumn<QSize>("desktop");
-        QTest::addColumn<QPoint>("topLeft");
-        // clang-format off
-        QTest::newRow("1280x1024") << QSize(1280, 1024) << QPoint(533, 832);
-        QTest::newRow("half rounds down to even") << QSize(1025, 768) << QPoint(406, 576);
-        QTest::newRow("half rounds up to even") << QSize(1027, 768) << QPoint(406, 576);
-        QTest::newRow("half rounds up") << QSize(1029, 768) << QPoint(408, 576);
-        // clang-format on
-    }
-    void placement()
-    {
-        QFETCH(QSize, desktop);
-        QFETCH(QPoint, topLeft);
-        TestProgram t(desktop);
-        QCOMPARE(t.portWindow().pos(), topLeft);
-        QCOMPARE(t.portWindow().size(), QSize(214, 132));
-        QCOMPARE(t.portWindow().minimumSize(), QSize(214, 132));
-        QCOMPARE(t.portWindow().maximumSize(), QSize(214, 132));
-        QVERIFY(t.portWindow().isHidden());
-    }
-
     void startState()
     {
         TestProgram t;

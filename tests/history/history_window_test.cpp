@@ -7,7 +7,7 @@
 #include "daylog/day_journal.h"
 #include "daylog/detail_log_text.h"
 #include "history/history_chart.h"
-#include "history/history_plot.h"
+#include "history/history_picture.h"
 #include "history/history_window.h"
 #include "support/program_run.h"
 #include "support/special_files.h"
@@ -368,7 +368,7 @@ private slots:
         });
         h.trigger("historyOpenAction");
         listed.sort();
-        QCOMPARE(listed, (QStringList{detailFileName(Today.addDays(-1)), detailFileName(Today)}));
+        QCOMPARE(listed, (QStringList{"Детализация_12.14.26.txt", "Детализация_12.15.26.txt"}));
     }
 
     // Without a mouse: Tab reaches the toolbar and the chart, the keys move
@@ -517,7 +517,7 @@ private slots:
         h.trigger("historySavePictureAction");
         QCOMPARE(h.proposed.size(), 1);
         const QFileInfo proposed(h.proposed[0]);
-        QCOMPARE(proposed.fileName(), QFileInfo(detailFileName(Today)).completeBaseName() + ".png");
+        QCOMPARE(proposed.fileName(), QString("Детализация_12.15.26.png"));
         QFile probe(QDir(proposed.absolutePath()).filePath("probe.tmp"));
         QVERIFY2(probe.open(QIODevice::WriteOnly), qPrintable(proposed.absolutePath()));
         probe.remove();

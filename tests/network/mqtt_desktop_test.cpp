@@ -7,11 +7,11 @@
 #include "core/live_values.h"
 #include "engine/engine.h"
 #include "supervision/alarms_window.h"
-#include "settings/readings_window.h"
 #include "support/fake_serial_service.h"
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QCheckBox>
@@ -82,11 +82,15 @@ private slots:
         const QJsonObject input =
             QJsonDocument::fromJson(subscriber.last("ortavix/emulation/input/1")->payload).object();
         QCOMPARE(input["value"].toDouble(), 12.5);
-        QCOMPARE(input["unit"].toString(), t.readingsWindow().unitText(1));
-        QCOMPARE(input["time"].toString(), isoTimeWithOffset(t.clock->now()));
-        // The alarms window's check box is what says whether the alarm is on.
-        QCOMPARE(input["alarm"].toString(),
-                 t.program().windows.alarmsWindow->alarmSoundBox(1)->isChecked() ? QString("norm") : QString("off"));
+        QCOMPARE(input["unit"].toString(), QString("В")); // a first run's
+        // The program's clock, a second on, in local time with its offset.
+        const QString time = input["time"].toString();
+        QCOMPARE(time.left(19), QString("2026-12-15T12:34:57"));
+        QCOMPARE(QDateTime::fromString(time, Qt::ISODate), t.clock->now());
+        // The alarms window's check box is what says whether the alarm is on:
+        // unchecked at a first run.
+        QVERIFY(!t.program().windows.alarmsWindow->alarmSoundBox(1)->isChecked());
+        QCOMPARE(input["alarm"].toString(), QString("off"));
         QTRY_COMPARE_WITH_TIMEOUT(payload(subscriber.last("ortavix/emulation/output/3")),
                                   QByteArray("1"), WaitMs);
 

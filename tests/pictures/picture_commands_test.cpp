@@ -496,7 +496,13 @@ private slots:
         const QString bad = m_files.filePath("preview-bad.jpg");
         writeFile(bad, "not a picture");
         PictureOpenDialog dialog;
-        QCOMPARE(dialog.nameFilters(), pictureFilters());
+        const QStringList filters{"Все рисунки (*.bmp *.jpg *.jpeg *.ico *.wmf *.emf)",
+                                  "Точечные рисунки (*.bmp)",
+                                  "Рисунки JPEG (*.jpg *.jpeg)",
+                                  "Значки (*.ico)",
+                                  "Метафайлы (*.wmf)",
+                                  "Расширенные метафайлы (*.emf)"};
+        QCOMPARE(dialog.nameFilters(), filters);
         emit dialog.currentChanged(good);
         QVERIFY(!dialog.preview()->pixmap().isNull());
         QCOMPARE(dialog.preview()->pixmap().width(), dialog.preview()->width());

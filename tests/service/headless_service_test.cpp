@@ -2,7 +2,6 @@
 // pseudo-terminal, the settings file and the day files in its directory,
 // signals to stop it and to read the settings again.
 
-#include "core/voltage.h"
 #include "daylog/cp1251_lines.h"
 #include "daylog/day_file_reader.h"
 #include "daylog/day_journal.h"
@@ -334,10 +333,11 @@ private slots:
             QVERIFY2(wire.wrongLetters.isEmpty(), qPrintable(name + wire.wrongLetters));
             const std::vector<DayPoint> points = dayPoints(r->dir.path());
             QVERIFY2(points.size() >= 3, qPrintable(name + "too few lines"));
+            // The box's own codes 100, 560, 850, 600, 620 at 10 V / 1024 a step.
+            const double own[5] = {0.9765625, 5.46875, 8.30078125, 5.859375, 6.0546875};
             for (const DayPoint &p : points)
                 for (int k = 1; k <= 5; ++k) {
-                    const double own = double(codeToVolts(StalledBox::Codes[k - 1], 0, 10));
-                    QVERIFY2(std::fabs(p.volts[std::size_t(k - 1)] - own) < 0.006,
+                    QVERIFY2(std::fabs(p.volts[std::size_t(k - 1)] - own[k - 1]) < 0.006,
                              qPrintable(name + QString("channel %1 logged %2 V at %3")
                                                    .arg(k)
                                                    .arg(p.volts[std::size_t(k - 1)])

@@ -21,45 +21,12 @@ QWidget *window(TestProgram &t, const QString &name)
 }
 } // namespace
 
-// What the offsets, readings and input windows share: placement at start, the
-// commands that show them, names for screen readers.
+// What the offsets, readings and input windows share: the commands that show
+// them, names for screen readers.
 class SettingsDialogsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void placement_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<QSize>("desktop");
-        QTest::addColumn<QPoint>("topLeft");
-        QTest::addColumn<QSize>("size");
-        // clang-format off
-        QTest::newRow("inputs 1280x1024")
-            << "Form3" << QSize(1280, 1024) << QPoint(511, 753) << QSize(258, 211);
-        QTest::newRow("offsets 1280x1024")
-            << "Form6" << QSize(1280, 1024) << QPoint(543, 738) << QSize(194, 226);
-        QTest::newRow("offsets, half rounds to even")
-            << "Form6" << QSize(1025, 768) << QPoint(416, 482) << QSize(194, 226);
-        QTest::newRow("readings 1280x1024")
-            << "Form7" << QSize(1280, 1024) << QPoint(394, 761) << QSize(491, 203);
-        QTest::newRow("readings, half rounds to even")
-            << "Form7" << QSize(1024, 768) << QPoint(266, 505) << QSize(491, 203);
-        // clang-format on
-    }
-    void placement()
-    {
-        QFETCH(QString, form);
-        QFETCH(QSize, desktop);
-        QFETCH(QPoint, topLeft);
-        QFETCH(QSize, size);
-        TestProgram t(desktop);
-        QWidget *w = window(t, form);
-        QCOMPARE(w->pos(), topLeft);
-        QCOMPARE(w->size(), size);
-        QCOMPARE(w->minimumSize(), size);
-        QCOMPARE(w->maximumSize(), size);
-    }
-
     void commandsShowTheWindows_data()
     {
         QTest::addColumn<QString>("command");

@@ -5,6 +5,7 @@
 #include "support/special_files.h"
 #include "support/test_registry.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,18 +26,10 @@ private slots:
         m_dir.reset();
     }
 
+    // A link to a file is read and saved through; anything else is refused.
     void nameThatIsNotAFile_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason"); // empty: read and saved through the link
-        // clang-format off
-        QTest::newRow("link to a file")  << "link"      << "";
-        QTest::newRow("directory")       << "directory" << "Это папка, а не файл";
-        QTest::newRow("FIFO")            << "fifo"      << "Это именованный канал, а не файл";
-        QTest::newRow("socket")          << "socket"    << "Это сокет, а не файл";
-        QTest::newRow("device")          << "device"    << "Это устройство, а не файл";
-        QTest::newRow("link to a FIFO")  << "fifo link" << "Это именованный канал, а не файл";
-        // clang-format on
+        addSpecialNameRows();
     }
     void nameThatIsNotAFile()
     {

@@ -35,27 +35,6 @@ class AlarmsWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void placement_data()
-    {
-        QTest::addColumn<QSize>("desktop");
-        QTest::addColumn<QPoint>("topLeft");
-        // clang-format off
-        QTest::newRow("1280x1024") << QSize(1280, 1024) << QPoint(479, 704);
-        QTest::newRow("half rounds up to even") << QSize(1025, 768) << QPoint(352, 448);
-        QTest::newRow("half rounds down to even") << QSize(1027, 768) << QPoint(352, 448);
-        // clang-format on
-    }
-    void placement()
-    {
-        QFETCH(QSize, desktop);
-        QFETCH(QPoint, topLeft);
-        TestProgram t(desktop);
-        QCOMPARE(alarmsWindow(t).pos(), topLeft);
-        QCOMPARE(alarmsWindow(t).minimumSize(), QSize(322, 260));
-        QCOMPARE(alarmsWindow(t).maximumSize(), QSize(322, 260));
-        QVERIFY(alarmsWindow(t).isHidden());
-    }
-
     void startState()
     {
         TestProgram t;

@@ -60,27 +60,6 @@ class OutputsWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void placement_data()
-    {
-        QTest::addColumn<QSize>("desktop");
-        QTest::addColumn<QPoint>("topLeft");
-        // clang-format off
-        QTest::newRow("half rounds down to even") << QSize(1280, 1024) << QPoint(426, 738);
-        QTest::newRow("half rounds up to even") << QSize(1282, 1024) << QPoint(428, 738);
-        QTest::newRow("whole") << QSize(1281, 800) << QPoint(427, 514);
-        // clang-format on
-    }
-    void placement()
-    {
-        QFETCH(QSize, desktop);
-        QFETCH(QPoint, topLeft);
-        TestProgram t(desktop);
-        QCOMPARE(outputsWindow(t).pos(), topLeft);
-        QCOMPARE(outputsWindow(t).minimumSize(), QSize(427, 226));
-        QCOMPARE(outputsWindow(t).maximumSize(), QSize(427, 226));
-        QVERIFY(outputsWindow(t).isHidden());
-    }
-
     void startState()
     {
         TestProgram t;

@@ -3,17 +3,18 @@
 #include "core/channel_count.h"
 #include "history/time_span.h"
 
-#include <QColor>
-#include <QDate>
-#include <QFont>
 #include <QLineF>
-#include <QLocale>
 #include <QPointF>
 #include <QRect>
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
-class QImage;
+// A day's points reduced to what the history picture shows of them: the
+// volts its height stands for, where its parts lie, each channel's trace and
+// each output's on stretches in picture pixels. No drawing here:
+// history_picture.h paints what this works out.
 
 // The volts the chart's height stands for.
 struct VoltRange {
@@ -21,6 +22,18 @@ struct VoltRange {
     double high = 10;
     bool operator==(const VoltRange &) const = default;
 };
+
+// Values beyond this are drawn at it: a damaged file can hold anything.
+constexpr double LargestVolts = 1e9;
+
+inline double clampedVolts(double v)
+{
+    return std::clamp(v, -LargestVolts, LargestVolts);
+}
+
+// 1, 2 or 5 times a power of ten, the smallest at least `rough`: the steps
+// of the ranges' round ends and of the volts grid.
+double roundStep(double rough);
 
 // A range with round ends that holds every value of the record and 0; 0..10
 // for a record without points: the full scale, worked out once per file.
@@ -39,29 +52,6 @@ struct HistoryLayout {
     double secondsAt(double x, TimeSpan span) const;
     double xAt(double seconds, TimeSpan span) const;
 };
-
-// The colours the picture is drawn in: the main chart's.
-struct HistoryStyle {
-    QColor background = Qt::black;
-    QColor grid = Qt::darkGreen;
-    std::array<QColor, ChannelCount> channels{Qt::yellow, Qt::green, Qt::cyan, Qt::magenta,
-                                              Qt::white};
-    QColor outputOn = QColor(0x4C, 0xAF, 0x50);
-    QFont font;
-};
-
-// What a picture shows: the span of the day, the volts its height stands
-// for, which channels, and the day's date for the legend.
-struct HistoryView {
-    TimeSpan span;
-    VoltRange volts;
-    std::array<bool, ChannelCount> shown{true, true, true, true, true};
-    QDate date;
-};
-
-// Where each channel's entry ("■ 1") lies in the legend, after the date; a
-// click there hides or shows the channel.
-std::array<QRect, ChannelCount> legendEntries(const HistoryLayout &layout, const QFont &font);
 
 // A day's points laid out for drawing: times and each channel's values in
 // arrays of their own, so that a pixel column's lowest and highest value is
@@ -117,6 +107,15 @@ struct TraceSegments {
 std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, TimeSpan span,
                                                       VoltRange volts, const HistoryLayout &layout);
 
+// Where each pixel column's lines begin: bounds[c] is the first line at or
+// after column c's left edge, for c = 0..width. Rising even where the file's
+// times do not. Worked out once, they serve the traces and the outputs alike.
+using ColumnBounds = std::vector<qsizetype>;
+ColumnBounds columnBoundaries(const DaySeries &series, TimeSpan span, int width);
+std::array<TraceSegments, ChannelCount> traceSegments(const DaySeries &series, TimeSpan span,
+                                                      VoltRange volts, const HistoryLayout &layout,
+                                                      const ColumnBounds &bounds);
+
 // A range with round ends that holds the shown channels' values of the lines
 // inside the span, so that the scale follows what is on show; the full scale
 // when the span holds no line or no channel is shown.
@@ -129,15 +128,6 @@ VoltRange voltRangeIn(const DaySeries &series, TimeSpan span,
 using OnStretches = std::vector<std::pair<double, double>>;
 std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
                                                      const HistoryLayout &layout);
-
-// A volt label of the axis, in the locale's numbers with as many decimals
-// as the grid's step needs: "0,5", "-2", "1500".
-QString voltAxisLabel(double volts, double step, const QLocale &locale);
-
-// Draws the whole picture: background, the legend (the date, each channel's
-// colour and number, a hidden one struck out), the grid with volts and time
-// labels in the locale's numbers, the shown traces, the output strips with
-// their names. The cost hangs on the picture's width, hardly on how many
-// lines the span holds.
-void drawHistory(QImage &picture, const DaySeries &series, const HistoryView &view,
-                 const HistoryStyle &style, const QLocale &locale = QLocale());
+std::array<OnStretches, OutputCount> outputStretches(const DaySeries &series, TimeSpan span,
+                                                     const HistoryLayout &layout,
+                                                     const ColumnBounds &bounds);
