@@ -130,7 +130,7 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     HeadlessService service(parsed.options, std::move(platform), makeSystemServiceManager());
     SystemClock publishersClock;
     StreamErrorReport mqttReport(stderr);
-    std::unique_ptr<MqttClient> mqtt; // gone before the service: "offline" first
+    MqttPublishing mqtt; // gone before the service: "offline" first
     std::unique_ptr<HttpServer> http; // taken before polling: a port in use stops here
     if (httpSetup) {
         http = listenForHttp(httpSetup->options, fault);
@@ -151,17 +151,17 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
             if (!service.reloadSettings())
                 return;
             const ReadingSource readings = publishedReadings();
-            if (auto *publisher = mqtt ? mqtt->findChild<MqttPublisher *>() : nullptr)
-                publisher->useReadings(readings);
+            if (mqtt.publisher)
+                mqtt.publisher->useReadings(readings);
             if (http)
                 http->useReadings(readings);
             return;
         }
         service.stop();
         http.reset();
-        if (mqtt)
-            finishMqttPublishing(*mqtt, service.engine().link());
-        mqtt.reset();
+        if (mqtt.publisher)
+            finishMqttPublishing(*mqtt.publisher, service.engine().link());
+        mqtt = {};
         QCoreApplication::exit(0);
     });
     service.start();
@@ -172,7 +172,7 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     if (mqttSetup) {
         mqtt = startMqttPublishing(std::move(*mqttSetup), service.engine().live(), publishersClock,
                                    publishedReadings());
-        QObject::connect(mqtt.get(), &MqttClient::stateChanged, &app,
+        QObject::connect(mqtt.client.get(), &MqttClient::stateChanged, &app,
                          [&mqttReport](const QString &text) { mqttReport.report(text); });
     }
     return app.exec();
