@@ -90,9 +90,9 @@ int main(int argc, char **argv)
     if (const std::optional<OptionFault> fault =
             readOptions(args, commonOptionRows(engineOptions, mqttOptions, httpOptions),
                         UnknownWords::Skipped)) {
-        const QString optionError = fault->text.isEmpty()
-                                        ? QStringLiteral("%1: недопустимое значение").arg(fault->name)
-                                        : fault->text;
+        const QString optionError =
+            fault->text.isEmpty() ? QStringLiteral("%1: недопустимое значение").arg(fault->name)
+                                  : fault->text;
         std::fprintf(stderr, "ortavix: %s\n", optionError.toUtf8().constData());
         printUsage(stderr);
         return 2;

@@ -9,8 +9,8 @@ std::optional<OptionFault> readOptions(const QStringList &args, const QList<Opti
         const QString &word = args.at(i);
         const qsizetype eq = word.indexOf(u'=');
         const bool valueAfterEq = eq > 0;
-        OptionFault fault{OptionFault::Kind::Unknown, valueAfterEq ? word.left(eq) : word, word,
-                          {}};
+        OptionFault fault{
+            OptionFault::Kind::Unknown, valueAfterEq ? word.left(eq) : word, word, {}};
         const auto row = std::find_if(rows.begin(), rows.end(),
                                       [&](const OptionRow &r) { return r.name == fault.name; });
         if (row == rows.end()) {

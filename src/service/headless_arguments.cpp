@@ -58,7 +58,8 @@ QList<OptionRow> headlessOptionRows(HeadlessArguments &out)
         if (ok && std::find(kSerialBaudRates.begin(), kSerialBaudRates.end(),
                             out.options.baudRate) != kSerialBaudRates.end())
             return true;
-        fault = QStringLiteral("--speed %1: такой скорости нет; можно %2").arg(value, baudRateList());
+        fault =
+            QStringLiteral("--speed %1: такой скорости нет; можно %2").arg(value, baudRateList());
         return false;
     };
     const auto keepDays = [&out](const QString &value, QString &fault) {

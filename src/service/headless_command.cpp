@@ -130,7 +130,7 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     HeadlessService service(parsed.options, std::move(platform), makeSystemServiceManager());
     SystemClock publishersClock;
     StreamErrorReport mqttReport(stderr);
-    MqttPublishing mqtt; // gone before the service: "offline" first
+    MqttPublishing mqtt;              // gone before the service: "offline" first
     std::unique_ptr<HttpServer> http; // taken before polling: a port in use stops here
     if (httpSetup) {
         http = listenForHttp(httpSetup->options, fault);

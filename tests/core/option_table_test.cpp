@@ -48,14 +48,13 @@ private slots:
             "--own: не то");
         row("an unknown option", {"--flag", "--other", "--name", "v"}, {"--flag:"}, unknown,
             "--other", "--other");
-        row("an unknown option with a value", {"--other=1"}, {}, unknown, "--other",
-            "--other=1");
+        row("an unknown option with a value", {"--other=1"}, {}, unknown, "--other", "--other=1");
         row("no name before =", {"=x"}, {}, unknown, "=x", "=x");
         row("a prefix of a name", {"--nam", "v"}, {}, unknown, "--nam", "--nam");
         row("unknown words skipped", {"-platform", "x", "--flag", "--other=1"}, {"--flag:"}, none,
             {}, {}, {}, true);
-        row("skipping unknown words still refuses bad values", {"-style", "--digits", "x"}, {},
-            bad, "--digits", "--digits x", {}, true);
+        row("skipping unknown words still refuses bad values", {"-style", "--digits", "x"}, {}, bad,
+            "--digits", "--digits x", {}, true);
     }
     void readsByTheTable()
     {
@@ -88,8 +87,8 @@ private slots:
                                     {"--flag", false, keep("--flag"), {}},
                                     {"--digits", true, digits, {}},
                                     {"--own", true, own, {}}};
-        const std::optional<OptionFault> found = readOptions(
-            args, rows, skipUnknown ? UnknownWords::Skipped : UnknownWords::Refused);
+        const std::optional<OptionFault> found =
+            readOptions(args, rows, skipUnknown ? UnknownWords::Skipped : UnknownWords::Refused);
         QCOMPARE(seen, taken);
         QCOMPARE(found ? int(found->kind) : -1, fault);
         if (!found)

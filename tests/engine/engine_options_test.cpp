@@ -59,14 +59,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("next word") << QStringList{"--cycle-ms", "fast"}
-                                   << "--cycle-ms: недопустимое значение";
+        QTest::newRow("next word")
+            << QStringList{"--cycle-ms", "fast"} << "--cycle-ms: недопустимое значение";
         QTest::newRow("after =") << QStringList{"--cycle-ms=fast"}
                                  << "--cycle-ms: недопустимое значение";
         QTest::newRow("missing") << QStringList{"--log-every"}
                                  << "--log-every: недопустимое значение";
-        QTest::newRow("a flag with a value")
-            << QStringList{"--mqtt-homeassistant=yes"} << "--mqtt-homeassistant: недопустимое значение";
+        QTest::newRow("a flag with a value") << QStringList{"--mqtt-homeassistant=yes"}
+                                             << "--mqtt-homeassistant: недопустимое значение";
         QTest::newRow("an MQTT fault in its own words")
             << QStringList{"--mqtt-topic="} << "--mqtt-topic: не указано значение";
     }

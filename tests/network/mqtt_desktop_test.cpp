@@ -52,8 +52,7 @@ private slots:
         QVERIFY(setup);
         Subscriber subscriber(broker);
         QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
-        const MqttPublishing publishing =
-            startDesktopMqtt(t.program(), std::move(*setup), false);
+        const MqttPublishing publishing = startDesktopMqtt(t.program(), std::move(*setup), false);
         const auto *panel = t.mainWindow().findChild<QLabel *>("mqttStatusPanel");
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->text().startsWith("MQTT: подключено к mqtt://127.0.0.1:"),
@@ -113,8 +112,7 @@ private slots:
         QVERIFY(setup);
         Subscriber subscriber(broker);
         QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
-        const MqttPublishing publishing =
-            startDesktopMqtt(t.program(), std::move(*setup), false);
+        const MqttPublishing publishing = startDesktopMqtt(t.program(), std::move(*setup), false);
         if (portOpen)
             t.fakePort->open("COM1", 9600);
         t.live().outputOn[3] = 1;

@@ -92,9 +92,8 @@ private slots:
             << QStringList{"--port="} << "у параметра --port пустое значение";
         QTest::newRow("a speed after =")
             << QStringList{"--port", "x", "--speed=fast"} << "--speed fast: такой скорости нет";
-        QTest::newRow("days after =")
-            << QStringList{"--port", "x", "--keep-days=+1"}
-            << "--keep-days +1: нужно целое число дней";
+        QTest::newRow("days after =") << QStringList{"--port", "x", "--keep-days=+1"}
+                                      << "--keep-days +1: нужно целое число дней";
         QTest::newRow("a missing value")
             << QStringList{"--port", "x", "--keep-days"} << "у параметра --keep-days нет значения";
         QTest::newRow("an MQTT value missing")
