@@ -68,18 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QStringList args = QString::fromUtf8(fuzz::bytesOf(data, size)).split(u'\n');
     MqttOptions options;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        checkUrl(args[i]);
-        checkPublishable(defaultMqttTopicPrefix(args[i], false), false);
-        QString error;
-        const qsizetype at = i;
-        const MqttOptionTaken taken = takeMqttOption(args, i, options, error);
-        FUZZ_CHECK(i >= at && i < args.size());
-        if (taken == MqttOptionTaken::BadValue) {
-            FUZZ_CHECK(error.startsWith(QStringLiteral("--mqtt")));
-            break;
-        }
-        FUZZ_CHECK(taken == MqttOptionTaken::NotOurs ? i == at : error.isEmpty());
+    for (const QString &word : args) {
+        checkUrl(word);
+        checkPublishable(defaultMqttTopicPrefix(word, false), false);
+    }
+    // Every fault of its own names the option it is about.
+    const std::optional<OptionFault> fault =
+        readOptions(args, mqttOptionRows(options), UnknownWords::Skipped);
+    if (fault) {
+        FUZZ_CHECK(fault->name.startsWith(QStringLiteral("--mqtt")));
+        FUZZ_CHECK(fault->kind == OptionFault::Kind::FlagWithValue ||
+                   fault->text.startsWith(fault->name + QStringLiteral(": ")));
     }
     if (!options.topicPrefix.isEmpty())
         checkPublishable(options.topicPrefix, true);

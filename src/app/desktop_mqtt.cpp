@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
-std::unique_ptr<MqttClient> startDesktopMqtt(Program &program, MqttSetup setup, bool prefixGiven)
+MqttPublishing startDesktopMqtt(Program &program, MqttSetup setup, bool prefixGiven)
 {
     // The port chosen at start, if the list has one; the box's port is mostly
     // chosen later, so --mqtt-topic is the surer name here.
@@ -18,19 +18,18 @@ std::unique_ptr<MqttClient> startDesktopMqtt(Program &program, MqttSetup setup, 
         useMqttTopicPrefix(
             setup, defaultMqttTopicPrefix(
                        ports->currentIndex() >= 0 ? ports->currentText() : QString(), false));
-    std::unique_ptr<MqttClient> client =
-        startMqttPublishing(std::move(setup), program.engine->live());
+    MqttPublishing publishing = startMqttPublishing(std::move(setup), program.engine->live());
     // The broker's state beside the others, once per change.
     QStatusBar *bar = program.windows.mainWindow->statusBar();
     auto *panel = new QLabel(bar);
     panel->setObjectName(QStringLiteral("mqttStatusPanel"));
     bar->addPermanentWidget(panel);
-    QObject::connect(client.get(), &MqttClient::stateChanged, panel, &QLabel::setText);
+    QObject::connect(publishing.client.get(), &MqttClient::stateChanged, panel, &QLabel::setText);
     // The program ends with its main window, after "Выход" has switched the
     // outputs off, or with the box left as it is.
-    MqttClient *publishing = client.get();
+    MqttPublisher *publisher = publishing.publisher;
     PollingLink &link = program.engine->link();
-    QObject::connect(program.windows.mainWindow, &MainWindow::closed, publishing,
-                     [publishing, &link] { finishMqttPublishing(*publishing, link); });
-    return client;
+    QObject::connect(program.windows.mainWindow, &MainWindow::closed, publisher,
+                     [publisher, &link] { finishMqttPublishing(*publisher, link); });
+    return publishing;
 }

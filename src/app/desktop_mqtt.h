@@ -11,4 +11,4 @@ class Program;
 // main window ("mqttStatusPanel"). Without a prefix of its own, the topics
 // are named after the port the port window shows at start. Destroy it before
 // the program.
-std::unique_ptr<MqttClient> startDesktopMqtt(Program &program, MqttSetup setup, bool prefixGiven);
+MqttPublishing startDesktopMqtt(Program &program, MqttSetup setup, bool prefixGiven);

@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "app/system_services.h"
 #include "app/translations.h"
-#include "engine/engine_options.h"
+#include "network/common_options.h"
 #include "service/headless_command.h"
 
 #include <QApplication>
@@ -83,33 +83,23 @@ int main(int argc, char **argv)
     // refused without a display; the rest are Qt's or ignored.
     EngineOptions engineOptions;
     MqttOptions mqttOptions;
-    QString mqttError;
     HttpOptions httpOptions;
     QStringList args;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString word = args[i].section(u'=', 0, 0);
-        const MqttOptionTaken mqtt = takeMqttOption(args, i, mqttOptions, mqttError);
-        if (mqtt == MqttOptionTaken::Taken)
-            continue;
-        const HttpOptionTaken http = takeHttpOption(args, i, httpOptions, mqttError);
-        if (http == HttpOptionTaken::Taken)
-            continue;
-        if (mqtt == MqttOptionTaken::BadValue || http == HttpOptionTaken::BadValue ||
-            takeEngineOption(args, i, engineOptions) == OptionTaken::BadValue) {
-            std::fprintf(stderr, "ortavix: %s\n",
-                         (mqttError.isEmpty()
-                              ? QStringLiteral("%1: недопустимое значение").arg(word)
-                              : mqttError)
-                             .toUtf8()
-                             .constData());
-            printUsage(stderr);
-            return 2;
-        }
+    if (const std::optional<OptionFault> fault =
+            readOptions(args, commonOptionRows(engineOptions, mqttOptions, httpOptions),
+                        UnknownWords::Skipped)) {
+        const QString optionError =
+            fault->text.isEmpty() ? QStringLiteral("%1: недопустимое значение").arg(fault->name)
+                                  : fault->text;
+        std::fprintf(stderr, "ortavix: %s\n", optionError.toUtf8().constData());
+        printUsage(stderr);
+        return 2;
     }
     std::optional<MqttSetup> mqttSetup;
-    if (mqttError = mqttOptionsConflict(mqttOptions); mqttError.isEmpty() && mqttOptions.address)
+    QString mqttError = mqttOptionsConflict(mqttOptions);
+    if (mqttError.isEmpty() && mqttOptions.address)
         mqttSetup = mqttSetupFrom(mqttOptions, QString(), mqttError);
     if (!mqttError.isEmpty()) {
         std::fprintf(stderr, "ortavix: %s\n", mqttError.toUtf8().constData());
@@ -137,7 +127,7 @@ int main(int argc, char **argv)
     Program program(systemServices());
     program.start();
     applyEngineOptions(*program.engine, engineOptions);
-    std::unique_ptr<MqttClient> mqtt; // gone before the program: "offline" first
+    MqttPublishing mqtt; // gone before the program: "offline" first
     if (mqttSetup)
         mqtt = startDesktopMqtt(program, std::move(*mqttSetup), !mqttOptions.topicPrefix.isEmpty());
     std::unique_ptr<HttpServer> http; // gone before the program

@@ -1,6 +1,5 @@
 #include "engine/engine_options.h"
 
-#include "core/option_word.h"
 #include "daylog/detail_log.h"
 #include "device/polling_link.h"
 #include "engine/engine.h"
@@ -20,27 +19,20 @@ bool boundedNumber(const QString &text, int min, int max, int &value)
 
 } // namespace
 
-OptionTaken takeEngineOption(const QStringList &args, qsizetype &i, EngineOptions &options)
+QList<OptionRow> engineOptionRows(EngineOptions &options)
 {
-    OptionWord word = optionWordAt(args, i);
-    const QString &name = word.name;
-    const QString &value = word.value;
-    const bool logEvery = name == QLatin1String("--log-every");
-    if (!logEvery && name != QLatin1String("--cycle-ms"))
-        return OptionTaken::NotOurs;
-    if (!takeOptionValue(args, i, word))
-        return OptionTaken::BadValue;
-    int n = 0;
-    if (logEvery) {
+    const auto seconds = [&options](const QString &value, QString &) {
+        int n = 0;
         if (!boundedNumber(value, 1, EngineOptions::MaxLogEverySeconds, n))
-            return OptionTaken::BadValue;
+            return false;
         options.logEvery = std::chrono::seconds(n);
-    } else {
-        if (!boundedNumber(value, 0, EngineOptions::MaxCycleMs, n))
-            return OptionTaken::BadValue;
-        options.cycleMs = n;
-    }
-    return OptionTaken::Taken;
+        return true;
+    };
+    const auto cycle = [&options](const QString &value, QString &) {
+        return boundedNumber(value, 0, EngineOptions::MaxCycleMs, options.cycleMs);
+    };
+    return {{QStringLiteral("--log-every"), true, seconds, {}},
+            {QStringLiteral("--cycle-ms"), true, cycle, {}}};
 }
 
 void applyEngineOptions(Engine &engine, const EngineOptions &options)

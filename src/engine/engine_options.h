@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "core/option_table.h"
 
 #include <chrono>
 
@@ -21,10 +20,8 @@ struct EngineOptions {
     static constexpr int MaxCycleMs = 60000;
 };
 
-enum class OptionTaken { NotOurs, Taken, BadValue };
-
-// Takes args[i] when it is one of the options above, with its value as the
-// next word or after '='; i is left on the last word taken.
-OptionTaken takeEngineOption(const QStringList &args, qsizetype &i, EngineOptions &options);
+// The rows of the options above, setting options; a bad value is left for
+// the program to word.
+QList<OptionRow> engineOptionRows(EngineOptions &options);
 
 void applyEngineOptions(Engine &engine, const EngineOptions &options);

@@ -1,7 +1,5 @@
 #include "network/http_options.h"
 
-#include "core/option_word.h"
-
 #include <QRegularExpression>
 
 const char *const HttpOptionsUsage =
@@ -41,50 +39,58 @@ bool parseListenAddress(const QString &value, HttpOptions &options)
     return true;
 }
 
+QString noValue(const QString &name)
+{
+    return QStringLiteral("%1: не указано значение").arg(name);
+}
+
 } // namespace
 
-HttpOptionTaken takeHttpOption(const QStringList &args, qsizetype &i, HttpOptions &options,
-                               QString &error)
+QList<OptionRow> httpOptionRows(HttpOptions &options)
 {
-    OptionWord word = optionWordAt(args, i);
-    const QString &name = word.name;
-    const QString &value = word.value;
-    const bool listen = name == QLatin1String("--http");
-    const bool token = name == QLatin1String("--http-token-file");
-    const bool host = name == QLatin1String("--http-host");
-    if (!listen && !token && !host)
-        return HttpOptionTaken::NotOurs;
-    if (!takeOptionValue(args, i, word)) {
-        error = QStringLiteral("%1: не указано значение").arg(name);
-        return HttpOptionTaken::BadValue;
-    }
-    if (value.isEmpty()) {
-        error = QStringLiteral("%1: не указано значение").arg(name);
-        return HttpOptionTaken::BadValue;
-    }
-    if (token) {
+    const auto listen = [&options](const QString &value, QString &fault) {
+        if (value.isEmpty()) {
+            fault = noValue(QStringLiteral("--http"));
+            return false;
+        }
+        if (!parseListenAddress(value, options)) {
+            fault = QStringLiteral("--http: неверный адрес «%1»; нужен ПОРТ или АДРЕС:ПОРТ "
+                                   "(порт 1..65535, адрес IPv4, [IPv6] или *)")
+                        .arg(value);
+            return false;
+        }
+        options.enabled = true;
+        return true;
+    };
+    const auto token = [&options](const QString &value, QString &fault) {
+        if (value.isEmpty()) {
+            fault = noValue(QStringLiteral("--http-token-file"));
+            return false;
+        }
         options.tokenFile = value;
-        return HttpOptionTaken::Taken;
-    }
-    if (host) {
+        return true;
+    };
+    const auto host = [&options](const QString &value, QString &fault) {
+        if (value.isEmpty()) {
+            fault = noValue(QStringLiteral("--http-host"));
+            return false;
+        }
         // A name as a Host header gives it: letters, digits, dots and hyphens.
         static const QRegularExpression form(
             QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
         if (!form.match(value).hasMatch()) {
-            error = QStringLiteral("--http-host: неверное имя «%1»").arg(value);
-            return HttpOptionTaken::BadValue;
+            fault = QStringLiteral("--http-host: неверное имя «%1»").arg(value);
+            return false;
         }
         options.hostNames << value.toLower();
-        return HttpOptionTaken::Taken;
-    }
-    if (!parseListenAddress(value, options)) {
-        error = QStringLiteral("--http: неверный адрес «%1»; нужен ПОРТ или АДРЕС:ПОРТ "
-                               "(порт 1..65535, адрес IPv4, [IPv6] или *)")
-                    .arg(value);
-        return HttpOptionTaken::BadValue;
-    }
-    options.enabled = true;
-    return HttpOptionTaken::Taken;
+        return true;
+    };
+    return {
+        {QStringLiteral("--http"), true, listen, noValue(QStringLiteral("--http"))},
+        {QStringLiteral("--http-token-file"), true, token,
+         noValue(QStringLiteral("--http-token-file"))},
+        {QStringLiteral("--http-host"), true, host, noValue(QStringLiteral("--http-host"))},
+    };
 }
 
 QString httpOptionsConflict(const HttpOptions &options)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/option_table.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -13,13 +15,9 @@ struct HttpOptions {
     QStringList hostNames;                         // "--http-host", each time given
 };
 
-enum class HttpOptionTaken { NotOurs, Taken, BadValue };
-
-// Takes args[i] when it is one of the options above, with its value as the
-// next word or after '='; i is left on the last word taken. On a bad value,
-// error says which option and why.
-HttpOptionTaken takeHttpOption(const QStringList &args, qsizetype &i, HttpOptions &options,
-                               QString &error);
+// The rows of the options above, setting options. Each fault names its
+// option and says why.
+QList<OptionRow> httpOptionRows(HttpOptions &options);
 
 // A token file or a host name without "--http"; empty when the options fit.
 QString httpOptionsConflict(const HttpOptions &options);

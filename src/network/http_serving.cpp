@@ -3,7 +3,7 @@
 #include "daylog/detail_log.h"
 #include "device/polling_link.h"
 #include "engine/engine.h"
-#include "network/mqtt_password.h"
+#include "platform/secret_file.h"
 
 std::optional<HttpSetup> httpSetupFrom(const HttpOptions &options, QString &error)
 {

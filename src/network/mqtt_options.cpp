@@ -1,7 +1,5 @@
 #include "network/mqtt_options.h"
 
-#include "core/option_word.h"
-
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -62,56 +60,66 @@ bool usableTopicPrefix(const QString &prefix)
     return !prefix.contains(QLatin1String("//")) && prefix.toUtf8().size() < 1000;
 }
 
+QString noValue(const QString &name)
+{
+    return QStringLiteral("%1: не указано значение").arg(name);
+}
+
+// An option naming a file: anything but nothing.
+OptionRow fileRow(const QString &name, QString &kept)
+{
+    const auto take = [name, &kept](const QString &value, QString &fault) {
+        if (value.isEmpty()) {
+            fault = noValue(name);
+            return false;
+        }
+        kept = value;
+        return true;
+    };
+    return {name, true, take, noValue(name)};
+}
+
 } // namespace
 
-MqttOptionTaken takeMqttOption(const QStringList &args, qsizetype &i, MqttOptions &options,
-                               QString &error)
+QList<OptionRow> mqttOptionRows(MqttOptions &options)
 {
-    OptionWord word = optionWordAt(args, i);
-    const QString &name = word.name;
-    const QString &value = word.value;
-    if (name == QLatin1String("--mqtt-homeassistant") && !word.valueGiven) {
-        options.homeAssistant = true;
-        return MqttOptionTaken::Taken;
-    }
-    const bool url = name == QLatin1String("--mqtt");
-    const bool password = name == QLatin1String("--mqtt-password-file");
-    const bool ca = name == QLatin1String("--mqtt-ca");
-    const bool topic = name == QLatin1String("--mqtt-topic");
-    if (!url && !password && !ca && !topic)
-        return MqttOptionTaken::NotOurs;
-    if (!takeOptionValue(args, i, word)) {
-        error = QStringLiteral("%1: не указано значение").arg(name);
-        return MqttOptionTaken::BadValue;
-    }
-    if (url) {
+    const auto url = [&options](const QString &value, QString &fault) {
         options.address = parseMqttUrl(value);
-        if (!options.address) {
-            error = value.contains(u'@') && value.section(u'@', 0, 0).count(u':') > 1
-                        ? QStringLiteral("--mqtt: пароль в адресе не принимается, он виден всем; "
-                                         "укажите его в --mqtt-password-file")
-                        : QStringLiteral("--mqtt: неверный адрес брокера «%1»; нужен "
-                                         "mqtt://[USER@]HOST[:PORT] или mqtts://[USER@]HOST[:PORT]")
-                              .arg(value);
-            return MqttOptionTaken::BadValue;
+        if (options.address)
+            return true;
+        fault = value.contains(u'@') && value.section(u'@', 0, 0).count(u':') > 1
+                    ? QStringLiteral("--mqtt: пароль в адресе не принимается, он виден всем; "
+                                     "укажите его в --mqtt-password-file")
+                    : QStringLiteral("--mqtt: неверный адрес брокера «%1»; нужен "
+                                     "mqtt://[USER@]HOST[:PORT] или mqtts://[USER@]HOST[:PORT]")
+                          .arg(value);
+        return false;
+    };
+    const auto topic = [&options](const QString &value, QString &fault) {
+        if (value.isEmpty()) {
+            fault = noValue(QStringLiteral("--mqtt-topic"));
+            return false;
         }
-    } else if (value.isEmpty()) {
-        error = QStringLiteral("%1: не указано значение").arg(name);
-        return MqttOptionTaken::BadValue;
-    } else if (password) {
-        options.passwordFile = value;
-    } else if (ca) {
-        options.caFile = value;
-    } else {
         if (!usableTopicPrefix(value)) {
-            error = QStringLiteral("--mqtt-topic: неверный префикс «%1»; без +, # и пустых "
+            fault = QStringLiteral("--mqtt-topic: неверный префикс «%1»; без +, # и пустых "
                                    "уровней, без / в начале и в конце")
                         .arg(value);
-            return MqttOptionTaken::BadValue;
+            return false;
         }
         options.topicPrefix = value;
-    }
-    return MqttOptionTaken::Taken;
+        return true;
+    };
+    const auto discovery = [&options](const QString &, QString &) {
+        options.homeAssistant = true;
+        return true;
+    };
+    return {
+        {QStringLiteral("--mqtt"), true, url, noValue(QStringLiteral("--mqtt"))},
+        fileRow(QStringLiteral("--mqtt-password-file"), options.passwordFile),
+        fileRow(QStringLiteral("--mqtt-ca"), options.caFile),
+        {QStringLiteral("--mqtt-topic"), true, topic, noValue(QStringLiteral("--mqtt-topic"))},
+        {QStringLiteral("--mqtt-homeassistant"), false, discovery, {}},
+    };
 }
 
 QString mqttOptionsConflict(const MqttOptions &options)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/option_table.h"
+
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 // Where the broker is: "mqtt://[USER@]HOST[:PORT]" or "mqtts://..." (TLS).
@@ -27,13 +28,9 @@ struct MqttOptions {
     bool homeAssistant = false;
 };
 
-enum class MqttOptionTaken { NotOurs, Taken, BadValue };
-
-// Takes args[i] when it is one of the options above, with its value as the
-// next word or after '='; i is left on the last word taken. On a bad value,
-// error says which option and why, in the user's words.
-MqttOptionTaken takeMqttOption(const QStringList &args, qsizetype &i, MqttOptions &options,
-                               QString &error);
+// The rows of the options above, setting options. Each fault names its
+// option and says why, in the user's words.
+QList<OptionRow> mqttOptionRows(MqttOptions &options);
 
 // What the options say together once all are read: a password file needs a
 // user, the others need "--mqtt". Empty when they fit.

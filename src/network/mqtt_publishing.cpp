@@ -3,7 +3,7 @@
 #include "device/polling_link.h"
 #include "network/mqtt_client.h"
 #include "network/mqtt_messages.h"
-#include "network/mqtt_password.h"
+#include "platform/secret_file.h"
 
 #include <QFileInfo>
 
@@ -18,7 +18,8 @@ std::optional<MqttSetup> mqttSetupFrom(const MqttOptions &options, const QString
     MqttClient::Settings &settings = setup.client;
     settings.address = *options.address;
     if (!options.passwordFile.isEmpty()) {
-        std::optional<QByteArray> password = readMqttPasswordFile(options.passwordFile, error);
+        std::optional<QByteArray> password =
+            readSecretFile(options.passwordFile, QStringLiteral("--mqtt-password-file"), error);
         if (!password)
             return std::nullopt;
         settings.password = *password;
@@ -39,16 +40,18 @@ void useMqttTopicPrefix(MqttSetup &setup, const QString &prefix)
     setup.client.will = {statusTopic(prefix), QByteArrayLiteral("offline"), true};
 }
 
-std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live)
+MqttPublishing startMqttPublishing(MqttSetup setup, const LiveValues &live)
 {
-    auto client = std::make_unique<MqttClient>(std::move(setup.client));
-    new MqttPublisher(live, *client, setup.prefix, setup.homeAssistant); // owned by the client
-    client->start();
-    return client;
+    MqttPublishing publishing;
+    publishing.client = std::make_unique<MqttClient>(std::move(setup.client));
+    // A child of the client: it goes with it.
+    publishing.publisher =
+        new MqttPublisher(live, *publishing.client, setup.prefix, setup.homeAssistant);
+    publishing.client->start();
+    return publishing;
 }
 
-void finishMqttPublishing(MqttClient &client, const PollingLink &link)
+void finishMqttPublishing(MqttPublisher &publisher, const PollingLink &link)
 {
-    if (auto *publisher = client.findChild<MqttPublisher *>())
-        publisher->finish(link.outputsLeftOff());
+    publisher.finish(link.outputsLeftOff());
 }

@@ -25,12 +25,16 @@ std::optional<MqttSetup> mqttSetupFrom(const MqttOptions &options, const QString
 // the port window has read the settings).
 void useMqttTopicPrefix(MqttSetup &setup, const QString &prefix);
 
-// The client, connecting, with the publisher on the live values. Destroying
-// it stops cleanly: "offline", then goodbye.
-std::unique_ptr<MqttClient> startMqttPublishing(MqttSetup setup, const LiveValues &live);
+// The client, connecting, and the publisher on the live values, which the
+// client owns. Destroying the client stops cleanly: "offline", then goodbye.
+struct MqttPublishing {
+    std::unique_ptr<MqttClient> client; // none: not publishing
+    MqttPublisher *publisher = nullptr; // gone with the client
+};
+MqttPublishing startMqttPublishing(MqttSetup setup, const LiveValues &live);
 
 class PollingLink;
 
 // A clean stop, after the program's port step: the outputs as the link left
 // the box, then "offline" and goodbye (MqttPublisher::finish).
-void finishMqttPublishing(MqttClient &client, const PollingLink &link);
+void finishMqttPublishing(MqttPublisher &publisher, const PollingLink &link);

@@ -1,5 +1,6 @@
 #include "service/headless_arguments.h"
 
+#include "network/common_options.h"
 #include "platform/serial_baud_rates.h"
 
 #include <algorithm>
@@ -25,13 +26,6 @@ const char *const HeadlessHelpLine = "  --help               эта справк
 
 namespace {
 
-// "--name=value" or "--name value": the name as typed, for the message.
-QString optionName(const QString &word)
-{
-    const qsizetype eq = word.indexOf(u'=');
-    return eq > 0 ? word.left(eq) : word;
-}
-
 QString baudRateList()
 {
     QStringList rates;
@@ -40,7 +34,79 @@ QString baudRateList()
     return rates.join(QStringLiteral(", "));
 }
 
+// The service's own rows; the common ones come after them.
+QList<OptionRow> headlessOptionRows(HeadlessArguments &out)
+{
+    const auto help = [&out](const QString &, QString &) {
+        out.help = true;
+        return true;
+    };
+    const auto port = [&out](const QString &value, QString &fault) {
+        out.options.device = value;
+        if (!value.isEmpty())
+            return true;
+        fault = QStringLiteral("у параметра --port пустое значение");
+        return false;
+    };
+    const auto dir = [&out](const QString &value, QString &) {
+        out.dir = value;
+        return true;
+    };
+    const auto speed = [&out](const QString &value, QString &fault) {
+        bool ok = false;
+        out.options.baudRate = value.toInt(&ok);
+        if (ok && std::find(kSerialBaudRates.begin(), kSerialBaudRates.end(),
+                            out.options.baudRate) != kSerialBaudRates.end())
+            return true;
+        fault =
+            QStringLiteral("--speed %1: такой скорости нет; можно %2").arg(value, baudRateList());
+        return false;
+    };
+    const auto keepDays = [&out](const QString &value, QString &fault) {
+        bool ok = false;
+        out.options.keepDays = value.toInt(&ok);
+        if (ok && out.options.keepDays >= 0 && !value.startsWith(u'+'))
+            return true;
+        fault = QStringLiteral("--keep-days %1: нужно целое число дней, 0 или больше").arg(value);
+        return false;
+    };
+    const auto emulate = [&out](const QString &, QString &) {
+        out.options.emulate = true;
+        return true;
+    };
+    return {
+        {QStringLiteral("--help"), false, help, {}},
+        {QStringLiteral("-h"), false, help, {}},
+        {QStringLiteral("--port"), true, port, {}},
+        {QStringLiteral("--dir"), true, dir, {}},
+        {QStringLiteral("--speed"), true, speed, {}},
+        {QStringLiteral("--keep-days"), true, keepDays, {}},
+        {QStringLiteral("--emulate"), false, emulate, {}},
+    };
+}
+
+// A fault in the service's words where the option has none of its own.
+QString faultText(const OptionFault &fault)
+{
+    if (!fault.text.isEmpty())
+        return fault.text;
+    switch (fault.kind) {
+    case OptionFault::Kind::MissingValue:
+        return QStringLiteral("у параметра %1 нет значения").arg(fault.name);
+    case OptionFault::Kind::BadValue:
+        return QStringLiteral("%1: недопустимое значение").arg(fault.typed);
+    case OptionFault::Kind::Unknown:
+    case OptionFault::Kind::FlagWithValue: break;
+    }
+    return QStringLiteral("неизвестный параметр %1").arg(fault.name);
+}
+
 } // namespace
+
+QList<OptionRow> headlessArgumentRows(HeadlessArguments &out)
+{
+    return headlessOptionRows(out) + commonOptionRows(out.options.engine, out.mqtt, out.http);
+}
 
 HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error)
 {
@@ -50,59 +116,9 @@ HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error
         *error = text;
         return out;
     };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool valueOption = a == QLatin1String("--port") || a == QLatin1String("--dir") ||
-                                 a == QLatin1String("--speed") || a == QLatin1String("--keep-days");
-        if (valueOption && i + 1 >= args.size())
-            return fail(QStringLiteral("у параметра %1 нет значения").arg(a));
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            out.help = true;
-        } else if (a == QLatin1String("--port")) {
-            out.options.device = args[++i];
-            if (out.options.device.isEmpty())
-                return fail(QStringLiteral("у параметра --port пустое значение"));
-        } else if (a == QLatin1String("--dir")) {
-            out.dir = args[++i];
-        } else if (a == QLatin1String("--speed")) {
-            bool ok = false;
-            const QString value = args[++i];
-            out.options.baudRate = value.toInt(&ok);
-            if (!ok || std::find(kSerialBaudRates.begin(), kSerialBaudRates.end(),
-                                 out.options.baudRate) == kSerialBaudRates.end())
-                return fail(QStringLiteral("--speed %1: такой скорости нет; можно %2")
-                                .arg(value, baudRateList()));
-        } else if (a == QLatin1String("--keep-days")) {
-            bool ok = false;
-            const QString value = args[++i];
-            out.options.keepDays = value.toInt(&ok);
-            if (!ok || out.options.keepDays < 0 || value.startsWith(u'+'))
-                return fail(QStringLiteral("--keep-days %1: нужно целое число дней, 0 или больше")
-                                .arg(value));
-        } else if (a == QLatin1String("--emulate")) {
-            out.options.emulate = true;
-        } else if (QString httpFault;
-                   takeHttpOption(args, i, out.http, httpFault) != HttpOptionTaken::NotOurs) {
-            if (!httpFault.isEmpty())
-                return fail(httpFault);
-        } else if (QString mqttFault;
-                   takeMqttOption(args, i, out.mqtt, mqttFault) != MqttOptionTaken::NotOurs) {
-            if (!mqttFault.isEmpty())
-                return fail(mqttFault);
-        } else {
-            const qsizetype start = i;
-            switch (takeEngineOption(args, i, out.options.engine)) {
-            case OptionTaken::Taken: break;
-            case OptionTaken::BadValue:
-                if (!a.contains(u'=') && start + 1 >= args.size())
-                    return fail(QStringLiteral("у параметра %1 нет значения").arg(a));
-                return fail(QStringLiteral("%1: недопустимое значение")
-                                .arg(a.contains(u'=') ? a : a + u' ' + args[start + 1]));
-            case OptionTaken::NotOurs:
-                return fail(QStringLiteral("неизвестный параметр %1").arg(optionName(a)));
-            }
-        }
-    }
+    if (const std::optional<OptionFault> fault =
+            readOptions(args, headlessArgumentRows(out), UnknownWords::Refused))
+        return fail(faultText(*fault));
     if (out.help)
         return out;
     // Emulation's made-up waves must never switch a real box's outputs nor

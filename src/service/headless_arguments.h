@@ -16,6 +16,10 @@ struct HeadlessArguments {
     bool help = false;
 };
 
+// The table the arguments are read by: the service's own options, then those
+// both programs take; each row sets its part of out.
+QList<OptionRow> headlessArgumentRows(HeadlessArguments &out);
+
 // The arguments but "--headless" itself, in any order. On a fault, *error
 // names the argument, in Russian; then nothing else is to be trusted.
 HeadlessArguments parseHeadlessArguments(const QStringList &args, QString *error);

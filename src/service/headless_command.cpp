@@ -130,7 +130,7 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     HeadlessService service(parsed.options, std::move(platform), makeSystemServiceManager());
     SystemClock publishersClock;
     StreamErrorReport mqttReport(stderr);
-    std::unique_ptr<MqttClient> mqtt; // gone before the service: "offline" first
+    MqttPublishing mqtt;              // gone before the service: "offline" first
     std::unique_ptr<HttpServer> http; // taken before polling: a port in use stops here
     if (httpSetup) {
         http = listenForHttp(httpSetup->options, fault);
@@ -148,9 +148,9 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
         }
         service.stop();
         http.reset();
-        if (mqtt)
-            finishMqttPublishing(*mqtt, service.engine().link());
-        mqtt.reset();
+        if (mqtt.publisher)
+            finishMqttPublishing(*mqtt.publisher, service.engine().link());
+        mqtt = {};
         QCoreApplication::exit(0);
     });
     service.start();
@@ -160,7 +160,7 @@ int runHeadlessCommand(int argc, char **argv, const QStringList &arguments)
     }
     if (mqttSetup) {
         mqtt = startMqttPublishing(std::move(*mqttSetup), service.engine().live());
-        QObject::connect(mqtt.get(), &MqttClient::stateChanged, &app,
+        QObject::connect(mqtt.client.get(), &MqttClient::stateChanged, &app,
                          [&mqttReport](const QString &text) { mqttReport.report(text); });
     }
     return app.exec();

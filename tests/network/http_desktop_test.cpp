@@ -22,9 +22,8 @@ constexpr int WaitMs = 15000;
 HttpSetup setupFor(const QStringList &args)
 {
     HttpOptions options;
+    readOptions(args, httpOptionRows(options), UnknownWords::Skipped);
     QString error;
-    for (qsizetype i = 0; i < args.size(); ++i)
-        takeHttpOption(args, i, options, error);
     return *httpSetupFrom(options, error);
 }
 

@@ -47,14 +47,13 @@ private slots:
         QFETCH(int, port);
         QFETCH(bool, warned);
         HttpOptions options;
-        QString error;
-        bool refused = false;
-        for (qsizetype i = 0; i < args.size(); ++i)
-            refused |= takeHttpOption(args, i, options, error) == HttpOptionTaken::BadValue;
-        QCOMPARE(refused, address.isEmpty());
-        QCOMPARE(error.isEmpty(), !refused);
-        if (refused)
+        const std::optional<OptionFault> fault =
+            readOptions(args, httpOptionRows(options), UnknownWords::Refused);
+        QCOMPARE(fault.has_value(), address.isEmpty());
+        if (fault) { // in its own words, naming the option
+            QVERIFY2(fault->text.startsWith(fault->name + ": "), qPrintable(fault->text));
             return;
+        }
         QCOMPARE(options.address,
                  address == "*" ? QHostAddress(QHostAddress::Any) : QHostAddress(address));
         QCOMPARE(int(options.port), port);
@@ -99,14 +98,9 @@ private slots:
     void aTokenNeedsTheServer()
     {
         HttpOptions options;
-        QString error;
-        const QStringList args{"--http-token-file", "t"};
-        qsizetype i = 0;
-        QCOMPARE(takeHttpOption(args, i, options, error), HttpOptionTaken::Taken);
+        QVERIFY(!readOptions({"--http-token-file", "t"}, httpOptionRows(options),
+                             UnknownWords::Refused));
         QVERIFY(httpOptionsConflict(options).contains("--http"));
-        const QStringList other{"--mqtt", "x"};
-        i = 0;
-        QCOMPARE(takeHttpOption(other, i, options, error), HttpOptionTaken::NotOurs);
     }
 };
 

@@ -26,11 +26,10 @@ std::optional<MqttSetup> setupFor(const BrokerProcess &broker, const QString &di
 {
     const QString password = writeSecretFile(dir, "pw", "right\n");
     MqttOptions options;
-    QString error;
     const QStringList args{"--mqtt", broker.url(), "--mqtt-password-file", password};
-    for (qsizetype i = 0; i < args.size(); ++i)
-        if (takeMqttOption(args, i, options, error) != MqttOptionTaken::Taken)
-            return std::nullopt;
+    if (readOptions(args, mqttOptionRows(options), UnknownWords::Refused))
+        return std::nullopt;
+    QString error;
     return mqttSetupFrom(options, QString(), error);
 }
 
@@ -53,8 +52,7 @@ private slots:
         QVERIFY(setup);
         Subscriber subscriber(broker);
         QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
-        const std::unique_ptr<MqttClient> client =
-            startDesktopMqtt(t.program(), std::move(*setup), false);
+        const MqttPublishing publishing = startDesktopMqtt(t.program(), std::move(*setup), false);
         const auto *panel = t.mainWindow().findChild<QLabel *>("mqttStatusPanel");
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->text().startsWith("MQTT: подключено к mqtt://127.0.0.1:"),
@@ -118,8 +116,7 @@ private slots:
         QVERIFY(setup);
         Subscriber subscriber(broker);
         QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
-        const std::unique_ptr<MqttClient> client =
-            startDesktopMqtt(t.program(), std::move(*setup), false);
+        const MqttPublishing publishing = startDesktopMqtt(t.program(), std::move(*setup), false);
         if (portOpen)
             t.fakePort->open("COM1", 9600);
         t.live().outputOn[3] = 1;

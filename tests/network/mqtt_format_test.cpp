@@ -3,20 +3,15 @@
 
 #include "network/mqtt_messages.h"
 #include "network/mqtt_options.h"
-#include "network/mqtt_password.h"
 #include "support/test_registry.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTest>
-
-#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(MqttAddress)
 
@@ -97,10 +92,10 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, named);
         MqttOptions options;
-        QString error;
-        qsizetype i = 0;
-        QCOMPARE(takeMqttOption(args, i, options, error), MqttOptionTaken::BadValue);
-        QVERIFY2(error.startsWith(named), qPrintable(error));
+        const std::optional<OptionFault> fault =
+            readOptions(args, mqttOptionRows(options), UnknownWords::Refused);
+        QVERIFY(fault);
+        QVERIFY2(fault->text.startsWith(named), qPrintable(fault->text));
     }
 
     void optionsThatDoNotFit_data()
@@ -132,9 +127,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, conflict);
         MqttOptions options;
-        QString error;
-        for (qsizetype i = 0; i < args.size(); ++i)
-            QCOMPARE(takeMqttOption(args, i, options, error), MqttOptionTaken::Taken);
+        QVERIFY(!readOptions(args, mqttOptionRows(options), UnknownWords::Refused));
         const QString found = mqttOptionsConflict(options);
         QVERIFY2(conflict.isEmpty() ? found.isEmpty() : found.startsWith(conflict),
                  qPrintable(found));
@@ -314,53 +307,6 @@ private slots:
         QCOMPARE(topics.size(), messages.size());
         QCOMPARE(ids.size() + removed.size(), messages.size());
         QCOMPARE(removed, (QSet<QString>{"input_3", "alarm_4"}));
-    }
-
-    void passwordFiles_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("taken");
-        QTest::addColumn<QByteArray>("password");
-        QTest::newRow("owner only")
-            << QByteArray("s3cret\n") << 0600 << true << QByteArray("s3cret");
-        QTest::newRow("read-only, CR LF")
-            << QByteArray("pw\r\nmore") << 0400 << true << QByteArray("pw");
-        QTest::newRow("no line end") << QByteArray("pw") << 0600 << true << QByteArray("pw");
-        QTest::newRow("group may read") << QByteArray("pw\n") << 0640 << false << QByteArray();
-        QTest::newRow("others may read") << QByteArray("pw\n") << 0604 << false << QByteArray();
-    }
-    void passwordFiles()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(int, mode);
-        QFETCH(bool, taken);
-        QFETCH(QByteArray, password);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("password");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
-        QString error;
-        const std::optional<QByteArray> read = readMqttPasswordFile(path, error);
-        QCOMPARE(read.has_value(), taken);
-        if (taken) {
-            QCOMPARE(*read, password);
-        } else {
-            QVERIFY2(error.startsWith("--mqtt-password-file: "), qPrintable(error));
-            QVERIFY(!error.contains("pw")); // never what it holds
-        }
-    }
-
-    void missingPasswordFileIsNamed()
-    {
-        QString error;
-        QVERIFY(!readMqttPasswordFile("/nonexistent/pw", error));
-        QVERIFY2(error.startsWith("--mqtt-password-file: ") && error.contains("/nonexistent/pw"),
-                 qPrintable(error));
-        QVERIFY(!readMqttPasswordFile("/tmp", error)); // a directory
     }
 };
 

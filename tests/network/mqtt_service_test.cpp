@@ -119,6 +119,33 @@ private slots:
         QVERIFY(!service.errors().contains("right")); // the password is never told
     }
 
+    // SIGHUP: the settings read again give the published unit.
+    void settingsReadAgainAreWhatIsPublished()
+    {
+        BrokerProcess broker;
+        QVERIFY2(broker.start(), qPrintable(broker.failure()));
+        BoxSimProcess box(fixedBoxCodes);
+        QVERIFY2(!box.start().isEmpty(), qPrintable(box.failure()));
+        Service service;
+        const QString password = writeSecretFile(service.dir(), "pw", "right\n");
+        Subscriber live(broker);
+        QTRY_VERIFY_WITH_TIMEOUT(broker.log().contains("Sending SUBACK"), WaitMs);
+        // Each value after '=', as either spelling gives it.
+        service.start(box, {"--mqtt=" + broker.url(), "--mqtt-password-file=" + password,
+                            "--mqtt-topic=site/box"});
+        QTRY_COMPARE_WITH_TIMEOUT(json(live.last("site/box/input/1"))["unit"].toString(),
+                                  QString("°C"), WaitMs);
+
+        QFile settings(QDir(service.dir()).filePath("Ortavix.dat"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(fixedBoxSettings(QStringLiteral("°F")));
+        settings.close();
+        service.signal(SIGHUP);
+        QTRY_COMPARE_WITH_TIMEOUT(json(live.last("site/box/input/1"))["unit"].toString(),
+                                  QString("°F"), WaitMs);
+        QCOMPARE(json(live.last("site/box/input/1"))["value"].toDouble(), 50.0);
+    }
+
     void reconnectsAfterTheBrokerRestartsAndSaysGoodbye()
     {
         BrokerProcess broker;

@@ -1,4 +1,4 @@
-#include "network/mqtt_password.h"
+#include "platform/secret_file.h"
 
 #include <QFile>
 
@@ -7,11 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-std::optional<QByteArray> readMqttPasswordFile(const QString &path, QString &error)
-{
-    return readSecretFile(path, QStringLiteral("--mqtt-password-file"), error);
-}
 
 std::optional<QByteArray> readSecretFile(const QString &path, const QString &option, QString &error)
 {
