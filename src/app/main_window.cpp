@@ -101,7 +101,8 @@ QLabel *caption(QWidget *parent, const QString &text, int y)
 
 } // namespace
 
-MainWindow::MainWindow(SharedSettings &state, PlatformServices &platform)
+MainWindow::MainWindow(SharedSettings &state, PlatformServices &platform,
+                       const std::optional<SettingsRecord> &record)
     : QMainWindow(nullptr), m_state(state), m_platform(platform)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -147,7 +148,7 @@ MainWindow::MainWindow(SharedSettings &state, PlatformServices &platform)
     connect(redrawPanel, &BevelPanel::released, this, [this] { redrawPanel->setLowered(false); });
     toolbarPanel->installEventFilter(this);
 
-    initialise();
+    initialise(record);
 }
 
 MainWindow::~MainWindow() = default;
@@ -258,13 +259,15 @@ void MainWindow::buildReadoutColumn()
                                 QStringLiteral("Максимальное напряжение на входе АЦП"),
                                 QStringLiteral("10"), false);
     // The column's numbers are read once, as they are typed.
-    for (auto [edit, number] : {std::pair{stepPixelsEdit, &m_readout.stepPixels},
-                                {pollIntervalEdit, &m_readout.pollInterval},
-                                {gridLinesEdit, &m_readout.gridLines},
-                                {fullScaleEdit, &m_readout.fullScale}})
-        connect(edit, &QLineEdit::textChanged, this, [number](const QString &text) {
+    for (const auto &box : {std::pair{stepPixelsEdit, &m_readout.stepPixels},
+                            {pollIntervalEdit, &m_readout.pollInterval},
+                            {gridLinesEdit, &m_readout.gridLines},
+                            {fullScaleEdit, &m_readout.fullScale}}) {
+        TypedNumber<int> *number = box.second;
+        connect(box.first, &QLineEdit::textChanged, this, [number](const QString &text) {
             *number = TypedNumber<int>::read(text);
         });
+    }
 
     caption(readoutPanel, QStringLiteral("Детализация"), 224);
     recordingSwitch = named(new BevelPanel(readoutPanel), "Panel4");
@@ -319,7 +322,7 @@ void MainWindow::buildStatusBar()
     }
 }
 
-void MainWindow::initialise()
+void MainWindow::initialise(const std::optional<SettingsRecord> &record)
 {
     SharedSettings &s = m_state;
     const Desktop &desktop = *m_platform.desktop;
@@ -329,8 +332,7 @@ void MainWindow::initialise()
     chartImage->move(0, 0);
 
     applyDefaultColors(s);
-    // A settings file that cannot be read is reported; start-up goes on.
-    runGuarded(*m_platform.errors, [this] { loadSettings(); });
+    loadSettings(record);
 
     showColours(*this, m_state);
     chartImage->reset(desktop.geometry().size(), toQColor(s.BackColor));

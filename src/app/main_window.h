@@ -40,7 +40,8 @@ class MainWindow final : public QMainWindow,
 public:
     // Reads the settings file into its boxes and the shared state, and shows
     // the colours.
-    MainWindow(SharedSettings &state, PlatformServices &platform);
+    // record: the settings file as the program read it at start (none: no file).
+    MainWindow(SharedSettings &state, PlatformServices &platform, const std::optional<SettingsRecord> &record);
     ~MainWindow() override;
 
     // Size the window was designed at; also its minimum.
@@ -136,8 +137,8 @@ private:
     void placeRightAnchoredButtons();
     // Where the window keeps a command's item.
     QAction *&commandItem(const Command &command);
-    void initialise();
-    void loadSettings();
+    void initialise(const std::optional<SettingsRecord> &record);
+    void loadSettings(const std::optional<SettingsRecord> &record);
 
     SharedSettings &m_state;
     PlatformServices &m_platform;

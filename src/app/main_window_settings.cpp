@@ -9,9 +9,8 @@
 
 #include <QLineEdit>
 
-void MainWindow::loadSettings()
+void MainWindow::loadSettings(const std::optional<SettingsRecord> &record)
 {
-    const std::optional<SettingsRecord> record = readSettingsRecord();
     if (!record)
         return;
     SharedSettings &s = m_state;

@@ -71,8 +71,13 @@ void Program::start()
     settingsSections.clear();
     indicators = {};
     removeStaleSettingsTemporaries();
+    // The settings file is read once, and each window loads its fields from
+    // that record. One that cannot be read is reported; start-up goes on
+    // with every window's defaults.
+    std::optional<SettingsRecord> record;
+    runGuarded(*platform.errors, [&record] { record = readSettingsRecord(); });
     MainWindow *main = windows.mainWindow =
-        addWindow(std::make_unique<MainWindow>(state, platform));
+        addWindow(std::make_unique<MainWindow>(state, platform, record));
     if (TrayShell *shell = platform.tray.get())
         tray = std::make_unique<TrayIcon>(*shell, *main, *main->trayMenu, main->windowIcon(),
                                           main->windowTitle());
@@ -106,15 +111,16 @@ void Program::start()
         addWindow(std::make_unique<ColoursWindow>(state, platform, colourViews));
     QObject::connect(windows.coloursWindow, &ColoursWindow::redrawWanted, e,
                      guarded(errors, [e] { e->redrawChart(); }));
-    windows.offsetsWindow = addWindow(std::make_unique<OffsetsWindow>(state, platform, *main));
-    windows.readingsWindow =
-        addWindow(std::make_unique<ReadingsWindow>(state, platform, *main, live, settingsSections));
-    windows.alarmsWindow = addWindow(std::make_unique<AlarmsWindow>(state, platform, *main));
+    windows.offsetsWindow =
+        addWindow(std::make_unique<OffsetsWindow>(state, platform, *main, record));
+    windows.readingsWindow = addWindow(
+        std::make_unique<ReadingsWindow>(state, platform, *main, live, settingsSections, record));
+    windows.alarmsWindow = addWindow(std::make_unique<AlarmsWindow>(state, platform, *main, record));
     windows.aboutBox = addWindow(std::make_unique<AboutBox>(platform));
     for (int channel = 1; channel <= ChannelCount; ++channel)
         addIndicator(channel);
     windows.outputsWindow = addWindow(std::make_unique<OutputsWindow>(
-        state, platform, *main, live, engine->link())); // the last window
+        state, platform, *main, live, engine->link(), record)); // the last window
     Engine::Windows ticked{.inputs = windows.inputsWindow,
                            .readings = windows.readingsWindow,
                            .outputs = windows.outputsWindow,

@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 OffsetsWindow::OffsetsWindow(SharedSettings &state, PlatformServices &platform,
-                             const FullScaleSetting &main)
+                             const FullScaleSetting &main, const std::optional<SettingsRecord> &record)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form6"), QStringLiteral("Смещения"), QSize(194, 226),
@@ -50,14 +50,14 @@ OffsetsWindow::OffsetsWindow(SharedSettings &state, PlatformServices &platform,
     closeButton = okButton(this, QRect(56, 168, 75, 25));
     connect(closeButton, &QPushButton::clicked, this, guarded(errors, [this] { closeWindow(); }));
 
-    placeColourAndLoad();
+    placeColourAndLoad(record);
 }
 
-void OffsetsWindow::placeColourAndLoad()
+void OffsetsWindow::placeColourAndLoad(const std::optional<SettingsRecord> &record)
 {
     move(dialogPlace(*m_platform.desktop, size()));
     showColours(*this, m_state);
-    runGuarded(*m_platform.errors, [this] { loadSettings(); });
+    runGuarded(*m_platform.errors, [this, &record] { loadSettings(record); });
 }
 
 void OffsetsWindow::showChannelColour(int k, const QColor &colour)
@@ -71,9 +71,8 @@ void OffsetsWindow::showBackColour(const QColor &colour)
     setWindowColour(this, colour);
 }
 
-void OffsetsWindow::loadSettings()
+void OffsetsWindow::loadSettings(const std::optional<SettingsRecord> &record)
 {
-    const std::optional<SettingsRecord> record = readSettingsRecord();
     if (!record)
         return;
     for (int k = 1; k <= ChannelCount; ++k)

@@ -20,7 +20,8 @@ class OffsetsWindow final : public QWidget, public ColourView, public SettingsSe
 {
     Q_OBJECT
 public:
-    OffsetsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleSetting &main);
+    OffsetsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleSetting &main,
+                  const std::optional<SettingsRecord> &record);
 
     static constexpr int OffsetLimit = 100;
 
@@ -41,8 +42,8 @@ public:
     void gatherSettings(SettingsRecord &record) const override;
 
 private:
-    void placeColourAndLoad();
-    void loadSettings();
+    void placeColourAndLoad(const std::optional<SettingsRecord> &record);
+    void loadSettings(const std::optional<SettingsRecord> &record);
 
     SharedSettings &m_state;
     PlatformServices &m_platform;

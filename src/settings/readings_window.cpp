@@ -29,7 +29,8 @@ const char *const FieldNames[] = {"верхнее напряжение", "ниж
 
 ReadingsWindow::ReadingsWindow(SharedSettings &state, PlatformServices &platform,
                                const FullScaleSetting &main, LiveValues &live,
-                               const std::vector<SettingsSection *> &sections)
+                               const std::vector<SettingsSection *> &sections,
+                               const std::optional<SettingsRecord> &record)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
       m_live(live), m_sections(sections)
 {
@@ -86,10 +87,10 @@ ReadingsWindow::ReadingsWindow(SharedSettings &state, PlatformServices &platform
     connect(applyButton, &QPushButton::clicked, this,
             guarded(errors, [this] { updateReadings(); }));
 
-    setDefaultsAndLoad();
+    setDefaultsAndLoad(record);
 }
 
-void ReadingsWindow::setDefaultsAndLoad()
+void ReadingsWindow::setDefaultsAndLoad(const std::optional<SettingsRecord> &record)
 {
     m_live.readings.fill(1.0);
     move(dialogPlace(*m_platform.desktop, size()));
@@ -103,7 +104,7 @@ void ReadingsWindow::setDefaultsAndLoad()
         lowerValueEdit(k)->setText(lowerVoltsEdit(k)->text());
         unitEdit(k)->setText(QStringLiteral("В"));
     }
-    runGuarded(*m_platform.errors, [this] { loadSettings(); });
+    loadSettings(record);
 }
 
 void ReadingsWindow::showChannelColour(int k, const QColor &colour)
@@ -116,9 +117,8 @@ void ReadingsWindow::showBackColour(const QColor &colour)
     setWindowColour(this, colour);
 }
 
-void ReadingsWindow::loadSettings()
+void ReadingsWindow::loadSettings(const std::optional<SettingsRecord> &record)
 {
-    const std::optional<SettingsRecord> record = readSettingsRecord();
     if (!record)
         return;
     for (int k = 1; k <= ChannelCount; ++k) {

@@ -34,7 +34,8 @@ public:
     // window whose fields the settings file keeps, in creation order; the
     // program fills it as it creates them.
     ReadingsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleSetting &main,
-                   LiveValues &live, const std::vector<SettingsSection *> &sections);
+                   LiveValues &live, const std::vector<SettingsSection *> &sections,
+                   const std::optional<SettingsRecord> &record);
 
     QLabel *headingLabel;     // heading
     QPushButton *closeButton; // "ОК"
@@ -66,8 +67,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void setDefaultsAndLoad();
-    void loadSettings();
+    void setDefaultsAndLoad(const std::optional<SettingsRecord> &record);
+    void loadSettings(const std::optional<SettingsRecord> &record);
     QLineEdit *box(int k, int field) const
     {
         return m_boxes.at(std::size_t(5 * (k - 1) + field - 1));

@@ -28,7 +28,7 @@ constexpr int RowStep = 32;
 } // namespace
 
 AlarmsWindow::AlarmsWindow(SharedSettings &state, PlatformServices &platform,
-                           const FullScaleSetting &main)
+                           const FullScaleSetting &main, const std::optional<SettingsRecord> &record)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"),
@@ -97,20 +97,18 @@ AlarmsWindow::AlarmsWindow(SharedSettings &state, PlatformServices &platform,
     closeButton = okButton(this, QRect(123, 224, 75, 25));
     connect(closeButton, &QPushButton::clicked, this, guarded(errors, [this] { hideWindow(); }));
 
-    setUpFromSettings();
+    setUpFromSettings(record);
 }
 
-void AlarmsWindow::setUpFromSettings()
+void AlarmsWindow::setUpFromSettings(const std::optional<SettingsRecord> &record)
 {
     move(dialogPlace(*m_platform.desktop, size()));
     showColours(*this, m_state);
     for (int k = 1; k <= ChannelCount; ++k)
         maxEdit(k)->setText(boxText(m_main.fullScale()));
     m_toneHz.fill(AlarmToneStartHz);
-    runGuarded(*m_platform.errors, [this] {
-        if (const std::optional<SettingsRecord> record = readSettingsRecord())
-            applySettings(*record);
-    });
+    if (record)
+        applySettings(*record);
 }
 
 void AlarmsWindow::showChannelColour(int k, const QColor &colour)

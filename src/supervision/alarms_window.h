@@ -27,7 +27,8 @@ class AlarmsWindow final : public QWidget,
 {
     Q_OBJECT
 public:
-    AlarmsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleSetting &main);
+    AlarmsWindow(SharedSettings &state, PlatformServices &platform, const FullScaleSetting &main,
+                 const std::optional<SettingsRecord> &record);
 
     QPushButton *closeButton; // ОК
     std::array<QLabel *, 5> channelCaptionLabels{};
@@ -59,7 +60,7 @@ public:
     void showBackColour(const QColor &colour) override;
 
 private:
-    void setUpFromSettings();
+    void setUpFromSettings(const std::optional<SettingsRecord> &record);
     void showLimits(const AlarmSettings &limits);
 
     SharedSettings &m_state;

@@ -49,7 +49,8 @@ QLabel *text(QWidget *parent, const QString &s, QRect place, Qt::Alignment align
 } // namespace
 
 OutputsWindow::OutputsWindow(SharedSettings &state, PlatformServices &platform,
-                             MainWindowView &main, LiveValues &live, PollingLink &link)
+                             MainWindowView &main, LiveValues &live, PollingLink &link,
+                             const std::optional<SettingsRecord> &record)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main),
       m_live(live), m_link(link)
 {
@@ -136,19 +137,17 @@ OutputsWindow::OutputsWindow(SharedSettings &state, PlatformServices &platform,
         for (QLineEdit *edit : *edits)
             connect(edit, &QLineEdit::textChanged, this, takeRules);
 
-    setUpFromSettings();
+    setUpFromSettings(record);
     takeRules();
 }
 
-void OutputsWindow::setUpFromSettings()
+void OutputsWindow::setUpFromSettings(const std::optional<SettingsRecord> &record)
 {
     move(dialogPlace(*m_platform.desktop, size()));
     showBackColour(toQColor(m_state.BackColor));
     showRules(outputSettingsFrom(std::nullopt, m_main.fullScale()));
-    runGuarded(*m_platform.errors, [this] {
-        if (const std::optional<SettingsRecord> record = readSettingsRecord())
-            applySettings(*record);
-    });
+    if (record)
+        applySettings(*record);
 }
 
 void OutputsWindow::showBackColour(const QColor &colour)

@@ -30,7 +30,7 @@ class OutputsWindow final : public QWidget,
 public:
     // live: the voltages the rules read and the output states they set.
     OutputsWindow(SharedSettings &state, PlatformServices &platform, MainWindowView &main,
-                  LiveValues &live, PollingLink &link);
+                  LiveValues &live, PollingLink &link, const std::optional<SettingsRecord> &record);
 
     QPushButton *closeButton; // ОК
 
@@ -71,7 +71,7 @@ public:
     const OutputEvaluation &evaluation() const { return m_evaluation; }
 
 private:
-    void setUpFromSettings();
+    void setUpFromSettings(const std::optional<SettingsRecord> &record);
     void showRules(const OutputSettings &rules);
     void showState(int output);
 

@@ -65,7 +65,7 @@ private slots:
         TestProgram t;
         t.mainWindow().fullScaleEdit->setText("12");
         Program &p = t.program();
-        AlarmsWindow later(p.state, p.platform, t.mainWindow());
+        AlarmsWindow later(p.state, p.platform, t.mainWindow(), std::nullopt);
         QCOMPARE(texts(later, &AlarmsWindow::maxEdit), QStringList(5, "12"));
         QCOMPARE(texts(alarmsWindow(t), &AlarmsWindow::maxEdit), QStringList(5, "10"));
     }

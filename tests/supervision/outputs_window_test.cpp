@@ -95,7 +95,8 @@ private slots:
         TestProgram t;
         t.mainWindow().fullScaleEdit->setText("12");
         Program &p = t.program();
-        OutputsWindow later(p.state, p.platform, t.mainWindow(), t.live(), t.engine().link());
+        OutputsWindow later(p.state, p.platform, t.mainWindow(), t.live(), t.engine().link(),
+                            std::nullopt);
         for (int j = 1; j <= 6; ++j)
             QCOMPARE(later.onVoltageEdit(j)->text(), QString("12"));
     }

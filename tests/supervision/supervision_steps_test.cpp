@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/platform_services.h"
+#include "settings/settings_record.h"
 #include "supervision/alarms_window.h"
 #include "supervision/outputs_window.h"
 #include "supervision/supervision_tick.h"
@@ -72,8 +73,8 @@ struct Supervision {
         platform.serial = std::move(p);
         port->open("COM2", 9600);
         link = std::make_unique<PollingLink>(live, *port, acquisition, emulation, *platform.errors);
-        alarms = std::make_unique<AlarmsWindow>(state, platform, main);
-        outputs = std::make_unique<OutputsWindow>(state, platform, main, live, *link);
+        alarms = std::make_unique<AlarmsWindow>(state, platform, main, std::nullopt);
+        outputs = std::make_unique<OutputsWindow>(state, platform, main, live, *link, std::nullopt);
         live.volts.fill(1.0);
         live.voltageFresh.fill(true); // as read from the box since the port opened
     }
