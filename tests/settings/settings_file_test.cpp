@@ -351,7 +351,7 @@ private slots:
         const QString text = QString("Cannot open file \"%1\". Это папка, а не файл")
                                  .arg(QDir::toNativeSeparators(settingsPath()));
         t.restart();
-        QCOMPARE(t.errors->tally().count(text), 5); // the five readers, each on its own
+        QCOMPARE(t.errors->tally().count(text), 1); // read once, for every window
         QCOMPARE(t.errors->tally().entries().size(), 1);
         // Every window was made, with the values of a first run.
         QCOMPARE(t.mainWindow().fullScaleEdit->text(), QString("10"));
