@@ -120,8 +120,11 @@ void compareRequestRates(int seconds)
     snapshot.linkStatus = QStringLiteral("Идёт обмен");
     snapshot.readingsLive = true;
     for (int k = 1; k <= ChannelCount; ++k)
-        snapshot.inputs[k] = {.volts = 0, .value = 12.5, .unit = QStringLiteral("°C"),
-                              .alarm = Extreme::NotChecked, .alarmOn = true};
+        snapshot.inputs[k] = {.volts = 0,
+                              .value = 12.5,
+                              .unit = QStringLiteral("°C"),
+                              .alarm = Extreme::NotChecked,
+                              .alarmOn = true};
     snapshot.replies = 1000;
     snapshot.logLines = 100;
     SystemClock clock;

@@ -264,9 +264,8 @@ void MainWindow::buildReadoutColumn()
                             {gridLinesEdit, &m_readout.gridLines},
                             {fullScaleEdit, &m_readout.fullScale}}) {
         TypedNumber<int> *number = box.second;
-        connect(box.first, &QLineEdit::textChanged, this, [number](const QString &text) {
-            *number = TypedNumber<int>::read(text);
-        });
+        connect(box.first, &QLineEdit::textChanged, this,
+                [number](const QString &text) { *number = TypedNumber<int>::read(text); });
     }
 
     caption(readoutPanel, QStringLiteral("Детализация"), 224);

@@ -41,7 +41,8 @@ public:
     // Reads the settings file into its boxes and the shared state, and shows
     // the colours.
     // record: the settings file as the program read it at start (none: no file).
-    MainWindow(SharedSettings &state, PlatformServices &platform, const std::optional<SettingsRecord> &record);
+    MainWindow(SharedSettings &state, PlatformServices &platform,
+               const std::optional<SettingsRecord> &record);
     ~MainWindow() override;
 
     // Size the window was designed at; also its minimum.

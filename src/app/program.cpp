@@ -115,7 +115,8 @@ void Program::start()
         addWindow(std::make_unique<OffsetsWindow>(state, platform, *main, record));
     windows.readingsWindow = addWindow(
         std::make_unique<ReadingsWindow>(state, platform, *main, live, settingsSections, record));
-    windows.alarmsWindow = addWindow(std::make_unique<AlarmsWindow>(state, platform, *main, record));
+    windows.alarmsWindow =
+        addWindow(std::make_unique<AlarmsWindow>(state, platform, *main, record));
     windows.aboutBox = addWindow(std::make_unique<AboutBox>(platform));
     for (int channel = 1; channel <= ChannelCount; ++channel)
         addIndicator(channel);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/typed_number.h"
+
 #include <QColor>
 #include <QSize>
 #include <QString>
-
-#include "core/typed_number.h"
 
 class ChartSurface;
 struct SharedSettings;
@@ -12,7 +12,7 @@ struct SharedSettings;
 // What a chart redraw reads: the chart panel's size, the line-count and
 // full-scale boxes' numbers, and the two chart colours.
 struct ChartGridInput {
-    QSize panel;           // W × H of the chart panel
+    QSize panel;                // W × H of the chart panel
     TypedNumber<int> lineCount; // "Кол-во линий" (grid lines)
     TypedNumber<int> fullScale; // "Напряжение, max" (full scale)
     QColor gridColor;
@@ -21,8 +21,7 @@ struct ChartGridInput {
 
 // Gathers a redraw's input from the shared settings and the main window's boxes.
 ChartGridInput chartGridInput(const SharedSettings &settings, QSize panel,
-                              const TypedNumber<int> &lineCount,
-                              const TypedNumber<int> &fullScale);
+                              const TypedNumber<int> &lineCount, const TypedNumber<int> &fullScale);
 
 // Line counts below 1 draw one line, above 100 draw 100.
 int limitGridLines(int lines);

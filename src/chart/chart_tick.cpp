@@ -57,8 +57,8 @@ int traceHeight(long double correctedCode, int panelHeight)
 bool chartRedrawDue(const ChartCursor &cursor, const ChartGridInput &in)
 {
     return in.lineCount.valueOr(0) != cursor.GridLines ||
-           in.fullScale.valueOr(0) != cursor.GridVolts ||
-           in.panel.height() != cursor.GridHeight || in.panel.width() != cursor.GridWidth;
+           in.fullScale.valueOr(0) != cursor.GridVolts || in.panel.height() != cursor.GridHeight ||
+           in.panel.width() != cursor.GridWidth;
 }
 
 void chartTick(const ChartTickInput &in, ChartSurface &chart)

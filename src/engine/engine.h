@@ -8,8 +8,8 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
-#include <utility>
 #include <memory>
+#include <utility>
 
 class AcquisitionControls;
 class AlarmLimits;

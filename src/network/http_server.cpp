@@ -413,8 +413,8 @@ void HttpServer::makeLiveTexts()
         QByteArray &body = which == LiveText::Now ? m_nowBody : m_metricsBody;
         if (body.isEmpty()) {
             const LiveSnapshot &snapshot = m_sources.live->snapshot;
-            body = which == LiveText::Now ? nowJson(snapshot, m_lastReading)
-                                          : metricsText(snapshot);
+            body =
+                which == LiveText::Now ? nowJson(snapshot, m_lastReading) : metricsText(snapshot);
         }
         exchange->reply =
             which == LiveText::Now

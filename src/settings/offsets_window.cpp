@@ -17,7 +17,8 @@
 #include <QPushButton>
 
 OffsetsWindow::OffsetsWindow(SharedSettings &state, PlatformServices &platform,
-                             const FullScaleSetting &main, const std::optional<SettingsRecord> &record)
+                             const FullScaleSetting &main,
+                             const std::optional<SettingsRecord> &record)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form6"), QStringLiteral("Смещения"), QSize(194, 226),

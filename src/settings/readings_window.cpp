@@ -72,8 +72,9 @@ ReadingsWindow::ReadingsWindow(SharedSettings &state, PlatformServices &platform
         // The line is in force as it is typed.
         for (int field = 1; field <= 4; ++field)
             connect(box(k, field), &QLineEdit::textChanged, this, [this, k] {
-                m_scales[k] = readingScaleFrom({upperVoltsEdit(k)->text(), lowerVoltsEdit(k)->text(),
-                                                upperValueEdit(k)->text(), lowerValueEdit(k)->text()});
+                m_scales[k] =
+                    readingScaleFrom({upperVoltsEdit(k)->text(), lowerVoltsEdit(k)->text(),
+                                      upperValueEdit(k)->text(), lowerValueEdit(k)->text()});
             });
     }
 

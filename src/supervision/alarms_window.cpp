@@ -28,7 +28,8 @@ constexpr int RowStep = 32;
 } // namespace
 
 AlarmsWindow::AlarmsWindow(SharedSettings &state, PlatformServices &platform,
-                           const FullScaleSetting &main, const std::optional<SettingsRecord> &record)
+                           const FullScaleSetting &main,
+                           const std::optional<SettingsRecord> &record)
     : QWidget(nullptr, Qt::Window), m_state(state), m_platform(platform), m_main(main)
 {
     setUpDialog(this, QStringLiteral("Form8"), QStringLiteral("Настройка сигнализации"),
@@ -123,8 +124,7 @@ void AlarmsWindow::showBackColour(const QColor &colour)
 
 AlarmChannel AlarmsWindow::alarm(int k, double voltage) const
 {
-    return {voltage, m_limits[k].min, m_limits[k].max, alarmSoundBox(k)->isChecked(),
-            m_toneHz[k]};
+    return {voltage, m_limits[k].min, m_limits[k].max, alarmSoundBox(k)->isChecked(), m_toneHz[k]};
 }
 
 void AlarmsWindow::changeAlarmTone(int k)

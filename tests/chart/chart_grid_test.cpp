@@ -67,7 +67,8 @@ private slots:
         QFETCH(Labels, labels);
         ChartCanvas chart(chartFont());
         chart.reset(Bitmap, Qt::white);
-        redrawChart({QSize(680, 265), TypedNumber<int>::read(lines), TypedNumber<int>::read(volts), Grid, Back},
+        redrawChart({QSize(680, 265), TypedNumber<int>::read(lines), TypedNumber<int>::read(volts),
+                     Grid, Back},
                     chart);
         const QImage image = chart.grab();
 
@@ -113,8 +114,9 @@ private slots:
         QFETCH(int, gridVolts);
         ChartCanvas chart(chartFont());
         chart.reset(Bitmap, Qt::white);
-        redrawChart({panel, TypedNumber<int>::read(lines), TypedNumber<int>::read(volts), Grid, Back},
-                    chart);
+        redrawChart(
+            {panel, TypedNumber<int>::read(lines), TypedNumber<int>::read(volts), Grid, Back},
+            chart);
         QCOMPARE(chart.cursor.GridLines, gridLines);
         QCOMPARE(chart.cursor.GridVolts, gridVolts);
         QCOMPARE(chart.cursor.GridHeight, panel.height());

@@ -393,8 +393,8 @@ private slots:
         } catch (const AppError &e) {
             QCOMPARE(e.text(), QString("'12,5' is not a valid integer value"));
         }
-        QCOMPARE(live.codes[1], 516);              // the emulation's step was made
-        QVERIFY(live.volts[1].value() == 5.0);     // the voltage of the code before
+        QCOMPARE(live.codes[1], 516);          // the emulation's step was made
+        QVERIFY(live.volts[1].value() == 5.0); // the voltage of the code before
         QCOMPARE(live.snapshot.inputs[1].volts, std::optional<double>(5.0));
     }
 

@@ -11,10 +11,10 @@
 #include "support/test_program.h"
 #include "support/test_registry.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>

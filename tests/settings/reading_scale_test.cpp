@@ -76,7 +76,8 @@ private slots:
         QFETCH(QString, lowerValue);
         QFETCH(QString, volts);
         QFETCH(double, reading);
-        const std::optional<double> r = readingOf({upperVolts, lowerVolts, upperValue, lowerValue}, volts);
+        const std::optional<double> r =
+            readingOf({upperVolts, lowerVolts, upperValue, lowerValue}, volts);
         QVERIFY(r.has_value());
         QCOMPARE(*r, reading);
     }

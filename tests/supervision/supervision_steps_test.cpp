@@ -136,7 +136,7 @@ private slots:
         QFETCH(bool, logRan);
         QFETCH(bool, lettersSent);
         Supervision s;
-        s.outputs->channelList(2)->setCurrentIndex(2); // output 2 follows channel 2
+        s.outputs->channelList(2)->setCurrentIndex(2);           // output 2 follows channel 2
         s.live.volts[2] = TypedNumber<double>::read(badVoltage); // typed into its box
         bool ran = false;
         QVERIFY_THROWS_EXCEPTION(AppError, s.tick([&] {
