@@ -31,9 +31,9 @@
 #include "daylog/detail_log_text.h"
 #include "engine/engine.h"
 #include "engine/engine_options.h"
-#include "platform/clock.h"
 #include "platform/tone.h"
 #include "supervision/outputs_window.h"
+#include "support/manual_clock.h"
 #include "widgets/error_report_window.h"
 
 #include <QApplication>

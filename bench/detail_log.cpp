@@ -13,10 +13,10 @@
 #include "daylog/cp1251_lines.h"
 #include "daylog/detail_log_controls.h"
 #include "daylog/detail_log_text.h"
-#include "platform/clock.h"
 #include "platform/error_report.h"
 #include "platform/file_replacer.h"
 #include "run_values.h"
+#include "support/manual_clock.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
 #include "daylog/fake_log_controls.h"
-#include "platform/clock.h"
 #include "platform/file_replacer.h"
+#include "support/manual_clock.h"
 #include "support/recording_error_report.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 struct LiveSnapshot;
 
-// The two live answers of the HTTP server, each made from a tick's snapshot
-// and nothing else.
+// The two live answers of the HTTP server, each made from a tick's snapshot;
+// /metrics adds the process's own figures from /proc.
 
 // /api/now: the tick's time; the link's state; whether the readings are live
 // (readings.live), and when they last were (lastReading, null before the

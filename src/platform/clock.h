@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-// Local wall-clock time; tests put a fixed or stepping clock in its place.
+// Local wall-clock time; tests put a clock they set in its place.
 class Clock
 {
 public:
@@ -24,17 +24,4 @@ public:
 private:
     mutable qint64 m_minute = -1;
     mutable int m_offset = 0; // seconds east of UTC during m_minute
-};
-
-// A clock that shows what it is told; for tests and for replaying a day.
-class ManualClock final : public Clock
-{
-public:
-    explicit ManualClock(QDateTime start = {}) : m_now(std::move(start)) {}
-    QDateTime now() const override { return m_now; }
-    void set(const QDateTime &t) { m_now = t; }
-    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
-
-private:
-    QDateTime m_now;
 };

@@ -19,16 +19,5 @@ public:
     QRect geometry() const override;
 };
 
-class FixedDesktop final : public Desktop
-{
-public:
-    explicit FixedDesktop(QSize size) : m_rect(QPoint(0, 0), size) {}
-    QRect geometry() const override { return m_rect; }
-    void setSize(QSize size) { m_rect.setSize(size); }
-
-private:
-    QRect m_rect;
-};
-
 // Where a dialog sits: centred at the bottom of the desktop, 60 pixels up.
 QPoint dialogPlace(const Desktop &desktop, QSize windowSize);

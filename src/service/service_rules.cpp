@@ -1,7 +1,5 @@
 #include "service/service_rules.h"
 
-#include "core/live_values.h"
-
 AlarmChannel ServiceAlarms::alarm(int k, double voltage) const
 {
     const AlarmLimitSettings &a = m_limits[k];
@@ -19,26 +17,15 @@ void ServiceOutputs::useSettings(const OutputSettings &rules)
 
 void ServiceOutputs::evaluateOutputs()
 {
-    if (!m_afresh) {
-        switchOutputs(m_evaluation, m_rules, m_live, nullptr, m_link, [](int) {});
-        return;
-    }
-    const OneBased<int32_t, OutputCount> kept = m_live.outputOn;
-    m_live.outputOn = {};
+    // New rules count as run once an output has its state from them.
     bool evaluated = false;
     const auto shown = [&evaluated](int) { evaluated = true; };
+    const OutputsFrom from = m_afresh ? OutputsFrom::AllOff : OutputsFrom::LiveStates;
     try {
-        switchOutputs(m_evaluation, m_rules, m_live, nullptr, m_link, shown);
+        switchOutputs(m_evaluation, m_rules, m_live, nullptr, m_link, shown, from);
     } catch (...) {
-        // Outputs after the one that failed stay off, as at a fresh start.
-        if (!evaluated)
-            m_live.outputOn = kept;
-        m_afresh = !evaluated;
+        m_afresh = m_afresh && !evaluated;
         throw;
     }
-    if (!evaluated) {
-        m_live.outputOn = kept; // held: nothing was switched
-        return;
-    }
-    m_afresh = false;
+    m_afresh = m_afresh && !evaluated;
 }

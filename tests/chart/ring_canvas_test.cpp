@@ -7,8 +7,8 @@
 #include "chart/chart_tick.h"
 #include "chart_pictures.h"
 #include "core/channel_count.h"
-#include "platform/clock.h"
 #include "support/copy_scroll_chart.h"
+#include "support/manual_clock.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -6,9 +6,9 @@
 #include "daylog/detail_log.h"
 #include "daylog/detail_log_text.h"
 #include "fake_log_controls.h"
-#include "platform/clock.h"
 #include "platform/file_replacer.h"
 #include "platform/stale_temporaries.h"
+#include "support/manual_clock.h"
 #include "support/recording_error_report.h"
 #include "support/test_registry.h"
 

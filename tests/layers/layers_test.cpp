@@ -6,6 +6,9 @@
 // includes anything. The subsystems may include one another, but never in a
 // ring. engine/, network/ and service/ also run without a screen, so none
 // includes a window or a widget. A subfolder belongs to its top folder.
+//
+// The live values' fields are written only by the files the map's owners
+// table names for each.
 
 #include "support/test_registry.h"
 
@@ -150,6 +153,134 @@ Includes readTree(const QString &srcDir)
     return out;
 }
 
+// Source texts by path from the project's root ("src/engine/engine.cpp").
+using Sources = QMap<QString, QString>;
+// The files that write each of LiveValues' fields, by field.
+using Writers = QMap<QString, QSet<QString>>;
+
+QString withoutStringsAndComments(QString code)
+{
+    static const QRegularExpression stringOrComment(
+        QStringLiteral("\"(?:\\\\.|[^\"\\\\])*\"|//[^\\n]*|/\\*.*?\\*/"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return code.replace(stringOrComment, QStringLiteral("\"\""));
+}
+
+// The data members of LiveValues, from its header.
+QStringList liveValuesFields(const QString &header)
+{
+    static const QRegularExpression member(
+        QStringLiteral("^\\s+[A-Za-z_][\\w:<>, ]*[\\s&*](\\w+);$"),
+        QRegularExpression::MultilineOption);
+    QStringList fields;
+    for (auto m = member.globalMatch(withoutStringsAndComments(header)); m.hasNext();)
+        fields << m.next().captured(1);
+    return fields;
+}
+
+// The rows of the owners table whose field is one of LiveValues' ("|
+// `LiveValues::codes` | ... | `src/device/polling_link.cpp`, ... |"): the
+// paths quoted in the row's last cell.
+Writers ownersTable(const QString &map)
+{
+    const qsizetype start = map.indexOf(QStringLiteral("\n## Who owns what\n"));
+    if (start < 0)
+        return {};
+    const qsizetype end = map.indexOf(QStringLiteral("\n## "), start + 1);
+    static const QRegularExpression row(QStringLiteral("^\\| `LiveValues::(\\w+)` \\|(.*)\\|\\s*$"),
+                                        QRegularExpression::MultilineOption);
+    static const QRegularExpression path(QStringLiteral("`([^`\\s]*/[^`\\s]*)`"));
+    Writers table;
+    for (auto m = row.globalMatch(map.mid(start, end < 0 ? -1 : end - start)); m.hasNext();) {
+        const QRegularExpressionMatch r = m.next();
+        QSet<QString> &files = table[r.captured(1)];
+        const QString lastCell = r.captured(2).section('|', -1);
+        for (auto p = path.globalMatch(lastCell); p.hasNext();)
+            files.insert(p.next().captured(1));
+    }
+    return table;
+}
+
+// Which files write which fields. A LiveValues is always named live or
+// m_live (or got from live()); a write is an assignment to the field or an
+// element of it, fill(), the field handed whole to a function (which may
+// take it by reference), or a method of LiveValues' own that writes it.
+// LiveValues' own file writes its fields bare, as a class does.
+Writers liveWriters(const Sources &sources, const QStringList &fields)
+{
+    static const QString live = QStringLiteral("\\b(?:m_)?live(?:\\(\\))?\\s*(?:\\.|->)\\s*");
+    static const QMap<QString, QStringList> methods = {
+        {"forgetFreshness", {"codeFresh", "voltageFresh"}}};
+    Writers found;
+    for (auto it = sources.begin(); it != sources.end(); ++it) {
+        const QString code = withoutStringsAndComments(it.value());
+        for (const QString &field : fields) {
+            const QString f = live + field + QStringLiteral("\\s*");
+            const QRegularExpression write(
+                f + QStringLiteral("(?:\\[[^\\]]*\\]\\s*)?(?:=(?!=)|\\+=|-=|\\+\\+|--)") +
+                QStringLiteral("|") + f + QStringLiteral("\\.\\s*(?:fill|swap|assign)\\s*\\(") +
+                QStringLiteral("|[(,]\\s*") + f + QStringLiteral("[,)]"));
+            if (write.match(code).hasMatch())
+                found[field].insert(it.key());
+        }
+        for (auto m = methods.begin(); m != methods.end(); ++m)
+            if (QRegularExpression(live + m.key() + QStringLiteral("\\s*\\("))
+                    .match(code)
+                    .hasMatch())
+                for (const QString &field : m.value())
+                    found[field].insert(it.key());
+    }
+    return found;
+}
+
+// What disagrees with the owners table, one line per field and file;
+// empty when the code keeps to it.
+QStringList ownerViolations(const Writers &listed, const Sources &sources)
+{
+    QStringList found;
+    // A LiveValues by any other name would slip past the scan.
+    static const QRegularExpression named(
+        QStringLiteral("(\\bconst\\s+|\\b(?:class|struct)\\s+)?\\bLiveValues\\s*[&*]?\\s*(\\w+)"));
+    for (auto it = sources.begin(); it != sources.end(); ++it)
+        for (auto m = named.globalMatch(withoutStringsAndComments(it.value())); m.hasNext();) {
+            const QRegularExpressionMatch d = m.next();
+            const QString name = d.captured(2);
+            if (d.captured(1).isEmpty() && name != "live" && name != "m_live")
+                found
+                    << QString("%1: a LiveValues named %2, not live or m_live").arg(it.key(), name);
+        }
+    const Writers writers = liveWriters(sources, listed.keys());
+    for (auto it = listed.begin(); it != listed.end(); ++it) {
+        const QSet<QString> writing = writers.value(it.key());
+        QStringList files = (writing | it.value()).values();
+        files.sort();
+        for (const QString &file : files) {
+            if (!it.value().contains(file))
+                found << QString("%1 writes LiveValues::%2, which the owners table does not "
+                                 "give it")
+                             .arg(file, it.key());
+            else if (!writing.contains(file))
+                found << QString("%1 is listed as writing LiveValues::%2 but does not")
+                             .arg(file, it.key());
+        }
+    }
+    return found;
+}
+
+Sources readSources(const QString &root, const QString &folder)
+{
+    Sources out;
+    QDirIterator it(root + '/' + folder, {"*.h", "*.cpp"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            out.insert(QDir(root).relativeFilePath(file.fileName()),
+                       QString::fromUtf8(file.readAll()));
+    }
+    return out;
+}
+
 } // namespace
 
 class LayersTest : public QObject
@@ -239,13 +370,88 @@ private slots:
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join('\n')));
     }
 
+    void ownersAreChecked_data()
+    {
+        QTest::addColumn<Sources>("sources");
+        QTest::addColumn<Writers>("listed");
+        QTest::addColumn<QStringList>("violations");
+        const Writers listed{{"codes", {"src/device/link.cpp", "src/device/emulation.cpp"}},
+                             {"codeFresh", {"src/device/link.cpp"}},
+                             {"voltageFresh", {"src/engine/engine.cpp", "src/device/link.cpp"}},
+                             {"outputOn", {"src/supervision/rules.cpp"}},
+                             {"readings", {"src/settings/readings_window.cpp"}},
+                             {"linkStatus", {"src/engine/engine.cpp"}}};
+        // clang-format off
+        const Sources keeping{
+            {"src/core/live_values.cpp", "void LiveValues::forgetFreshness() { codeFresh.fill(false); }"},
+            {"src/device/link.cpp", "void Link::reply(int c) { m_live.codes[m_awaited] = c;\n"
+                                    "    m_live.codeFresh[m_awaited] = true; }\n"
+                                    "void Link::lost() { m_live.forgetFreshness(); }"},
+            {"src/device/emulation.cpp", "bool step(LiveValues &live) { live.codes[k] = 0; }"},
+            {"src/engine/engine.cpp", "LiveValues m_live; void Engine::tick() {\n"
+                                      "    live.voltageFresh[k] = live.codeFresh[k];\n"
+                                      "    s.linkStatus = m_live.linkStatus; }\n"
+                                      "void Engine::said(QString t) { m_live.linkStatus = t; }"},
+            {"src/supervision/rules.cpp", "void switchOutputs(LiveValues &live) {\n"
+                                          "    evaluation.run(settings, live.outputOn, channel); }"},
+            {"src/settings/readings_window.cpp", "Window::Window() { m_live.readings.fill(1.0); }"},
+            {"src/network/reader.cpp", "void read(const LiveValues &values) {\n"
+                                       "    if (values.codes[1] == live.codes[2]) {}\n"
+                                       "    // live.codes[k] = 0;\n"
+                                       "    say(\"live.outputOn = {}\"); }"}};
+        QTest::newRow("each field by its listed writers") << keeping << listed << QStringList();
+        Sources second = keeping;
+        second["src/service/rules.cpp"] = "void ServiceOutputs::evaluate() { m_live.outputOn = {}; }";
+        QTest::newRow("a second writer") << second << listed
+            << QStringList{"src/service/rules.cpp writes LiveValues::outputOn, "
+                           "which the owners table does not give it"};
+        Writers notWriting = listed;
+        notWriting["readings"].insert("src/settings/scale.cpp");
+        QTest::newRow("a listed writer that writes nothing") << keeping << notWriting
+            << QStringList{"src/settings/scale.cpp is listed as writing LiveValues::readings "
+                           "but does not"};
+        Writers forgetting = listed;
+        forgetting["voltageFresh"].remove("src/device/link.cpp");
+        QTest::newRow("forgetting freshness writes both marks") << keeping << forgetting
+            << QStringList{"src/device/link.cpp writes LiveValues::voltageFresh, "
+                           "which the owners table does not give it"};
+        Sources renamed = keeping;
+        renamed["src/app/shown.cpp"] = "void show(LiveValues &values) { values.codes[1] = 2; }";
+        QTest::newRow("a LiveValues by another name") << renamed << listed
+            << QStringList{"src/app/shown.cpp: a LiveValues named values, not live or m_live"};
+        // clang-format on
+    }
+    void ownersAreChecked()
+    {
+        QFETCH(Sources, sources);
+        QFETCH(Writers, listed);
+        QFETCH(QStringList, violations);
+        QCOMPARE(ownerViolations(listed, sources), violations);
+    }
+
+    // The map's owners table gives every field of LiveValues the files that
+    // write it, and the code keeps to it.
+    void sourcesKeepTheOwnersTable()
+    {
+        const QString root = QStringLiteral(ORTAVIX_SOURCE_DIR);
+        QFile map(root + "/docs/architecture.md");
+        QVERIFY(map.open(QIODevice::ReadOnly));
+        const Writers listed = ownersTable(QString::fromUtf8(map.readAll()));
+        const Sources sources = readSources(root, QStringLiteral("src"));
+        QStringList fields = liveValuesFields(sources.value("src/core/live_values.h"));
+        QVERIFY(fields.contains("codes"));
+        QStringList rows = listed.keys();
+        fields.sort();
+        rows.sort();
+        QCOMPARE(rows.join(' '), fields.join(' '));
+        const QStringList violations = ownerViolations(listed, sources);
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join('\n')));
+    }
+
     // Identifiers say what things are: a form designer's control and handler
     // names live on only as objectName strings.
     void noDesignerNamesInCode()
     {
-        static const QRegularExpression stringOrComment(
-            QStringLiteral("\"(?:\\\\.|[^\"\\\\])*\"|//[^\\n]*|/\\*.*?\\*/"),
-            QRegularExpression::DotMatchesEverythingOption);
         static const QRegularExpression designerName(QStringLiteral(
             "\\b(TForm\\d+|[A-Za-z]+\\d+(?:Click|Change|MouseDown|MouseUp|Hint|RxChar)"
             "|(?:Edit|Label|Button|BitBtn|Panel|ComboBox|CheckBox|UpDown|Timer|Image"
@@ -258,8 +464,7 @@ private slots:
             while (it.hasNext()) {
                 QFile file(it.next());
                 QVERIFY(file.open(QIODevice::ReadOnly));
-                QString code = QString::fromUtf8(file.readAll());
-                code.replace(stringOrComment, QStringLiteral("\"\""));
+                const QString code = withoutStringsAndComments(QString::fromUtf8(file.readAll()));
                 for (auto m = designerName.globalMatch(code); m.hasNext();)
                     found << file.fileName() + QStringLiteral(": ") + m.next().captured(1);
             }

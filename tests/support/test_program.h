@@ -3,8 +3,8 @@
 #include "app/program.h"
 #include "app/program_commands.h"
 #include "engine/engine.h"
-#include "platform/clock.h"
-#include "platform/desktop.h"
+#include "support/fixed_desktop.h"
+#include "support/manual_clock.h"
 #include "support/recording_tone.h"
 #include "widgets/error_report_window.h"
 
