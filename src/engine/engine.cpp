@@ -168,12 +168,14 @@ void Engine::acquisitionTick()
     runTick([this] { acquisitionSteps(); });
 }
 
-void Engine::workOutVolts(int fullScale)
+void Engine::workOutVolts(int fullScale, const InputSwitches &inputs)
 {
     // To the 15 digits the voltage boxes show: what every reader takes.
-    for (int k = 1; k <= ChannelCount; ++k)
+    for (int k = 1; k <= ChannelCount; ++k) {
         m_live.volts[k] = shownValue(
             static_cast<double>(codeToVolts(m_live.codes[k], m_settings.OffsetStep[k], fullScale)));
+        m_live.voltageFresh[k] = m_live.codeFresh[k] || !inputs.inputOn(k);
+    }
 }
 
 void Engine::acquisitionSteps()
@@ -194,9 +196,7 @@ void Engine::acquisitionSteps()
     for (int k = 1; k <= ChannelCount; ++k)
         if (!inputs.inputOn(k))
             live.codes[k] = 0;
-    workOutVolts(readout.fullScale.valueOr(10));
-    for (int k = 1; k <= ChannelCount; ++k)
-        live.voltageFresh[k] = live.codeFresh[k] || !inputs.inputOn(k);
+    workOutVolts(readout.fullScale.valueOr(10), inputs);
 
     // 3.-8. Redraw when due, traces, scroll, time ruler, clock label.
     if (m_chart)
@@ -206,11 +206,8 @@ void Engine::acquisitionSteps()
 
     // 9. The code source's step (the emulation's waves); its codes' voltages
     // take a full scale that is not a number as the conversion error.
-    if (codeSource().stepCodes(live, inputs)) {
-        workOutVolts(readout.fullScale.strictValue());
-        for (int k = 1; k <= ChannelCount; ++k)
-            live.voltageFresh[k] = live.codeFresh[k] || !inputs.inputOn(k);
-    }
+    if (codeSource().stepCodes(live, inputs))
+        workOutVolts(readout.fullScale.strictValue(), inputs);
 
     // 10. Readings in the user's units.
     if (!m_windows.readings)

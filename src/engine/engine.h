@@ -119,8 +119,9 @@ signals:
 
 private:
     void acquisitionSteps();
-    // Each channel's voltage from its code, the offsets and the full scale.
-    void workOutVolts(int fullScale);
+    // Each channel's voltage from its code, the offsets and the full scale,
+    // fresh when its code is (or its input is off: 0 by choice).
+    void workOutVolts(int fullScale, const InputSwitches &inputs);
     // Runs a tick's steps, then ends the tick: also when a step ended it with
     // an error, since the steps before it wrote.
     template <class Steps> void runTick(const Steps &steps);
