@@ -245,21 +245,25 @@ HttpReply chartReply(const QString &directory, const DaySpanQuery &query, ChartS
         const double end = seconds(now.time());
         span = TimeSpan::between(std::max(0.0, end - 600), end);
     }
-    const DaySeries series(*record);
-    // Gone before the picture is made: a day's points and its picture would
-    // otherwise be held at once.
-    const QDate date = record->date;
-    record.reset();
-    returnFreedMemory();
-    HistoryView view;
-    view.span = span;
-    view.date = date;
-    view.volts = voltRangeIn(series, span, view.shown);
     QImage picture(size.width, size.height, QImage::Format_RGB32);
-    HistoryStyle style;
-    // A phone's narrow picture keeps the whole legend.
-    style.font.setPixelSize(size.width < 450 ? 9 : size.width < 600 ? 10 : 12);
-    drawHistory(picture, series, view, style);
+    {
+        const DaySeries series(*record);
+        // Gone before the picture is made: a day's points and its picture would
+        // otherwise be held at once.
+        const QDate date = record->date;
+        record.reset();
+        returnFreedMemory();
+        HistoryView view;
+        view.span = span;
+        view.date = date;
+        view.volts = voltRangeIn(series, span, view.shown);
+        HistoryStyle style;
+        // A phone's narrow picture keeps the whole legend.
+        style.font.setPixelSize(size.width < 450 ? 9 : size.width < 600 ? 10 : 12);
+        drawHistory(picture, series, view, style);
+    }
+    // Nor the series and the picture's compressed bytes.
+    returnFreedMemory();
     QBuffer png(&reply.body);
     png.open(QIODevice::WriteOnly);
     picture.save(&png, "PNG", 1); // fast: the page asks every few seconds
