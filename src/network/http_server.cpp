@@ -141,7 +141,10 @@ HttpServer::HttpServer(QObject *parent) : QObject(parent)
     if (page.open(QIODevice::ReadOnly))
         m_page = page.readAll();
     // One picture at a time, and the machine's other cores left to the ticks.
+    // Always on the same thread: a new one would take a new malloc arena, and
+    // what the last picture freed in the old one would stay resident.
     m_chartWork.setMaxThreadCount(1);
+    m_chartWork.setExpiryTimeout(-1);
 }
 
 bool HttpServer::listen(const QHostAddress &address, quint16 port)
