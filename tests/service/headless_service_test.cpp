@@ -318,9 +318,12 @@ private slots:
             run->service.start({"--port", run->box.devicePath()});
             runs.push_back(std::move(run));
         }
+        // Recovered on the wire, and a few seconds logged: a loaded machine
+        // may take its time over the lines after the box answers again.
         const auto recovered = [](Run &r) {
             const FreezeWire wire = freezeWire(r.box, r.row);
-            return wire.requestsAfter >= 15 && wire.letterSetsAfter >= 2;
+            return wire.requestsAfter >= 15 && wire.letterSetsAfter >= 2 &&
+                   dayPoints(r.dir.path()).size() >= 3;
         };
         QTRY_VERIFY_WITH_TIMEOUT(
             std::all_of(runs.begin(), runs.end(), [&](const auto &r) { return recovered(*r); }),
