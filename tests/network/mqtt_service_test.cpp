@@ -260,7 +260,8 @@ private slots:
         Service untrusting;
         untrusting.start(box, {"--mqtt", broker.url(), "--mqtt-password-file", password,
                                "--mqtt-topic", "tls/other"});
-        QTRY_VERIFY_WITH_TIMEOUT(untrusting.errors().contains("TLS не удался"), WaitMs);
+        // A refused handshake is told after the client gives up on it, slow under a sanitizer.
+        QTRY_VERIFY_WITH_TIMEOUT(untrusting.errors().contains("TLS не удался"), 4 * WaitMs);
         QVERIFY(!live.last("tls/other/status").has_value());
     }
 
