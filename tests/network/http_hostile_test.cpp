@@ -186,8 +186,10 @@ private slots:
             QTest::qWait(500); // the clients run meanwhile
             mostKb = std::max(mostKb, residentKb(service->processId()));
             const HttpAnswer now = askGet(port, "/api/now", {}, other);
-            QVERIFY2(now.status == 200, qPrintable(QStringLiteral("no answer to /api/now after %1 ms")
-                                                       .arg(attackTime.elapsed())));
+            QVERIFY2(
+                now.status == 200,
+                qPrintable(
+                    QStringLiteral("no answer to /api/now after %1 ms").arg(attackTime.elapsed())));
             ++answered;
         }
         const QTime to = QTime::currentTime();

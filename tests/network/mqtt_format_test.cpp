@@ -10,8 +10,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimeZone>
 #include <QTest>
+#include <QTimeZone>
 
 Q_DECLARE_METATYPE(MqttAddress)
 
@@ -76,8 +76,9 @@ private slots:
             << QStringList{"--mqtt=mqtt://u:p@h"} << "--mqtt: пароль в адресе";
         QTest::newRow("wildcard prefix")
             << QStringList{"--mqtt-topic", "a/#"} << "--mqtt-topic: неверный префикс";
-        QTest::newRow("control character in the prefix")
-            << QStringList{"--mqtt-topic", "a/\x01" "b"} << "--mqtt-topic: неверный префикс";
+        QTest::newRow("control character in the prefix") << QStringList{"--mqtt-topic", "a/\x01"
+                                                                                        "b"}
+                                                         << "--mqtt-topic: неверный префикс";
         QTest::newRow("non-character in the prefix")
             << QStringList{"--mqtt-topic", "a/\uFFFF"} << "--mqtt-topic: неверный префикс";
         QTest::newRow("prefix ends with /")
@@ -144,8 +145,7 @@ private slots:
         QTest::newRow("emulating") << "/dev/ttyUSB0" << true << "ortavix/emulation";
         QTest::newRow("no device") << "" << false << "ortavix/emulation";
         QTest::newRow("wildcards kept out") << "/dev/a+b#c" << false << "ortavix/a_b_c";
-        QTest::newRow("control characters kept out")
-            << "/dev/a\tb\x7f" << false << "ortavix/a_b_";
+        QTest::newRow("control characters kept out") << "/dev/a\tb\x7f" << false << "ortavix/a_b_";
     }
     void defaultTopicPrefix()
     {
@@ -177,8 +177,8 @@ private slots:
             << QByteArray("{\"time\": \"2026-12-17T14:03:05+00:00\", \"volts\": 9.765625, "
                           "\"value\": 12.3, \"unit\": \"\\\"x\\\"\", \"alarm\": \"high\"}");
         QTest::newRow("low, value unknown, west of UTC by a half hour")
-            << QDateTime(day, time, QTimeZone(-(9 * 3600 + 1800))) << ""
-            << 0.0 << false << int(Extreme::BelowMin) << true
+            << QDateTime(day, time, QTimeZone(-(9 * 3600 + 1800))) << "" << 0.0 << false
+            << int(Extreme::BelowMin) << true
             << QByteArray("{\"time\": \"2026-12-17T14:03:05-09:30\", \"volts\": 0, "
                           "\"value\": null, \"unit\": \"\", \"alarm\": \"low\"}");
         QTest::newRow("not checked yet")
@@ -219,12 +219,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("id");
-        QTest::newRow("plain") << "site_box_input_1" << "site_box_input_1";
-        QTest::newRow("upper case") << "ortavix_ttyUSB0_alarm_2" << "ortavix_ttyusb0_alarm_2";
-        QTest::newRow("dash and runs") << "a--b__c" << "a_b_c";
-        QTest::newRow("ends") << "_x_" << "x";
-        QTest::newRow("cyrillic") << "ящик_1" << "1";
-        QTest::newRow("nothing left") << "___" << "ortavix";
+        QTest::newRow("plain") << "site_box_input_1"
+                               << "site_box_input_1";
+        QTest::newRow("upper case") << "ortavix_ttyUSB0_alarm_2"
+                                    << "ortavix_ttyusb0_alarm_2";
+        QTest::newRow("dash and runs") << "a--b__c"
+                                       << "a_b_c";
+        QTest::newRow("ends") << "_x_"
+                              << "x";
+        QTest::newRow("cyrillic") << "ящик_1"
+                                  << "1";
+        QTest::newRow("nothing left") << "___"
+                                      << "ortavix";
     }
     void homeAssistantObjectIds()
     {
